@@ -1,0 +1,80 @@
+# Build helpers shared by every folder.
+
+add_library(tilvo_options INTERFACE)
+target_compile_options(tilvo_options INTERFACE -Wall -Wextra -Wpedantic)
+if(TILVO_WERROR)
+  target_compile_options(tilvo_options INTERFACE -Werror)
+endif()
+if(TILVO_ASAN)
+  target_compile_options(tilvo_options INTERFACE -fsanitize=address -fno-omit-frame-pointer)
+  target_link_options(tilvo_options INTERFACE -fsanitize=address)
+endif()
+if(TILVO_UBSAN)
+  target_compile_options(tilvo_options INTERFACE -fsanitize=undefined -fno-sanitize-recover=undefined)
+  target_link_options(tilvo_options INTERFACE -fsanitize=undefined)
+endif()
+target_include_directories(tilvo_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+
+function(tilvo_add_subdirectories root)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${root}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# tilvo_engine_module(NAME DEPS ...): a static library tilvo_engine_NAME from src/engine/NAME/*.cpp.
+# The layer library tilvo_engine links every module.
+add_library(tilvo_engine INTERFACE)
+function(tilvo_engine_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(tilvo_engine_${name} STATIC ${sources})
+  target_link_libraries(tilvo_engine_${name} PUBLIC tilvo_options ${ARG_DEPS})
+  target_link_libraries(tilvo_engine INTERFACE tilvo_engine_${name})
+endfunction()
+
+# tilvo_game_module(NAME DEPS ...): the game's subsystem folders; all of them form tilvo_game.
+set_property(GLOBAL PROPERTY TILVO_GAME_SOURCES "")
+set_property(GLOBAL PROPERTY TILVO_GAME_DEPS "")
+function(tilvo_game_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set_property(GLOBAL APPEND PROPERTY TILVO_GAME_SOURCES ${sources})
+  set_property(GLOBAL APPEND PROPERTY TILVO_GAME_DEPS ${ARG_DEPS})
+endfunction()
+
+# The game's subsystems call into each other (the game manager reaches saving, audio, screens),
+# so they form one library rather than a web of cyclic ones.
+function(tilvo_game_library)
+  get_property(sources GLOBAL PROPERTY TILVO_GAME_SOURCES)
+  get_property(deps GLOBAL PROPERTY TILVO_GAME_DEPS)
+  if(sources)
+    add_library(tilvo_game STATIC ${sources})
+    target_link_libraries(tilvo_game PUBLIC tilvo_engine ${deps})
+  else()
+    add_library(tilvo_game INTERFACE)
+    target_link_libraries(tilvo_game INTERFACE tilvo_engine ${deps})
+  endif()
+endfunction()
+
+# tilvo_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest binary whose cases ctest lists one by one.
+include(GoogleTest)
+function(tilvo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tilvo_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TILVO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# tilvo_bench(NAME SOURCES ... DEPS ...): a Google Benchmark binary that `make bench` runs.
+set_property(GLOBAL PROPERTY TILVO_BENCHES "")
+function(tilvo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tilvo_options ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY TILVO_BENCHES ${name})
+endfunction()

@@ -1,0 +1,91 @@
+#include "engine/core/Credentials.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace tilvo::engine {
+
+namespace {
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+void MaskTree(nlohmann::json& node) {
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (IsCredentialKey(it.key()) && it.value().is_string()) {
+                it.value() = MaskSecret(it.value().get<std::string>());
+            } else {
+                MaskTree(it.value());
+            }
+        }
+    } else if (node.is_array()) {
+        for (auto& item : node) MaskTree(item);
+    } else if (node.is_string()) {
+        // Account saves travel as JSON text inside a string member.
+        const auto& text = node.get_ref<const std::string&>();
+        if (!text.empty() && (text.front() == '{' || text.front() == '[')) {
+            auto inner = nlohmann::json::parse(text, nullptr, false);
+            if (!inner.is_discarded()) {
+                MaskTree(inner);
+                node = inner.dump();
+            }
+        }
+    }
+}
+}  // namespace
+
+bool IsCredentialKey(std::string_view key) {
+    const std::string k = Lower(key);
+    if (k == "code" || k == "authcode" || k == "authorizationcode") return true;
+    static constexpr std::array<std::string_view, 5> parts{"password", "token", "authcode", "secret", "authorization"};
+    return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return k.find(p) != std::string::npos; });
+}
+
+std::string MaskSecret(std::string_view value) { return value.empty() ? std::string() : std::string(CredentialMask); }
+
+std::string MaskCredentialsInJson(std::string_view json) {
+    auto tree = nlohmann::json::parse(json, nullptr, false);
+    if (tree.is_discarded()) return std::string(CredentialMask);  // unreadable: show nothing of it
+    MaskTree(tree);
+    return tree.dump();
+}
+
+std::string MaskCredentialsInQuery(std::string_view query) {
+    std::string out;
+    std::string_view rest = query;
+    if (const auto q = rest.find('?'); q != std::string_view::npos) {
+        out.append(rest.substr(0, q + 1));
+        rest.remove_prefix(q + 1);
+    }
+    bool first = true;
+    while (true) {
+        const auto amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        if (!first) out.push_back('&');
+        first = false;
+        const auto eq = pair.find('=');
+        if (eq != std::string_view::npos && IsCredentialKey(pair.substr(0, eq))) {
+            out.append(pair.substr(0, eq + 1));
+            out.append(MaskSecret(pair.substr(eq + 1)));
+        } else {
+            out.append(pair);
+        }
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return out;
+}
+
+std::string MaskCredentials(std::string_view text) {
+    const auto start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && (text[start] == '{' || text[start] == '[')) return MaskCredentialsInJson(text);
+    return MaskCredentialsInQuery(text);
+}
+
+}  // namespace tilvo::engine

@@ -1,0 +1,64 @@
+#include "engine/core/Credentials.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tilvo::engine;
+
+TEST(Log, PositionalPlaceholdersBooleansAndFloats) {
+    LogCapture capture;
+    Log::Info("Playfab: {0}", false);
+    Log::Warning("Matches: {0}/{1}", 3, 12);
+    Log::Error("Elapsed: {0} {1}", 83.52f, 5.0f);
+    Log::InfoText("Board: {not a placeholder}");
+    const std::vector<LogLine> expected{{LogLevel::Info, "Playfab: False"},
+                                        {LogLevel::Warning, "Matches: 3/12"},
+                                        {LogLevel::Error, "Elapsed: 83.52 5"},
+                                        {LogLevel::Info, "Board: {not a placeholder}"}};
+    EXPECT_EQ(capture.Lines(), expected);
+}
+
+TEST(Credentials, MasksValuesInJsonQueriesAndNestedSaveText) {
+    const auto json = MaskCredentialsInJson(
+        R"({"localId":"dev-1","password":"hunter2","authToken":"abc","saveData":"{\"User\":{\"Password\":\"p\",\"AuthToken\":\"t\",\"Name\":\"guest\"}}"})");
+    EXPECT_EQ(json.find("hunter2"), std::string::npos);
+    EXPECT_EQ(json.find("abc"), std::string::npos);
+    EXPECT_EQ(json.find("\\\"p\\\""), std::string::npos);
+    EXPECT_NE(json.find("dev-1"), std::string::npos);
+    EXPECT_NE(json.find("guest"), std::string::npos);
+
+    EXPECT_EQ(MaskCredentialsInQuery("/mydata?authToken=secret&boardId=b1"), "/mydata?authToken=********&boardId=b1");
+    EXPECT_EQ(MaskCredentials("code=xyz&state=1"), "code=********&state=1");
+    EXPECT_EQ(MaskCredentials("not json {"), "not json {");
+    EXPECT_EQ(MaskSecret(""), "");
+}
+
+TEST(Random, RangeIsReproducibleAndInBounds) {
+    Random::InitState(1234);
+    std::vector<int> first;
+    for (int i = 0; i < 100; ++i) first.push_back(Random::Range(0, 24));
+    Random::InitState(1234);
+    std::set<int> seen;
+    for (int i = 0; i < 100; ++i) {
+        const int n = Random::Range(0, 24);
+        EXPECT_EQ(n, first[static_cast<size_t>(i)]);
+        seen.insert(n);
+    }
+    EXPECT_EQ(*seen.begin(), 0);
+    EXPECT_EQ(*seen.rbegin(), 23);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    EXPECT_EQ(Random::Range(-3, -2), -3);
+}
+
+TEST(Clock, TicksCountFromYearOneAndCanBeSet) {
+    const Ticks now = Clock::UtcNowTicks();
+    EXPECT_GT(now, UnixEpochTicks + 50LL * 365 * 24 * 3600 * TicksPerSecond);  // after 2020
+    Clock::SetUtcNow([] { return Ticks{42}; });
+    EXPECT_EQ(Clock::UtcNowTicks(), 42);
+    Clock::SetUtcNow(nullptr);
+    EXPECT_GE(Clock::UtcNowTicks(), now);
+}
