@@ -1,0 +1,20 @@
+#include "engine/render/Material.h"
+
+namespace tilvo::engine {
+
+TexturePtr Material::GetTexture(const std::string& name) const {
+    const auto it = _textures.find(name);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+float Material::GetFloat(const std::string& name, float fallback) const {
+    const auto it = _floats.find(name);
+    return it == _floats.end() ? fallback : it->second;
+}
+
+Color Material::GetColor(const std::string& name, Color fallback) const {
+    const auto it = _colors.find(name);
+    return it == _colors.end() ? fallback : it->second;
+}
+
+}  // namespace tilvo::engine
