@@ -1,0 +1,24 @@
+// What one web request asks for. WebRequests::Get/Post/GetPicture fill this in; Send takes it whole.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tilvo::engine {
+
+using WebHeaders = std::vector<std::pair<std::string, std::string>>;  // name, value; sent in order
+
+enum class WebMethod { Get, Post };
+enum class WebBody { Text, Picture };  // what the response body is taken as
+
+struct WebRequestOptions {
+    WebMethod Method = WebMethod::Get;
+    std::string Url;
+    std::string Body;                  // POST only, uploaded byte for byte
+    WebHeaders Headers;
+    WebBody Response = WebBody::Text;
+    int TimeoutMs = 0;                 // whole-request limit for engine services; 0: none beyond the settings
+};
+
+}  // namespace tilvo::engine

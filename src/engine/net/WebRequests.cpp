@@ -1,0 +1,246 @@
+#include "engine/net/WebRequests.h"
+
+#include "engine/core/Credentials.h"
+#include "engine/core/Log.h"
+#include "engine/net/PictureDecoder.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace tilvo::engine {
+
+namespace {
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string_view MethodName(WebMethod method) { return method == WebMethod::Post ? "POST" : "GET"; }
+
+std::string TrimLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    return std::string(line);
+}
+}  // namespace
+
+struct WebRequests::Transfer {
+    std::shared_ptr<WebRequest> Request;
+    WebCallback OnDone;
+    std::unique_ptr<CURL, EasyDeleter> Easy;
+    std::unique_ptr<curl_slist, HeaderListDeleter> Headers;
+    bool Attached = false;  // added to the multi handle
+    bool Finished = false;  // outcome known, waiting for Deliver
+    WebResult Outcome = WebResult::InProgress;
+    std::string Error;
+    std::string StatusLine;  // of the last response (redirects and 100-continue replace it)
+    std::size_t MaxBody = 0;
+    bool BodyTooLarge = false;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+        auto& transfer = *static_cast<Transfer*>(self);
+        const size_t bytes = size * count;
+        std::string& text = transfer.Request->_text;
+        if (text.size() + bytes > transfer.MaxBody) {
+            transfer.BodyTooLarge = true;
+            return 0;  // makes curl abort with a write error
+        }
+        text.append(data, bytes);
+        return bytes;
+    }
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        auto& transfer = *static_cast<Transfer*>(self);
+        const std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) transfer.StatusLine = TrimLineEnd(line);
+        return size * count;
+    }
+};
+
+void WebRequests::MultiDeleter::operator()(void* multi) const { curl_multi_cleanup(static_cast<CURLM*>(multi)); }
+
+WebRequests::WebRequests(WebRequestSettings settings) : _settings(std::move(settings)) {
+    InitCurlOnce();
+    _multi.reset(curl_multi_init());
+    if (!_multi) Log::Error("WEBREQUEST Could not create the transfer handle; every request will fail");
+}
+
+WebRequests::~WebRequests() {
+    auto* multi = static_cast<CURLM*>(_multi.get());
+    for (auto& transfer : _transfers) {
+        if (transfer->Attached) curl_multi_remove_handle(multi, transfer->Easy.get());
+        if (!transfer->Request->IsDone()) {
+            transfer->Request->_result = WebResult::Cancelled;
+            transfer->Request->_error = "Request cancelled: web requests shut down";
+        }
+    }
+    if (!_transfers.empty()) Log::Info("WEBREQUEST Cancelled {0} requests at shut-down", _transfers.size());
+    _transfers.clear();  // easy handles before the multi handle
+}
+
+std::shared_ptr<WebRequest> WebRequests::Get(std::string url, WebHeaders headers, WebCallback onDone) {
+    return Send({WebMethod::Get, std::move(url), {}, std::move(headers), WebBody::Text, 0}, std::move(onDone));
+}
+
+std::shared_ptr<WebRequest> WebRequests::Post(std::string url, std::string body, WebHeaders headers, WebCallback onDone) {
+    return Send({WebMethod::Post, std::move(url), std::move(body), std::move(headers), WebBody::Text, 0}, std::move(onDone));
+}
+
+std::shared_ptr<WebRequest> WebRequests::GetPicture(std::string url, WebHeaders headers, WebCallback onDone) {
+    return Send({WebMethod::Get, std::move(url), {}, std::move(headers), WebBody::Picture, 0}, std::move(onDone));
+}
+
+std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCallback onDone) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->Request = std::make_shared<WebRequest>(std::move(options));
+    transfer->OnDone = std::move(onDone);
+    transfer->MaxBody = _settings.MaxBodyBytes;
+    auto request = transfer->Request;
+    const WebRequestOptions& opts = request->_options;
+
+    // A request that cannot even start still completes through Poll(), like every other.
+    auto failAtStart = [&](std::string why) {
+        transfer->Finished = true;
+        transfer->Outcome = WebResult::ConnectionError;
+        transfer->Error = std::move(why);
+        _transfers.push_back(std::move(transfer));
+        return request;
+    };
+    if (!_multi) return failAtStart("Web requests are unavailable");
+    transfer->Easy.reset(curl_easy_init());
+    if (!transfer->Easy) return failAtStart("Could not create a transfer");
+
+    CURL* easy = transfer->Easy.get();
+    curl_easy_setopt(easy, CURLOPT_URL, opts.Url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->ErrorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(_settings.MaxRedirects));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_settings.ConnectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(_settings.LowSpeedLimitBytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_settings.LowSpeedTimeSeconds));
+    if (opts.TimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(opts.TimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!_settings.CaBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, _settings.CaBundlePath.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, _settings.UserAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decompress
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    if (opts.Method == WebMethod::Post) {
+        // The body lives in the request's options, which outlive the transfer.
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(opts.Body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, opts.Body.data());
+    }
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : opts.Headers) {
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;  // ";" sends an empty value
+        curl_slist* grown = curl_slist_append(headers, line.c_str());
+        if (!grown) {
+            curl_slist_free_all(headers);
+            return failAtStart("Could not build the request headers");
+        }
+        headers = grown;
+    }
+    if (opts.Method == WebMethod::Post) {
+        // Servers that ignore "Expect: 100-continue" would cost every large POST a one-second wait.
+        curl_slist* grown = curl_slist_append(headers, "Expect:");
+        if (grown) headers = grown;
+    }
+    transfer->Headers.reset(headers);
+    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    const CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(_multi.get()), easy);
+    if (added != CURLM_OK) return failAtStart(std::string("Could not start the transfer: ") + curl_multi_strerror(added));
+    transfer->Attached = true;
+    _transfers.push_back(std::move(transfer));
+    return request;
+}
+
+void WebRequests::Poll() {
+    auto* multi = static_cast<CURLM*>(_multi.get());
+    if (multi) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (transfer) Finish(*transfer, message->data.result);
+        }
+    }
+
+    // Callbacks may start or cancel requests, so the finished ones leave the list before any runs.
+    std::vector<std::unique_ptr<Transfer>> done;
+    for (auto& transfer : _transfers) {
+        if (transfer->Finished || transfer->Request->Result() == WebResult::Cancelled) done.push_back(std::move(transfer));
+    }
+    std::erase(_transfers, nullptr);
+    for (auto& transfer : done) {
+        if (transfer->Attached) {
+            curl_multi_remove_handle(multi, transfer->Easy.get());
+            transfer->Attached = false;
+        }
+    }
+    for (auto& transfer : done) Deliver(*transfer);
+}
+
+void WebRequests::Finish(Transfer& transfer, int curlCode) {
+    WebRequest& request = *transfer.Request;
+    long status = 0;
+    curl_easy_getinfo(transfer.Easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    request._statusCode = status;
+    transfer.Finished = true;
+
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (transfer.BodyTooLarge) {
+        transfer.Outcome = WebResult::DataProcessingError;
+        transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
+    } else if (code != CURLE_OK) {
+        transfer.Outcome = WebResult::ConnectionError;
+        transfer.Error = curl_easy_strerror(code);
+        if (transfer.ErrorBuffer[0] != '\0') transfer.Error += std::string(": ") + TrimLineEnd(transfer.ErrorBuffer);
+    } else if (status >= 400) {
+        transfer.Outcome = WebResult::ProtocolError;
+        transfer.Error = transfer.StatusLine.empty() ? "HTTP " + std::to_string(status) : transfer.StatusLine;
+    } else if (request._options.Response == WebBody::Picture) {
+        std::string why;
+        if (PictureDecoder::Decode(request._text, request._picture, why)) {
+            transfer.Outcome = WebResult::Success;
+        } else {
+            transfer.Outcome = WebResult::DataProcessingError;
+            transfer.Error = std::move(why);
+        }
+    } else {
+        transfer.Outcome = WebResult::Success;
+    }
+}
+
+void WebRequests::Deliver(Transfer& transfer) {
+    WebRequest& request = *transfer.Request;
+    if (request._result == WebResult::Cancelled) return;  // the owner no longer wants to hear of it
+    request._result = transfer.Outcome;
+    request._error = std::move(transfer.Error);
+    if (!request.Succeeded()) {
+        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + MaskCredentials(request.Url()) +
+                         " failed: " + request._error);
+    }
+    if (transfer.OnDone) transfer.OnDone(request);
+}
+
+}  // namespace tilvo::engine

@@ -1,0 +1,20 @@
+// Where the remote configuration comes from and where its copy for the next run is kept.
+#pragma once
+
+#include "BuildSettings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tilvo::engine {
+
+struct RemoteConfigSettings {
+    std::string Url = tilvo::build::ConfigUrl;
+    std::filesystem::path CacheFile;  // empty: nothing is cached
+    int TimeoutMs = 3'000;            // start-up waits for the fetch, so it must end soon
+
+    // The usual place of the cache copy: "remote-config.json" in the app's persistent data folder.
+    static std::filesystem::path CacheFileIn(const std::filesystem::path& dataFolder) { return dataFolder / "remote-config.json"; }
+};
+
+}  // namespace tilvo::engine

@@ -1,0 +1,281 @@
+#include "LoopbackServer.h"
+#include "PollUntil.h"
+
+#include "engine/core/Log.h"
+#include "engine/net/WebRequests.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace tilvo::engine;
+using tilvo::engine::test::LoopbackServer;
+using tilvo::engine::test::PollUntil;
+
+namespace {
+
+// A small PNG made the way a server would have it on disk, plus the pixels it must decode to.
+struct TestPicture {
+    std::string Png;
+    std::vector<std::uint8_t> Rgba;
+    int Width = 3;
+    int Height = 2;
+};
+
+TestPicture MakePicture() {
+    TestPicture picture;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture.Width, picture.Height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return picture;
+    for (int y = 0; y < picture.Height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < picture.Width; ++x) {
+            const std::array<std::uint8_t, 4> pixel{static_cast<std::uint8_t>(40 * x + 10), static_cast<std::uint8_t>(100 * y + 5),
+                                                    static_cast<std::uint8_t>(x == y ? 255 : 0), static_cast<std::uint8_t>(x == 2 ? 128 : 255)};
+            std::copy(pixel.begin(), pixel.end(), row + x * 4);
+            picture.Rgba.insert(picture.Rgba.end(), pixel.begin(), pixel.end());
+        }
+    }
+    std::array<char, 4096> buffer{};
+    SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    if (out && IMG_SavePNG_RW(surface, out, 0) == 0) {
+        picture.Png.assign(buffer.data(), static_cast<std::size_t>(SDL_RWtell(out)));
+    }
+    if (out) SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return picture;
+}
+
+bool HasLineContaining(const LogCapture& capture, std::string_view part) {
+    for (const auto& text : capture.Texts()) {
+        if (text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(WebRequests, GetAndPostReachTheServerWithHeadersAndBody) {
+    LoopbackServer server;
+    const auto echo = [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.method + "|" + request.get_header_value("X-Tilvo-Probe") + "|" + request.get_header_value("Content-Type") + "|" +
+                                 request.get_param_value("boardId") + "|" + request.body,
+                             "text/plain");
+    };
+    server.Routes().Get("/echo", echo);
+    server.Routes().Post("/echo", echo);
+    server.Start();
+    WebRequests web;
+
+    struct Case {
+        std::string Name;
+        WebMethod Method;
+        std::string Path;
+        std::string Body;
+        WebHeaders Headers;
+        std::string Expected;
+    };
+    const std::vector<Case> cases{
+        {"GET with a query and a header", WebMethod::Get, "/echo?boardId=tilvo.board.cube2x2", "", {{"X-Tilvo-Probe", "alpha"}},
+         "GET|alpha||tilvo.board.cube2x2|"},
+        {"POST of JSON", WebMethod::Post, "/echo", R"({"score":12,"name":"Ünïcode ✓"})", {{"Content-Type", "application/json"}, {"X-Tilvo-Probe", "beta"}},
+         R"(POST|beta|application/json||{"score":12,"name":"Ünïcode ✓"})"},
+        {"POST of a form with an empty body", WebMethod::Post, "/echo?boardId=b1", "", {{"Content-Type", "application/x-www-form-urlencoded"}},
+         "POST||application/x-www-form-urlencoded|b1|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto request = c.Method == WebMethod::Get ? web.Get(server.Url(c.Path), c.Headers) : web.Post(server.Url(c.Path), c.Body, c.Headers);
+        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Result(), WebResult::Success) << request->Error();
+        EXPECT_EQ(request->StatusCode(), 200);
+        EXPECT_EQ(request->Error(), "");
+        EXPECT_EQ(request->Text(), c.Expected);
+    }
+    EXPECT_EQ(web.InFlight(), 0u);
+}
+
+TEST(WebRequests, FailuresCarryAnErrorDescription) {
+    LoopbackServer server;
+    server.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    server.Routes().Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content(R"({"error":1,"message":"boom"})", "application/json");
+    });
+    server.Routes().Get("/words", [](const httplib::Request&, httplib::Response& response) { response.set_content("not a picture", "text/plain"); });
+    server.Start();
+
+    const std::string refusedUrl = LoopbackServer::UnusedUrl("/anything");
+
+    struct Case {
+        std::string Name;
+        std::string Url;
+        WebBody Body;
+        WebResult Expected;
+        std::string ErrorPart;
+    };
+    const std::vector<Case> cases{
+        {"status 404", server.Url("/missing"), WebBody::Text, WebResult::ProtocolError, "404"},
+        {"status 500 with a JSON body", server.Url("/broken"), WebBody::Text, WebResult::ProtocolError, "500"},
+        {"connection refused", refusedUrl, WebBody::Text, WebResult::ConnectionError, "connect"},
+        {"a protocol other than HTTP(S)", "ftp://127.0.0.1/file", WebBody::Text, WebResult::ConnectionError, "protocol"},
+        {"a body that is no picture", server.Url("/words"), WebBody::Picture, WebResult::DataProcessingError, "decoded"},
+    };
+    WebRequests web;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LogCapture capture;
+        int calls = 0;
+        const auto request = web.Send({WebMethod::Get, c.Url, {}, {}, c.Body, 0}, [&](const WebRequest&) { ++calls; });
+        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Result(), c.Expected);
+        EXPECT_FALSE(request->Succeeded());
+        EXPECT_NE(request->Error().find(c.ErrorPart), std::string::npos) << request->Error();
+        EXPECT_EQ(request->Error().find("boom"), std::string::npos) << "the error body is not the description";
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "WEBREQUEST GET " + c.Url + " failed: " + request->Error()));
+    }
+}
+
+TEST(WebRequests, CredentialsInAFailedRequestNeverReachTheLog) {
+    LoopbackServer server;
+    server.Routes().Get("/mydata", [](const httplib::Request&, httplib::Response& response) { response.status = 403; });
+    server.Start();
+    WebRequests web;
+    LogCapture capture;
+
+    const auto request = web.Get(server.Url("/mydata?authToken=s3cretToken&boardId=b1"));
+    ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+
+    EXPECT_EQ(request->Result(), WebResult::ProtocolError);
+    EXPECT_TRUE(HasLineContaining(capture, "/mydata?authToken=********&boardId=b1"));
+    EXPECT_FALSE(HasLineContaining(capture, "s3cretToken"));
+}
+
+TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {
+    LoopbackServer server;
+    server.Routes().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {
+        server.WaitForRelease();  // accepts the request, never answers while the test runs
+        response.set_content("late", "text/plain");
+    });
+    server.Routes().Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
+            sink.write("partial", 7);
+            server.WaitForRelease();  // headers and a few bytes, then nothing
+            return false;
+        });
+    });
+    server.Start();
+
+    WebRequestSettings settings;
+    settings.LowSpeedLimitBytes = 100;
+    settings.LowSpeedTimeSeconds = 1;
+    WebRequests web(settings);
+
+    for (const std::string path : {"/silent", "/trickle"}) {
+        SCOPED_TRACE(path);
+        const auto request = web.Get(server.Url(path));
+        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Result(), WebResult::ConnectionError);
+        EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+    }
+}
+
+TEST(WebRequests, CompletionsArriveOnlyThroughPollOnTheCallingThread) {
+    LoopbackServer server;
+    std::atomic<bool> received{false};
+    server.Routes().Get("/ping", [&](const httplib::Request&, httplib::Response& response) {
+        received = true;
+        response.set_content("pong", "text/plain");
+    });
+    server.Start();
+    WebRequests web;
+
+    int calls = 0;
+    bool doneInsideCallback = false;
+    std::thread::id callbackThread;
+    const auto request = web.Get(server.Url("/ping"), {}, [&](const WebRequest& finished) {
+        ++calls;
+        doneInsideCallback = finished.IsDone();
+        callbackThread = std::this_thread::get_id();
+    });
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(received) << "nothing is sent before the first Poll";
+    ASSERT_TRUE(PollUntil(web, [&] { return received.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the answer waits in the socket
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_EQ(calls, 0);
+
+    ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(doneInsideCallback);
+    EXPECT_EQ(callbackThread, std::this_thread::get_id());
+    EXPECT_EQ(request->Text(), "pong");
+    for (int frame = 0; frame < 5; ++frame) web.Poll();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(WebRequests, ACallbackMayStartTheNextRequest) {
+    LoopbackServer server;
+    server.Routes().Get("/first", [](const httplib::Request&, httplib::Response& response) { response.set_content("/second", "text/plain"); });
+    server.Routes().Get("/second", [](const httplib::Request&, httplib::Response& response) { response.set_content("end", "text/plain"); });
+    server.Start();
+    WebRequests web;
+
+    std::shared_ptr<WebRequest> second;
+    web.Get(server.Url("/first"), {}, [&](const WebRequest& first) { second = web.Get(server.Url(first.Text())); });
+    ASSERT_TRUE(PollUntil(web, [&] { return second && second->IsDone(); }));
+    EXPECT_EQ(second->Text(), "end");
+}
+
+TEST(WebRequests, PictureDownloadDecodesToRgbaPixels) {
+    const TestPicture picture = MakePicture();
+    ASSERT_FALSE(picture.Png.empty()) << SDL_GetError();
+    LoopbackServer server;
+    server.Routes().Get("/thumb.png", [&](const httplib::Request&, httplib::Response& response) { response.set_content(picture.Png, "image/png"); });
+    server.Start();
+    WebRequests web;
+
+    const auto request = web.GetPicture(server.Url("/thumb.png"));
+    ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+
+    ASSERT_EQ(request->Result(), WebResult::Success) << request->Error();
+    EXPECT_EQ(request->Text().size(), picture.Png.size());
+    const Image decoded = request->TakePicture();
+    EXPECT_EQ(decoded.Width, picture.Width);
+    EXPECT_EQ(decoded.Height, picture.Height);
+    EXPECT_EQ(decoded.Rgba, picture.Rgba);
+}
+
+TEST(WebRequests, CancelledAndShutDownRequestsNeverCallBack) {
+    LoopbackServer server;
+    std::atomic<int> arrived{0};
+    server.Routes().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {
+        ++arrived;
+        server.WaitForRelease();
+        response.set_content("late", "text/plain");
+    });
+    server.Start();
+    auto web = std::make_unique<WebRequests>();
+    int calls = 0;
+
+    const auto cancelled = web->Get(server.Url("/silent"), {}, [&](const WebRequest&) { ++calls; });
+    ASSERT_TRUE(PollUntil(*web, [&] { return arrived == 1; }));
+    cancelled->Cancel();
+    EXPECT_TRUE(cancelled->IsDone());
+    EXPECT_EQ(cancelled->Result(), WebResult::Cancelled);
+    web->Poll();
+    EXPECT_EQ(web->InFlight(), 0u);
+
+    const auto abandoned = web->Get(server.Url("/silent"), {}, [&](const WebRequest&) { ++calls; });
+    ASSERT_TRUE(PollUntil(*web, [&] { return arrived == 2; }));
+    web.reset();
+    EXPECT_TRUE(abandoned->IsDone());
+    EXPECT_EQ(abandoned->Result(), WebResult::Cancelled);
+    EXPECT_EQ(calls, 0);
+}
