@@ -7,24 +7,31 @@
 
 namespace tilvo::engine::test {
 
-LoopbackServer::LoopbackServer() {
-    _server.set_keep_alive_max_count(1);  // no idle keep-alive connection delays Stop()
-    _port = _server.bind_to_any_port("127.0.0.1");
+LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) { Bind(); }
+
+LoopbackServer::LoopbackServer(X509* certificate, EVP_PKEY* key)
+    : _server(std::make_unique<httplib::SSLServer>(certificate, key)), _scheme("https") {
+    Bind();
+}
+
+void LoopbackServer::Bind() {
+    _server->set_keep_alive_max_count(1);  // no idle keep-alive connection delays Stop()
+    _port = _server->bind_to_any_port("127.0.0.1");
 }
 
 LoopbackServer::~LoopbackServer() { Stop(); }
 
 void LoopbackServer::Start() {
-    _thread = std::thread([this] { _server.listen_after_bind(); });
+    _thread = std::thread([this] { _server->listen_after_bind(); });
 }
 
 void LoopbackServer::Stop() {
     _released = true;
-    _server.stop();
+    _server->stop();
     if (_thread.joinable()) _thread.join();
 }
 
-std::string LoopbackServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+std::string LoopbackServer::Url(const std::string& path) const { return _scheme + "://127.0.0.1:" + std::to_string(_port) + path; }
 
 std::string LoopbackServer::UnusedUrl(const std::string& path) {
     // Bind a port without listening, read its number, close it: connections to it are refused.

@@ -3,8 +3,12 @@
 
 #include <httplib.h>
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,11 +17,12 @@ namespace tilvo::engine::test {
 class LoopbackServer {
 public:
     LoopbackServer();   // bound and accepting (the backlog holds connections until the loop runs)
+    LoopbackServer(X509* certificate, EVP_PKEY* key);  // HTTPS with that certificate
     ~LoopbackServer();  // releases stalled handlers, then stops
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    httplib::Server& Routes() { return _server; }  // register before Start()
+    httplib::Server& Routes() { return *_server; }  // register before Start()
     void Start();
     void Stop();
     int Port() const { return _port; }
@@ -29,7 +34,10 @@ public:
     bool Released() const { return _released; }
 
 private:
-    httplib::Server _server;
+    void Bind();
+
+    std::unique_ptr<httplib::Server> _server;
+    std::string _scheme = "http";
     std::thread _thread;
     std::atomic<bool> _released{false};
     int _port = -1;

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "PollUntil.h"
+#include "TestCertificate.h"
 
 #include "engine/core/Log.h"
 #include "engine/net/WebRequests.h"
@@ -9,13 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace tilvo::engine;
 using tilvo::engine::test::LoopbackServer;
 using tilvo::engine::test::PollUntil;
+using tilvo::engine::test::TestCertificate;
+
+namespace tilvo::engine {
+void PrintTo(WebResult result, std::ostream* out) {  // readable failures instead of raw bytes
+    static constexpr const char* Names[] = {"InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError", "Cancelled"};
+    *out << Names[static_cast<int>(result)];
+}
+}  // namespace tilvo::engine
 
 namespace {
 
@@ -154,6 +167,45 @@ TEST(WebRequests, CredentialsInAFailedRequestNeverReachTheLog) {
     EXPECT_EQ(request->Result(), WebResult::ProtocolError);
     EXPECT_TRUE(HasLineContaining(capture, "/mydata?authToken=********&boardId=b1"));
     EXPECT_FALSE(HasLineContaining(capture, "s3cretToken"));
+}
+
+TEST(WebRequests, HttpsAcceptsOnlyATrustedCertificateForTheHostAsked) {
+    const TestCertificate stranger("IP:127.0.0.1");
+    ASSERT_TRUE(stranger.Valid());
+    struct Case {
+        std::string Name;
+        std::string ServerNames;
+        bool TrustServer;  // else the bundle holds only the stranger's certificate
+        WebResult Expected;
+    };
+    const std::vector<Case> cases{
+        {"trusted, issued for 127.0.0.1", "IP:127.0.0.1", true, WebResult::Success},
+        {"not trusted", "IP:127.0.0.1", false, WebResult::ConnectionError},
+        {"trusted, issued for another host", "DNS:example.test", true, WebResult::ConnectionError},
+    };
+    const auto bundle = std::filesystem::temp_directory_path() / ("tilvo-net-ca-" + std::to_string(::getpid()) + ".pem");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TestCertificate certificate(c.ServerNames);
+        ASSERT_TRUE(certificate.Valid());
+        std::ofstream(bundle) << (c.TrustServer ? certificate : stranger).Pem();
+        LoopbackServer server(certificate.Certificate(), certificate.Key());
+        server.Routes().Get("/hello", [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "text/plain"); });
+        server.Start();
+        WebRequestSettings settings;
+        settings.CaBundlePath = bundle.string();
+        WebRequests web(settings);
+
+        const auto request = web.Get(server.Url("/hello"));
+        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Result(), c.Expected) << request->Error();
+        if (c.Expected == WebResult::Success) {
+            EXPECT_EQ(request->Text(), "hi");
+        } else {
+            EXPECT_NE(request->Error().find("certificate"), std::string::npos) << request->Error();
+        }
+    }
+    std::filesystem::remove(bundle);
 }
 
 TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {

@@ -172,6 +172,11 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
 }
 
 void WebRequests::Poll() {
+    if (_polling) {
+        Log::Error("WEBREQUEST Poll() called from inside a completion callback; ignored");
+        return;
+    }
+    _polling = true;
     auto* multi = static_cast<CURLM*>(_multi.get());
     if (multi) {
         int running = 0;
@@ -198,6 +203,7 @@ void WebRequests::Poll() {
         }
     }
     for (auto& transfer : done) Deliver(*transfer);
+    _polling = false;
 }
 
 void WebRequests::Finish(Transfer& transfer, int curlCode) {

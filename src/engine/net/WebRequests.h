@@ -33,7 +33,7 @@ public:
     std::shared_ptr<WebRequest> GetPicture(std::string url, WebHeaders headers = {}, WebCallback onDone = {});  // decoded into Picture()
     std::shared_ptr<WebRequest> Send(WebRequestOptions options, WebCallback onDone = {});  // never null
 
-    void Poll();                           // advances every transfer; completions happen here only
+    void Poll();                           // advances every transfer; completions happen here only (not re-entrant)
     std::size_t InFlight() const { return _transfers.size(); }
     const WebRequestSettings& Settings() const { return _settings; }
 
@@ -49,6 +49,7 @@ private:
     WebRequestSettings _settings;
     std::unique_ptr<void, MultiDeleter> _multi;  // CURLM*, kept out of this header
     std::vector<std::unique_ptr<Transfer>> _transfers;
+    bool _polling = false;  // curl's multi handle must not be driven from its own callbacks
 };
 
 }  // namespace tilvo::engine
