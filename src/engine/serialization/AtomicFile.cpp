@@ -1,0 +1,132 @@
+#include "engine/serialization/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace tilvo::engine {
+
+namespace {
+
+std::string SystemError(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+// A name no other writer uses: the target's name, a random suffix, ".tmp".
+std::filesystem::path TemporaryPath(const std::filesystem::path& target) {
+    unsigned char random[6]{};
+    if (RAND_bytes(random, sizeof random) != 1) {
+        const auto fallback = static_cast<unsigned long>(::getpid());
+        std::memcpy(random, &fallback, std::min(sizeof random, sizeof fallback));
+    }
+    std::string suffix = ".";
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (const unsigned char byte : random) {
+        suffix += Hex[byte >> 4];
+        suffix += Hex[byte & 0xF];
+    }
+    auto path = target;
+    path += suffix + ".tmp";
+    return path;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : _fd(fd) {}
+    ~FileDescriptor() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return _fd; }
+    int Release() { return std::exchange(_fd, -1); }
+
+private:
+    int _fd;
+};
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+Outcome<void> AtomicFile::Write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, Fault fault) {
+    const std::filesystem::path temporary = TemporaryPath(target);
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (file.Get() < 0) return Outcome<void>::Failure(SystemError("cannot create " + temporary.string(), errno));
+
+    const auto fail = [&](const std::string& what, int error) {
+        ::close(file.Release());
+        ::unlink(temporary.c_str());
+        return Outcome<void>::Failure(SystemError(what, error));
+    };
+    if (fault == Fault::Write) {
+        // Half the data reaches the disk before it fills up.
+        WriteAll(file.Get(), bytes.data(), bytes.size() / 2);
+        return fail("cannot write " + temporary.string(), ENOSPC);
+    }
+    if (!WriteAll(file.Get(), bytes.data(), bytes.size())) return fail("cannot write " + temporary.string(), errno);
+    if (fault == Fault::Sync) return fail("cannot sync " + temporary.string(), EIO);
+    if (::fsync(file.Get()) != 0) return fail("cannot sync " + temporary.string(), errno);
+    if (::close(file.Release()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Outcome<void>::Failure(SystemError("cannot close " + temporary.string(), error));
+    }
+    const int renameError = fault == Fault::Rename ? EIO : (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno);
+    if (renameError != 0) {
+        ::unlink(temporary.c_str());
+        return Outcome<void>::Failure(SystemError("cannot replace " + target.string(), renameError));
+    }
+    // Make the new directory entry durable; the data is already in place, so a failure here is
+    // no reason to report the save as lost.
+    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0) ::fsync(directory.Get());
+    return Outcome<void>::Success();
+}
+
+Outcome<void> AtomicFile::Write(const std::filesystem::path& target, std::string_view text, Fault fault) {
+    return Write(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), fault);
+}
+
+Outcome<std::vector<std::uint8_t>> AtomicFile::Read(const std::filesystem::path& path) {
+    using Bytes = Outcome<std::vector<std::uint8_t>>;
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) return Bytes::Failure(SystemError("cannot open " + path.string(), errno));
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return Bytes::Failure(SystemError("cannot read " + path.string(), errno));
+    if (!S_ISREG(info.st_mode)) return Bytes::Failure("cannot read " + path.string() + ": not a regular file");
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return Bytes::Failure(SystemError("cannot read " + path.string(), errno));
+        }
+        if (count == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    return Bytes::Success(std::move(bytes));
+}
+
+}  // namespace tilvo::engine
