@@ -1,0 +1,64 @@
+#include "board/PieceHelper.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
+#include "game/GameMaster.h"
+
+#include <glm/common.hpp>
+
+namespace tilvo {
+
+using engine::Log;
+
+const std::string& PieceHelper::GetName() const { return GetGameObject().Name(); }
+
+void PieceHelper::Awake() {
+    // Taken when the piece is created: the board deals pictures before the first frame.
+    _renderer = GetGameObject().GetComponent<engine::MeshRenderer>();
+}
+
+engine::Material* PieceHelper::Material() {
+    if (!_renderer) _renderer = GetGameObject().GetComponent<engine::MeshRenderer>();
+    return _renderer ? &_renderer->GetMaterial() : nullptr;
+}
+
+void PieceHelper::SetPictureTexture(engine::TexturePtr tex, int index) {
+    _pictureTexture = tex;
+    _pictureIndex = index;
+    if (auto* material = Material()) material->SetTexture(DestinationTexture, std::move(tex));
+}
+
+void PieceHelper::DoOpen() {
+    Log::InfoText("Opening Piece: " + GetName());
+    if (auto* material = Material()) material->SetFloat(Transition, 1.0f);
+    _open = true;
+    _opening = true;
+    timeElapsed = 0;
+}
+
+void PieceHelper::DoClose() {
+    Log::Info("Closing Piece");
+    if (auto* material = Material()) material->SetFloat(Transition, 0.0f);
+    _open = false;
+}
+
+float PieceHelper::TransitionValue() const {
+    const auto* material = _renderer ? _renderer->DrawnMaterial() : nullptr;
+    return material ? material->GetFloat(Transition) : 0.0f;
+}
+
+void PieceHelper::Update() {
+    float value = _open ? 1.0f : 0.0f;
+    if (_opening) {
+        if (timeElapsed < GameMaster::picture_reveal_duration) {
+            value = glm::mix(0.0f, 1.0f, timeElapsed / GameMaster::picture_reveal_duration);
+            timeElapsed += engine::Time::DeltaTime();
+        } else {
+            _opening = false;
+        }
+    }
+    if (auto* material = Material()) material->SetFloat(Transition, value);
+}
+
+}  // namespace tilvo

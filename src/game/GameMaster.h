@@ -1,0 +1,85 @@
+// The game's fixed vocabulary and its process-wide settings, some overwritten once at start-up
+// from the remote configuration.
+#pragma once
+
+#include "BuildSettings.h"
+#include "engine/services/ConfigResponse.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tilvo {
+
+class GameMaster {
+public:
+    static constexpr std::int64_t METADATA_VERSION = 6;
+
+    static constexpr std::string_view MODE_UNLIMITED = "Unlimited";
+    static constexpr int MODE_UNLIMITED_ID = 0;
+    static constexpr std::string_view MODE_TIMELIMITED = "Time Limited";
+    static constexpr int MODE_TIMELIMITED_ID = 1;
+    static constexpr std::string_view MODE_RELAXED = "Relaxed";
+    static constexpr int MODE_RELAXED_ID = 2;
+
+    static constexpr std::string_view BOARD_TUTORIAL = "tilvo.board.tutorial";
+    static constexpr std::string_view BOARD_NORMAL_DEFAULT = "tilvo.board.cube2x2";
+    static constexpr std::string_view BOARD_EXPERT_DEFAULT = "tilvo.board.cube3x3";
+    static constexpr std::string_view BOARD_HARDCORE_DEFAULT = "tilvo.board.cube4x4";
+
+    static constexpr std::string_view DIFFICULTY_TUTORIAL = "Tutorial";
+    static constexpr std::string_view DIFFICULTY_NORMAL = "Normal";
+    static constexpr std::string_view DIFFICULTY_EXPERT = "Expert";
+    static constexpr std::string_view DIFFICULTY_HARDCORE = "Hardcore";
+
+    static constexpr std::string_view LEADERBOARD_SCORE = "Score";
+    static constexpr int LEADERBOARD_SCORE_ID = 0;
+    static constexpr std::string_view LEADERBOARD_TIME = "Time";
+    static constexpr int LEADERBOARD_TIME_ID = 1;
+    static constexpr std::string_view LEADERBOARD_MOVES = "Moves";
+    static constexpr int LEADERBOARD_MOVES_ID = 2;
+
+    static constexpr std::string_view THMES_LABEL_BUILTIN = "builtin";
+    static constexpr std::string_view THMES_LABEL_EXTRA = "extra";
+
+    // Settings, with their built-in values (see RestoreBuiltInSettings).
+    static inline std::string assignmentId;
+    static inline bool playfab = false;
+    static inline bool engine_analytics = true;
+    static inline bool internal_analytics = true;
+    static inline std::string internal_analytics_endpoint = build::AnalyticsEndpoint;
+    static inline bool internal_backend = true;
+    static inline std::string internal_backend_endpoint = build::BackendUrl;
+    static inline std::string default_theme_id = "tilvo.theme.food";
+    static inline float mismatch_ui_delay = 0.75f;
+    static inline float picture_reveal_duration = 0.4f;
+    static inline bool remoteReady = false;
+
+    // Sent with every fetch; no fields.
+    struct userAttributes {
+        static constexpr std::string_view ClassName = "userAttributes";
+        template <class Self, class Visit>
+        static void Fields(Self&, Visit&&) {}
+    };
+    struct appAttributes {
+        static constexpr std::string_view ClassName = "appAttributes";
+        template <class Self, class Visit>
+        static void Fields(Self&, Visit&&) {}
+    };
+
+    static void Init();
+    static void RefreshConfig();
+    static void ApplyRemoteSettings(const engine::ConfigResponse& response);
+    static void ReadRemoteSettings();
+
+    static std::string GetStartingBoard() { return std::string(BOARD_NORMAL_DEFAULT); }
+    static std::string GetTutorialBoard() { return std::string(BOARD_TUTORIAL); }
+    static std::string GetStartingTheme() { return default_theme_id; }
+    static std::string GetStartingMode() { return std::string(MODE_UNLIMITED); }
+    static bool IsValidTheme(std::string_view theme) { return !theme.empty(); }
+
+    // The built-in values of every setting (the build's URLs included); tests and a fresh start.
+    static void RestoreBuiltInSettings();
+};
+
+}  // namespace tilvo

@@ -1,0 +1,217 @@
+#include "board/PieceHelper.h"
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
+#include "engine/net/WebRequests.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/HeadlessPlayer.h"
+#include "engine/services/RemoteConfig.h"
+#include "game/GameData.h"
+#include "game/GameMaster.h"
+#include "game/GameState.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace tilvo;
+using namespace tilvo::engine;
+
+TEST(GameData, ResetKeepsTheSameMapAndFollowsTheCurrentDefaultTheme) {
+    GameMaster::RestoreBuiltInSettings();
+    GameData game;
+    EXPECT_EQ(game.themeId, "tilvo.theme.food");
+    game.AddPieceData("000", 3, true);
+    game.moves = 9;
+    game.elapsedTime = 12.5f;
+    game.boardId = "x";
+    const PieceMap* map = game.pieces.get();
+    GameMaster::default_theme_id = "tilvo.theme.animals";
+    game.Reset();
+    EXPECT_EQ(game.pieces.get(), map);
+    EXPECT_TRUE(game.pieces->Empty());
+    EXPECT_EQ(game.themeId, "tilvo.theme.animals");
+    EXPECT_EQ(game.boardId, "tilvo.board.cube2x2");
+    EXPECT_EQ(game.mode, "Unlimited");
+    EXPECT_EQ(game.moves, 0);
+    EXPECT_EQ(game.elapsedTime, 0.0f);
+    GameMaster::RestoreBuiltInSettings();
+}
+
+TEST(GameData, PieceRecordsRefuseDuplicatesAndUnknownNames) {
+    LogCapture log;
+    GameData game;
+    EXPECT_EQ(PieceData{}.pictureIndex, -1);
+    EXPECT_TRUE(game.AddPieceData("110", 4, false));
+    EXPECT_FALSE(game.AddPieceData("110", 7, true));
+    EXPECT_EQ(game.pieces->Find("110")->pictureIndex, 4);
+    EXPECT_FALSE(game.pieces->Find("110")->matched);
+    EXPECT_EQ(log.Count("Adding piece data"), 2);
+
+    EXPECT_TRUE(game.UpdatePieceData("110", true));
+    EXPECT_EQ(game.pieces->Find("110")->pictureIndex, 4);
+    EXPECT_TRUE(game.pieces->Find("110")->matched);
+    EXPECT_FALSE(game.UpdatePieceData("999", true));
+    EXPECT_EQ(game.pieces->Size(), 1u);
+}
+
+TEST(GameData, DumpWritesTheRecordLineByLine) {
+    GameData game;
+    game.elapsedTime = 83.52f;
+    game.matches = 2;
+    game.totalMatches = 12;
+    game.matchStreak = 2;
+    game.bestMatchStreak = 2;
+    game.score = 150;
+    LogCapture log;
+    game.Dump();
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Board: tilvo.board.cube2x2", "Theme: " + GameMaster::default_theme_id,
+                                                      "Mode: Unlimited", "Elapsed: 83.52", "Moves: 0", "Matches: 2/12",
+                                                      "Streaks: 2/0/2", "Score: 150"}));
+}
+
+TEST(GameState, ResetLeavesThePiecesOfTheLastTurn) {
+    GameState state;
+    EXPECT_EQ(state.State, GameState::GameStates::MainMenu);
+    PieceHelper* fake = reinterpret_cast<PieceHelper*>(0x10);
+    state.Piece1 = fake;
+    state.State = GameState::GameStates::Running;
+    state.RunState = GameState::RunStates::WaitingFailedAttempt;
+    state.Reset();
+    EXPECT_EQ(state.State, GameState::GameStates::MainMenu);
+    EXPECT_EQ(state.RunState, GameState::RunStates::WaitingFirstSelection);
+    EXPECT_EQ(state.Piece1, fake);
+}
+
+TEST(PieceHelper, RevealRisesOverTheRevealTimeAndClosingIsImmediate) {
+    GameMaster::RestoreBuiltInSettings();
+    HeadlessPlayer player(0.1f);
+    GameObject& object = player.GetScene().CreateObject("000");
+    object.AddComponent<MeshRenderer>().SetSharedMaterial(std::make_shared<Material>("Piece"));
+    PieceHelper& piece = object.AddComponent<PieceHelper>();
+    EXPECT_EQ(piece.GetPictureIndex(), 0);
+    player.Step();
+    piece.DoOpen();
+    std::vector<float> seen;
+    for (int i = 0; i < 7; ++i) {
+        player.Step();
+        seen.push_back(piece.TransitionValue());
+    }
+    const std::vector<float> expected{0, 0.25f, 0.5f, 0.75f, 1, 1, 1};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5f) << "frame " << i;
+    piece.DoClose();
+    EXPECT_EQ(piece.TransitionValue(), 0.0f);
+    player.Step();
+    EXPECT_EQ(piece.TransitionValue(), 0.0f);
+    EXPECT_TRUE(piece.IsClosed());
+
+    // Each piece has its own material instance.
+    GameObject& other = player.GetScene().CreateObject("001");
+    other.AddComponent<MeshRenderer>().SetSharedMaterial(object.GetComponent<MeshRenderer>()->SharedMaterial());
+    PieceHelper& second = other.AddComponent<PieceHelper>();
+    piece.DoOpen();
+    player.Step(5);
+    EXPECT_EQ(piece.TransitionValue(), 1.0f);
+    EXPECT_EQ(second.TransitionValue(), 0.0f);
+}
+
+namespace {
+// A real configuration service against a loopback server, as at start-up.
+class RemoteSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameMaster::RestoreBuiltInSettings();
+        cacheFile = std::filesystem::temp_directory_path() / ("tilvo-config-" + std::to_string(::getpid()) + ".json");
+        std::filesystem::remove(cacheFile);
+    }
+    void TearDown() override {
+        StopServer();
+        std::filesystem::remove(cacheFile);
+        GameMaster::RestoreBuiltInSettings();
+    }
+    void Serve(std::string document) {
+        port = server.bind_to_any_port("127.0.0.1");
+        server.Get("/config", [document](const httplib::Request&, httplib::Response& res) {
+            res.set_content(document, "application/json");
+        });
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void StopServer() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
+
+    // Runs GameMaster.Init with a fresh service and waits until the settings are ready.
+    void Fetch(const std::string& url) {
+        WebRequests web;
+        RemoteConfigSettings settings;
+        settings.Url = url;
+        settings.CacheFile = cacheFile;
+        RemoteConfig config(web, settings);
+        Services::Set<RemoteConfig>(&config);
+        GameMaster::remoteReady = false;
+        GameMaster::Init();
+        for (int i = 0; i < 500 && !GameMaster::remoteReady; ++i) {
+            web.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Services::Set<RemoteConfig>(nullptr);
+        ASSERT_TRUE(GameMaster::remoteReady);
+    }
+
+    std::filesystem::path cacheFile;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+};
+}  // namespace
+
+TEST_F(RemoteSettings, RemoteDocumentOverwritesOnlyTheKeysItHolds) {
+    Serve(R"({"assignmentId":"exp-7","settings":{"feature.internal_analytics":false,"default.theme":"tilvo.theme.animals"}})");
+    LogCapture log;
+    Fetch(Url());
+    EXPECT_TRUE(log.Contains("GAMEMASTER: New settings loaded this session; update values accordingly."));
+    EXPECT_FALSE(GameMaster::internal_analytics);
+    EXPECT_TRUE(GameMaster::internal_backend);
+    EXPECT_EQ(GameMaster::internal_backend_endpoint, tilvo::build::BackendUrl);
+    EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.animals");
+    EXPECT_EQ(GameMaster::GetStartingTheme(), "tilvo.theme.animals");
+    EXPECT_EQ(GameData().themeId, "tilvo.theme.animals");
+    EXPECT_TRUE(log.Contains("GameConfig Assignment ID: exp-7"));
+    EXPECT_TRUE(log.Contains("Internal Analytics: False"));
+    EXPECT_TRUE(log.Contains("Internal Backend: True"));
+    EXPECT_TRUE(log.Contains("Default Theme: tilvo.theme.animals"));
+}
+
+TEST_F(RemoteSettings, CachedAndDefaultOriginsKeepTheBuiltInValues) {
+    Serve(R"({"settings":{"default.theme":"tilvo.theme.animals"}})");
+    Fetch(Url());
+    const std::string url = Url();
+    StopServer();
+    GameMaster::RestoreBuiltInSettings();
+
+    LogCapture log;
+    Fetch(url);  // server gone, copy from the earlier run on disk
+    EXPECT_TRUE(log.Contains("GAMEMASTER: No settings loaded this session; using cached values from a previous session."));
+    EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.food");
+
+    std::filesystem::remove(cacheFile);
+    log.Clear();
+    Fetch(url);
+    EXPECT_TRUE(log.Contains("GAMEMASTER: No settings loaded this session; using default values."));
+    EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.food");
+}
+
+TEST(GameMasterVocabulary, StartingValuesAndThemeValidity) {
+    GameMaster::RestoreBuiltInSettings();
+    EXPECT_EQ(GameMaster::GetStartingBoard(), "tilvo.board.cube2x2");
+    EXPECT_EQ(GameMaster::GetTutorialBoard(), "tilvo.board.tutorial");
+    EXPECT_EQ(GameMaster::GetStartingMode(), "Unlimited");
+    EXPECT_FALSE(GameMaster::IsValidTheme(""));
+    EXPECT_TRUE(GameMaster::IsValidTheme("tilvo.theme.unknown"));
+    EXPECT_EQ(GameMaster::METADATA_VERSION, 6);
+}
