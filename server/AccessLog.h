@@ -1,0 +1,25 @@
+// One JSON line per request. Queries go through the credential mask; bodies are never logged.
+#pragma once
+
+#include <httplib.h>
+
+#include <fstream>
+#include <mutex>
+#include <string>
+
+namespace tilvo::server {
+
+class AccessLog {
+public:
+    explicit AccessLog(const std::string& where);  // "-", "off" or a file path
+    void Write(const httplib::Request& req, const httplib::Response& res, double milliseconds);
+    static std::string Line(const httplib::Request& req, const httplib::Response& res, double milliseconds);
+
+private:
+    bool _enabled = true;
+    bool _toFile = false;
+    std::mutex _mutex;
+    std::ofstream _file;
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,259 @@
+#include "server/PostgresStorage.h"
+
+#include "server/Migrations.h"
+#include "server/PostgresConnection.h"
+
+#include <fmt/format.h>
+
+namespace tilvo::server {
+
+// One connection of the pool for the length of one call; waits when all are busy.
+class PostgresStorage::Lease {
+public:
+    explicit Lease(PostgresStorage& owner) : _owner(owner) {
+        std::unique_lock lock(owner._mutex);
+        owner._released.wait(lock, [&] { return !owner._idle.empty() || owner._open < owner._poolSize; });
+        if (!owner._idle.empty()) {
+            _connection = std::move(owner._idle.back());
+            owner._idle.pop_back();
+        } else {
+            ++owner._open;
+            lock.unlock();
+            try {
+                _connection = std::make_unique<PostgresConnection>(owner._url);
+            } catch (...) {
+                std::lock_guard relock(owner._mutex);
+                --owner._open;
+                owner._released.notify_one();
+                throw;
+            }
+        }
+        if (!_connection->EnsureOpen()) {
+            Give();
+            throw StorageError("PostgreSQL connection lost");
+        }
+    }
+    ~Lease() { Give(); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    PostgresConnection* operator->() { return _connection.get(); }
+    PostgresConnection& operator*() { return *_connection; }
+
+private:
+    void Give() {
+        if (!_connection) return;
+        std::lock_guard lock(_owner._mutex);
+        _owner._idle.push_back(std::move(_connection));
+        _owner._released.notify_one();
+    }
+    PostgresStorage& _owner;
+    std::unique_ptr<PostgresConnection> _connection;
+};
+
+namespace {
+std::string S(int64_t v) { return std::to_string(v); }
+std::string S(double v) { return fmt::format("{:.17g}", v); }
+
+class Transaction {
+public:
+    explicit Transaction(PostgresConnection& c) : _c(c) { _c.Execute("BEGIN"); }
+    ~Transaction() {
+        if (!_done) {
+            try {
+                _c.Execute("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        _c.Execute("COMMIT");
+        _done = true;
+    }
+
+private:
+    PostgresConnection& _c;
+    bool _done = false;
+};
+
+int64_t Int(const PGresult* r, int row, int col) { return std::stoll(PQgetvalue(r, row, col)); }
+std::string Text(const PGresult* r, int row, int col) { return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col))); }
+
+const char* LeaderboardSql(LeaderboardKind kind) {
+    switch (kind) {
+        case LeaderboardKind::Score:
+            return "SELECT b.account_id, a.name, b.best_score, RANK() OVER (ORDER BY b.best_score DESC) FROM bests b JOIN accounts a ON a.id = "
+                   "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4";
+        case LeaderboardKind::Time:
+            return "SELECT b.account_id, a.name, b.best_time, RANK() OVER (ORDER BY b.best_time) FROM bests b JOIN accounts a ON a.id = "
+                   "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4";
+        case LeaderboardKind::Moves:
+            return "SELECT b.account_id, a.name, b.best_moves, RANK() OVER (ORDER BY b.best_moves) FROM bests b JOIN accounts a ON a.id = "
+                   "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4";
+    }
+    return "";
+}
+}  // namespace
+
+PostgresStorage::PostgresStorage(const std::string& url, int poolSize) : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))) {
+    Migrate();
+}
+
+PostgresStorage::~PostgresStorage() {
+    std::lock_guard lock(_mutex);
+    _idle.clear();
+}
+
+void PostgresStorage::Migrate() {
+    Lease c(*this);
+    // Instances starting together take turns, so each step runs once.
+    c->Execute("SELECT pg_advisory_lock(736173)");
+    try {
+        c->Execute("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
+        Transaction tx(*c);
+        auto r = c->Run("SELECT version FROM schema_version", {});
+        int64_t version = 0;
+        if (PQntuples(r.get()) > 0) version = Int(r.get(), 0, 0);
+        else c->Run("INSERT INTO schema_version (version) VALUES (0)", {});
+        const auto steps = Migrations::Steps(Migrations::Dialect::Postgres);
+        for (size_t i = static_cast<size_t>(version); i < steps.size(); ++i) {
+            for (const auto& sql : steps[i]) c->Execute(sql);
+        }
+        c->Run("UPDATE schema_version SET version = $1", {S(static_cast<int64_t>(steps.size()))});
+        tx.Commit();
+    } catch (...) {
+        c->Execute("SELECT pg_advisory_unlock(736173)");
+        throw;
+    }
+    c->Execute("SELECT pg_advisory_unlock(736173)");
+}
+
+bool PostgresStorage::Ping() {
+    try {
+        Lease c(*this);
+        auto r = c->Run("SELECT 1", {});
+        return PQntuples(r.get()) == 1;
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+std::optional<Account> PostgresStorage::FindAccount(const std::string& localId) {
+    Lease c(*this);
+    auto r = c->Run("SELECT id, local_id, name FROM accounts WHERE local_id = $1", {localId});
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return Account{Int(r.get(), 0, 0), Text(r.get(), 0, 1), Text(r.get(), 0, 2)};
+}
+
+Account PostgresStorage::CreateAccount(const std::string& localId, const std::string& name, const std::string& environment, int64_t now,
+                                       bool& created) {
+    Lease c(*this);
+    auto r = c->Run(
+        "INSERT INTO accounts (local_id, name, environment, created_at, seen_at) VALUES ($1, $2, $3, $4, $4) ON CONFLICT (local_id) DO NOTHING "
+        "RETURNING id",
+        {localId, name, environment, S(now)});
+    created = PQntuples(r.get()) == 1;
+    auto q = c->Run("SELECT id, local_id, name FROM accounts WHERE local_id = $1", {localId});
+    if (PQntuples(q.get()) == 0) throw StorageError("account vanished after insert");
+    return Account{Int(q.get(), 0, 0), Text(q.get(), 0, 1), Text(q.get(), 0, 2)};
+}
+
+void PostgresStorage::UpdateEnvironment(int64_t accountId, const std::string& environment, int64_t now) {
+    Lease c(*this);
+    c->Run("UPDATE accounts SET environment = $1, seen_at = $2 WHERE id = $3", {environment, S(now), S(accountId)});
+}
+
+void PostgresStorage::AddCredential(int64_t accountId, const std::string& selector, const std::string& passwordHash, int64_t now) {
+    Lease c(*this);
+    c->Run("INSERT INTO credentials (account_id, selector, hash, created_at) VALUES ($1, $2, $3, $4)", {S(accountId), selector, passwordHash, S(now)});
+}
+
+std::optional<std::string> PostgresStorage::CredentialHash(int64_t accountId, const std::string& selector) {
+    Lease c(*this);
+    auto r = c->Run("SELECT hash FROM credentials WHERE account_id = $1 AND selector = $2", {S(accountId), selector});
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return Text(r.get(), 0, 0);
+}
+
+void PostgresStorage::AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) {
+    Lease c(*this);
+    Transaction tx(*c);
+    c->Run("DELETE FROM tokens WHERE account_id = $1 AND expires_at <= $2", {S(accountId), S(now)});
+    c->Run("INSERT INTO tokens (hash, account_id, expires_at) VALUES ($1, $2, $3)", {tokenHash, S(accountId), S(expiresAt)});
+    tx.Commit();
+}
+
+std::optional<int64_t> PostgresStorage::TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) {
+    Lease c(*this);
+    auto r = c->Run(
+        "SELECT t.account_id FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1 AND a.local_id = $2 AND t.expires_at > $3",
+        {tokenHash, localId, S(now)});
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return Int(r.get(), 0, 0);
+}
+
+void PostgresStorage::StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) {
+    Lease c(*this);
+    Transaction tx(*c);
+    c->Run("INSERT INTO saves (account_id, data, saved_at) VALUES ($1, $2, $3)", {S(accountId), saveData, S(now)});
+    c->Run("DELETE FROM saves WHERE account_id = $1 AND id NOT IN (SELECT id FROM saves WHERE account_id = $1 ORDER BY id DESC LIMIT $2)",
+           {S(accountId), S(static_cast<int64_t>(keep))});
+    tx.Commit();
+}
+
+void PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
+    Lease c(*this);
+    Transaction tx(*c);
+    c->Run("INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
+           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+           {S(accountId), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score}), S(int64_t{e.Moves}), S(e.Elapsed),
+            S(int64_t{e.MatchStreak}), S(int64_t{e.MismatchStreak}), S(e.ScoreAt), S(e.ReceivedAt)});
+    c->Run("INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
+           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
+           " best_score = GREATEST(bests.best_score, excluded.best_score), best_time = LEAST(bests.best_time, excluded.best_time),"
+           " best_moves = LEAST(bests.best_moves, excluded.best_moves), best_streak = GREATEST(bests.best_streak, excluded.best_streak),"
+           " games = bests.games + 1",
+           {S(accountId), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score}), S(e.Elapsed), S(int64_t{e.Moves}), S(int64_t{e.MatchStreak})});
+    tx.Commit();
+}
+
+std::vector<BestScore> PostgresStorage::BestScores(int64_t accountId) {
+    Lease c(*this);
+    auto r = c->Run(
+        "SELECT board_id, mode, theme_id, best_score, best_moves, best_time, best_streak, games FROM bests WHERE account_id = $1"
+        " ORDER BY board_id, mode, theme_id",
+        {S(accountId)});
+    std::vector<BestScore> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back(BestScore{{Text(r.get(), i, 0), Text(r.get(), i, 1), Text(r.get(), i, 2)},
+                                static_cast<int>(Int(r.get(), i, 3)),
+                                static_cast<int>(Int(r.get(), i, 4)),
+                                std::stod(PQgetvalue(r.get(), i, 5)),
+                                static_cast<int>(Int(r.get(), i, 6)),
+                                static_cast<int>(Int(r.get(), i, 7))});
+    }
+    return out;
+}
+
+std::vector<LeaderboardRow> PostgresStorage::Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) {
+    Lease c(*this);
+    auto r = c->Run(LeaderboardSql(kind), {key.BoardId, key.Mode, key.ThemeId, S(static_cast<int64_t>(limit))});
+    std::vector<LeaderboardRow> rows;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        rows.push_back(LeaderboardRow{Int(r.get(), i, 0), Text(r.get(), i, 1), std::stod(PQgetvalue(r.get(), i, 2)), static_cast<int>(Int(r.get(), i, 3))});
+    }
+    return rows;
+}
+
+void PostgresStorage::AddEvents(const std::vector<EventRecord>& events) {
+    if (events.empty()) return;
+    Lease c(*this);
+    Transaction tx(*c);
+    for (const auto& e : events) {
+        c->Run("INSERT INTO events (time, name, user_id, data, received_at) VALUES ($1, $2, $3, $4, $5)", {S(e.Time), e.Name, e.User, e.Data, S(e.ReceivedAt)});
+    }
+    tx.Commit();
+}
+
+}  // namespace tilvo::server

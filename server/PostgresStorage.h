@@ -1,0 +1,50 @@
+// The shared engine: PostgreSQL through libpq, a pool of connections. Every instance of the
+// server can point at the same database; nothing an instance holds is needed by another.
+#pragma once
+
+#include "server/Storage.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tilvo::server {
+
+class PostgresConnection;
+
+class PostgresStorage : public Storage {
+public:
+    PostgresStorage(const std::string& url, int poolSize);
+    ~PostgresStorage() override;
+
+    std::string EngineName() const override { return "postgresql"; }
+    bool Ping() override;
+
+    std::optional<Account> FindAccount(const std::string& localId) override;
+    Account CreateAccount(const std::string& localId, const std::string& name, const std::string& environment, int64_t now,
+                          bool& created) override;
+    void UpdateEnvironment(int64_t accountId, const std::string& environment, int64_t now) override;
+    void AddCredential(int64_t accountId, const std::string& selector, const std::string& passwordHash, int64_t now) override;
+    std::optional<std::string> CredentialHash(int64_t accountId, const std::string& selector) override;
+    void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) override;
+    std::optional<int64_t> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
+    void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
+    void AddScore(int64_t accountId, const ScoreEntry& entry) override;
+    std::vector<BestScore> BestScores(int64_t accountId) override;
+    std::vector<LeaderboardRow> Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) override;
+    void AddEvents(const std::vector<EventRecord>& events) override;
+
+private:
+    class Lease;
+    void Migrate();
+
+    std::string _url;
+    size_t _poolSize;
+    size_t _open = 0;
+    std::mutex _mutex;
+    std::condition_variable _released;
+    std::vector<std::unique_ptr<PostgresConnection>> _idle;
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,35 @@
+#include "server/RateLimiter.h"
+
+#include <algorithm>
+
+namespace tilvo::server {
+
+namespace {
+constexpr size_t PRUNE_AT = 50000;
+}
+
+RateLimiter::RateLimiter(int perMinute) : _perMinute(perMinute) {}
+
+bool RateLimiter::Allow(const std::string& client) {
+    if (_perMinute <= 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(_mutex);
+    auto refill = [&](Bucket& b) {
+        const double seconds = std::chrono::duration<double>(now - b.Updated).count();
+        b.Tokens = std::min(_perMinute, b.Tokens + seconds * _perMinute / 60.0);
+        b.Updated = now;
+    };
+    if (_buckets.size() > PRUNE_AT) {
+        for (auto it = _buckets.begin(); it != _buckets.end();) {
+            refill(it->second);
+            it = it->second.Tokens >= _perMinute ? _buckets.erase(it) : std::next(it);
+        }
+    }
+    auto [it, created] = _buckets.try_emplace(client, Bucket{_perMinute, now});
+    if (!created) refill(it->second);
+    if (it->second.Tokens < 1.0) return false;
+    it->second.Tokens -= 1.0;
+    return true;
+}
+
+}  // namespace tilvo::server

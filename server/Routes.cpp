@@ -1,0 +1,34 @@
+#include "server/Routes.h"
+
+#include "server/handlers/AccountHandler.h"
+#include "server/handlers/EventHandler.h"
+#include "server/handlers/LeaderboardHandler.h"
+#include "server/handlers/ScoreHandler.h"
+#include "server/handlers/StatusHandler.h"
+#include "server/handlers/ThemeHandler.h"
+
+namespace tilvo::server {
+
+void RegisterRoutes(httplib::Server& http, const ServiceContext& ctx) {
+    using Handler = void (*)(const ServiceContext&, const httplib::Request&, httplib::Response&);
+    auto bind = [&ctx](Handler handler) { return [&ctx, handler](const httplib::Request& req, httplib::Response& res) { handler(ctx, req, res); }; };
+
+    http.Post("/signup", bind(&AccountHandler::Signup));
+    http.Post("/signin", bind(&AccountHandler::Signin));
+    http.Post("/save", bind(&AccountHandler::Save));
+    http.Post("/score", bind(&ScoreHandler::Submit));
+    http.Get("/mydata", bind(&ScoreHandler::MyData));
+    http.Get("/bestscores", bind(&ScoreHandler::BestScores));
+    http.Get("/leaderboard", bind(&LeaderboardHandler::Get));
+    http.Get("/themes", bind(&ThemeHandler::List));
+    http.Post("/event", bind(&EventHandler::Post));
+    http.Post("/fblink", bind(&StatusHandler::LinkUnavailable));
+    http.Post("/glink", bind(&StatusHandler::LinkUnavailable));
+    http.Post("/alink", bind(&StatusHandler::LinkUnavailable));
+    http.Get("/config", bind(&StatusHandler::Config));
+    http.Get("/health", bind(&StatusHandler::Health));
+    http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
+    http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group));
+}
+
+}  // namespace tilvo::server

@@ -1,0 +1,41 @@
+// The service: settings in, listening socket up, requests to handlers, clean stop.
+#pragma once
+
+#include "server/AccessLog.h"
+#include "server/ServiceContext.h"
+#include "server/Settings.h"
+
+#include <httplib.h>
+
+#include <memory>
+
+namespace tilvo::server {
+
+class Server {
+public:
+    explicit Server(Settings settings);  // opens storage and content; throws on a bad setting
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    int Bind();  // the port bound to (useful with --port 0); throws when it cannot bind
+    void Run();  // serves until Stop(); in-flight requests finish before it returns
+    void Stop();
+
+private:
+    void ConfigureHttp();
+
+    Settings _settings;
+    std::unique_ptr<Storage> _storage;
+    BoardRules _boards;
+    ThemeCatalog _themes;
+    ContentFolder _content;
+    std::unique_ptr<EventSink> _events;
+    RateLimiter _signupLimiter;
+    RateLimiter _eventLimiter;
+    std::unique_ptr<ServiceContext> _context;
+    AccessLog _accessLog;
+    std::unique_ptr<httplib::Server> _http;
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,38 @@
+// What every handler works with; built once by Server and shared, read-only apart from storage.
+#pragma once
+
+#include "server/BoardRules.h"
+#include "server/ContentFolder.h"
+#include "server/EventSink.h"
+#include "server/RateLimiter.h"
+#include "server/Settings.h"
+#include "server/Storage.h"
+#include "server/ThemeCatalog.h"
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tilvo::server {
+
+struct ServiceContext {
+    const Settings& Config;
+    Storage& Store;
+    const BoardRules& Boards;
+    const ThemeCatalog& Themes;
+    const ContentFolder& Content;
+    EventSink& Events;
+    RateLimiter& SignupLimiter;
+    RateLimiter& EventLimiter;
+    std::string ConfigReply;
+
+    static int64_t NowSeconds();
+    // The account that the local id and token prove; otherwise the failure reply is written and nothing returned.
+    std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const;
+    // A new token for the account, stored hashed with its expiry.
+    std::string IssueToken(int64_t accountId) const;
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,176 @@
+#include "server/Settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tilvo::server {
+
+namespace {
+
+bool ParseInt(const std::string& text, int64_t& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// One setting, by the name it has both as a flag ("--name") and as a key of the configuration file.
+bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, std::string& error) {
+    auto text = [&](std::string& field) {
+        if (!value.is_string()) { error = name + " needs a text value"; return false; }
+        field = value.get<std::string>();
+        return true;
+    };
+    auto number = [&](auto& field, int64_t min, int64_t max) {
+        int64_t n = 0;
+        if (value.is_number_integer()) n = value.get<int64_t>();
+        else if (!value.is_string() || !ParseInt(value.get<std::string>(), n)) { error = name + " needs a whole number"; return false; }
+        if (n < min || n > max) { error = name + " is out of range"; return false; }
+        field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+        return true;
+    };
+    if (name == "listen") return text(s.Listen);
+    if (name == "port") return number(s.Port, 0, 65535);
+    if (name == "db") return text(s.Database);
+    if (name == "content") return text(s.ContentDir);
+    if (name == "public-url") return text(s.PublicUrl);
+    if (name == "cert") return text(s.CertFile);
+    if (name == "key") return text(s.KeyFile);
+    if (name == "access-log") return text(s.AccessLog);
+    if (name == "threads") return number(s.Threads, 0, 1024);
+    if (name == "token-ttl") return number(s.TokenLifetimeSeconds, 1, 10LL * 365 * 24 * 3600);
+    if (name == "save-history") return number(s.SaveHistory, 1, 100);
+    if (name == "leaderboard-size") return number(s.LeaderboardSize, 1, 1000);
+    if (name == "signup-rate") return number(s.SignupPerMinute, 0, 1000000);
+    if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
+    if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
+    if (name == "db-pool") return number(s.DbPoolSize, 0, 1024);
+    if (name == "remote-config") {
+        if (!value.is_object()) { error = "remote-config needs an object"; return false; }
+        s.RemoteConfig = value;
+        return true;
+    }
+    error = "unknown setting: " + name;
+    return false;
+}
+
+}  // namespace
+
+bool IsLoopbackAddress(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::string Settings::EffectivePublicUrl() const {
+    if (!PublicUrl.empty()) {
+        std::string url = PublicUrl;
+        while (!url.empty() && url.back() == '/') url.pop_back();
+        return url;
+    }
+    const std::string host = Listen.find(':') != std::string::npos ? "[" + Listen + "]" : Listen;
+    return (UsesTls() ? "https://" : "http://") + host + ":" + std::to_string(Port);
+}
+
+std::string Settings::EffectiveDatabase() const {
+    if (!Database.empty()) return Database;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string root = xdg && *xdg ? xdg : std::string(home ? home : ".") + "/.local/share";
+    return "sqlite:" + root + "/tilvo/server/tilvo.db";
+}
+
+int Settings::EffectiveThreads() const {
+    if (Threads > 0) return Threads;
+    // Each kept-alive connection holds a worker, so the pool is several times the cores.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(16, cores * 8);
+}
+
+std::string Settings::HelpText() {
+    return R"(Usage: tilvo-server [options]
+  --config FILE          JSON file with any of the settings below (keys without "--"); flags win
+  --listen ADDR          address to listen on (default 127.0.0.1); plain HTTP only on loopback
+  --port N               port (default 8787; 0 picks a free one and prints it)
+  --db URL               sqlite:PATH or postgresql://... (default sqlite: under the user's data folder)
+  --content DIR          content folder: themes.json, thumbnails, asset groups (default content/server)
+  --public-url URL       base URL clients reach this server at (used in thumbnail URLs)
+  --cert FILE --key FILE serve HTTPS with this certificate and private key (PEM)
+  --access-log WHERE     "-" (process log, default), "off" or a file path
+  --threads N            worker threads (default: from the cores)
+  --token-ttl SECONDS    lifetime of issued tokens (default 2592000, 30 days)
+  --save-history N       saves kept per account, the latest included (default 5)
+  --leaderboard-size N   rows per leaderboard (default 20)
+  --signup-rate N        sign-ups per minute per client address (default 30; 0 = no limit)
+  --event-rate N         events per minute per client address (default 600; 0 = no limit)
+  --max-body BYTES       largest request body accepted (default 262144)
+  --db-pool N            PostgreSQL connections (default: one per worker thread)
+  --help                 this text
+)";
+}
+
+std::optional<Settings> Settings::FromCommandLine(const std::vector<std::string>& args, std::string& message, bool& helpAsked) {
+    Settings s;
+    helpAsked = false;
+    std::vector<std::pair<std::string, std::string>> flags;
+    std::string configFile;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            helpAsked = true;
+            message = HelpText();
+            return std::nullopt;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            message = "unexpected argument: " + arg;
+            return std::nullopt;
+        }
+        std::string name = arg.substr(2);
+        std::string value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            message = arg + " needs a value";
+            return std::nullopt;
+        }
+        if (name == "config") configFile = value;
+        else flags.emplace_back(name, value);
+    }
+    if (!configFile.empty()) {
+        std::ifstream in(configFile);
+        if (!in) {
+            message = "cannot read configuration file " + configFile;
+            return std::nullopt;
+        }
+        auto doc = nlohmann::json::parse(in, nullptr, false);
+        if (!doc.is_object()) {
+            message = "configuration file " + configFile + " is not a JSON object";
+            return std::nullopt;
+        }
+        for (auto& [key, value] : doc.items()) {
+            if (!Apply(s, key, value, message)) return std::nullopt;
+        }
+    }
+    for (auto& [name, value] : flags) {
+        nlohmann::json v = value;
+        if (name == "remote-config") {
+            v = nlohmann::json::parse(value, nullptr, false);
+        }
+        if (!Apply(s, name, v, message)) return std::nullopt;
+    }
+    if (s.CertFile.empty() != s.KeyFile.empty()) {
+        message = "--cert and --key go together";
+        return std::nullopt;
+    }
+    if (!s.UsesTls() && !IsLoopbackAddress(s.Listen)) {
+        message = "plain HTTP is served only on loopback; give --cert and --key to listen on " + s.Listen;
+        return std::nullopt;
+    }
+    return s;
+}
+
+}  // namespace tilvo::server

@@ -1,0 +1,44 @@
+// Everything an operator can set: a JSON configuration file first, then command-line flags on top.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tilvo::server {
+
+struct Settings {
+    std::string Listen = "127.0.0.1";
+    int Port = 8787;
+    std::string Database;          // "sqlite:PATH" or "postgresql://..."; empty: the user's data folder
+    std::string ContentDir = "content/server";
+    std::string PublicUrl;         // empty: derived from listen address and port
+    std::string CertFile;
+    std::string KeyFile;
+    std::string AccessLog = "-";   // "-" the process log, "off", or a file path
+    int Threads = 0;               // 0: sized from the cores
+    int64_t TokenLifetimeSeconds = 30LL * 24 * 3600;
+    int SaveHistory = 5;
+    int LeaderboardSize = 20;
+    int SignupPerMinute = 30;      // per client address; 0 turns the limit off
+    int EventsPerMinute = 600;
+    size_t MaxBodyBytes = 256 * 1024;
+    int DbPoolSize = 0;            // PostgreSQL connections; 0: one per worker thread
+    nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
+
+    bool UsesTls() const { return !CertFile.empty(); }
+    std::string EffectivePublicUrl() const;
+    std::string EffectiveDatabase() const;
+    int EffectiveThreads() const;
+
+    // Parses argv. On failure or --help, returns nothing and fills `message` (help text or the error).
+    static std::optional<Settings> FromCommandLine(const std::vector<std::string>& args, std::string& message, bool& helpAsked);
+    static std::string HelpText();
+};
+
+bool IsLoopbackAddress(const std::string& host);
+
+}  // namespace tilvo::server

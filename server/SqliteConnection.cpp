@@ -1,0 +1,94 @@
+#include "server/SqliteConnection.h"
+
+#include "server/Storage.h"
+
+#include <sqlite3.h>
+
+namespace tilvo::server {
+
+namespace {
+[[noreturn]] void Fail(sqlite3* db, const char* what) { throw StorageError(std::string(what) + ": " + sqlite3_errmsg(db)); }
+}  // namespace
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, int64_t value) {
+    if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK) Fail(_db, "bind");
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, double value) {
+    if (sqlite3_bind_double(_stmt, index, value) != SQLITE_OK) Fail(_db, "bind");
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, const std::string& value) {
+    if (sqlite3_bind_text(_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) Fail(_db, "bind");
+    return *this;
+}
+
+bool SqliteStatement::Step() {
+    const int rc = sqlite3_step(_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(_db, "step");
+}
+
+void SqliteStatement::Run() {
+    while (Step()) {
+    }
+}
+
+int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
+double SqliteStatement::Real(int column) const { return sqlite3_column_double(_stmt, column); }
+std::string SqliteStatement::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column))) : std::string();
+}
+
+SqliteConnection::SqliteConnection(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        throw StorageError("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(_db, 5000);
+    // WAL with synchronous=NORMAL: a commit is in the log before the call returns, so a killed
+    // process loses nothing acknowledged; only a power cut can take the last commits.
+    Execute("PRAGMA journal_mode=WAL");
+    Execute("PRAGMA synchronous=NORMAL");
+    Execute("PRAGMA foreign_keys=ON");
+}
+
+SqliteConnection::~SqliteConnection() {
+    for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
+    sqlite3_close(_db);
+}
+
+SqliteStatement SqliteConnection::Prepare(const std::string& sql) {
+    auto it = _statements.find(sql);
+    if (it == _statements.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            Fail(_db, "prepare");
+        }
+        it = _statements.emplace(sql, stmt).first;
+    }
+    return SqliteStatement(_db, it->second);
+}
+
+void SqliteConnection::Execute(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StorageError(message);
+    }
+}
+
+int64_t SqliteConnection::Changes() const { return sqlite3_changes64(_db); }
+
+}  // namespace tilvo::server

@@ -1,0 +1,53 @@
+// One SQLite connection with its prepared statements, cached by SQL text. Not shared between
+// threads at the same time; SqliteStorage hands each to one caller.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tilvo::server {
+
+// A prepared statement in use: bound values are cleared and the statement reset when it ends.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : _db(db), _stmt(stmt) {}
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    SqliteStatement& Bind(int index, int64_t value);
+    SqliteStatement& Bind(int index, double value);
+    SqliteStatement& Bind(int index, const std::string& value);
+    bool Step();  // true while a row is there
+    void Run();   // steps to the end
+    int64_t Int(int column) const;
+    double Real(int column) const;
+    std::string Text(int column) const;
+
+private:
+    sqlite3* _db;
+    sqlite3_stmt* _stmt;
+};
+
+class SqliteConnection {
+public:
+    explicit SqliteConnection(const std::string& path);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    SqliteStatement Prepare(const std::string& sql);
+    void Execute(const std::string& sql);  // schema and transaction control only: no values ever go in here
+    int64_t Changes() const;
+
+private:
+    sqlite3* _db = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> _statements;
+};
+
+}  // namespace tilvo::server

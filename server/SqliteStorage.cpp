@@ -1,0 +1,282 @@
+#include "server/SqliteStorage.h"
+
+#include "server/Migrations.h"
+#include "server/SqliteConnection.h"
+
+#include <filesystem>
+
+namespace tilvo::server {
+
+// Borrows a reader connection from the pool for one call and gives it back afterwards.
+class SqliteStorage::ReaderLease {
+public:
+    explicit ReaderLease(SqliteStorage& owner) : _owner(owner) {
+        {
+            std::lock_guard lock(owner._poolMutex);
+            if (!owner._readers.empty()) {
+                _connection = std::move(owner._readers.back());
+                owner._readers.pop_back();
+            }
+        }
+        if (!_connection) _connection = owner.OpenConnection();
+    }
+    ~ReaderLease() {
+        std::lock_guard lock(_owner._poolMutex);
+        _owner._readers.push_back(std::move(_connection));
+    }
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+    SqliteConnection* operator->() { return _connection.get(); }
+
+private:
+    SqliteStorage& _owner;
+    std::unique_ptr<SqliteConnection> _connection;
+};
+
+namespace {
+// Commits at the end of a scope unless an exception is leaving it.
+class Transaction {
+public:
+    explicit Transaction(SqliteConnection& c) : _c(c) { _c.Execute("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!_done) {
+            try {
+                _c.Execute("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        _c.Execute("COMMIT");
+        _done = true;
+    }
+
+private:
+    SqliteConnection& _c;
+    bool _done = false;
+};
+
+const char* LeaderboardSql(LeaderboardKind kind) {
+    switch (kind) {
+        case LeaderboardKind::Score:
+            return "SELECT b.account_id, a.name, b.best_score, RANK() OVER (ORDER BY b.best_score DESC) FROM bests b JOIN accounts a ON a.id = "
+                   "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4";
+        case LeaderboardKind::Time:
+            return "SELECT b.account_id, a.name, b.best_time, RANK() OVER (ORDER BY b.best_time) FROM bests b JOIN accounts a ON a.id = "
+                   "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4";
+        case LeaderboardKind::Moves:
+            return "SELECT b.account_id, a.name, b.best_moves, RANK() OVER (ORDER BY b.best_moves) FROM bests b JOIN accounts a ON a.id = "
+                   "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4";
+    }
+    return "";
+}
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+    }
+    _writer = OpenConnection();
+    Migrate();
+}
+
+SqliteStorage::~SqliteStorage() {
+    std::lock_guard writeLock(_writeMutex);
+    std::lock_guard poolLock(_poolMutex);
+    _readers.clear();
+    // The last connection to close checkpoints the log into the database file.
+    _writer.reset();
+}
+
+std::unique_ptr<SqliteConnection> SqliteStorage::OpenConnection() const { return std::make_unique<SqliteConnection>(_path); }
+
+void SqliteStorage::Migrate() {
+    std::lock_guard lock(_writeMutex);
+    _writer->Execute("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
+    Transaction tx(*_writer);
+    int64_t version = 0;
+    {
+        auto q = _writer->Prepare("SELECT version FROM schema_version");
+        if (q.Step()) version = q.Int(0);
+        else _writer->Prepare("INSERT INTO schema_version (version) VALUES (0)").Run();
+    }
+    const auto steps = Migrations::Steps(Migrations::Dialect::Sqlite);
+    for (size_t i = static_cast<size_t>(version); i < steps.size(); ++i) {
+        for (const auto& sql : steps[i]) _writer->Execute(sql);
+    }
+    _writer->Prepare("UPDATE schema_version SET version = ?1").Bind(1, static_cast<int64_t>(steps.size())).Run();
+    tx.Commit();
+}
+
+bool SqliteStorage::Ping() {
+    try {
+        ReaderLease c(*this);
+        auto q = c->Prepare("SELECT 1");
+        return q.Step() && q.Int(0) == 1;
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+std::optional<Account> SqliteStorage::FindAccount(const std::string& localId) {
+    ReaderLease c(*this);
+    auto q = c->Prepare("SELECT id, local_id, name FROM accounts WHERE local_id = ?1");
+    q.Bind(1, localId);
+    if (!q.Step()) return std::nullopt;
+    return Account{q.Int(0), q.Text(1), q.Text(2)};
+}
+
+Account SqliteStorage::CreateAccount(const std::string& localId, const std::string& name, const std::string& environment, int64_t now,
+                                     bool& created) {
+    std::lock_guard lock(_writeMutex);
+    _writer->Prepare(
+                "INSERT INTO accounts (local_id, name, environment, created_at, seen_at) VALUES (?1, ?2, ?3, ?4, ?4) "
+                "ON CONFLICT (local_id) DO NOTHING")
+        .Bind(1, localId)
+        .Bind(2, name)
+        .Bind(3, environment)
+        .Bind(4, now)
+        .Run();
+    created = _writer->Changes() == 1;
+    auto q = _writer->Prepare("SELECT id, local_id, name FROM accounts WHERE local_id = ?1");
+    q.Bind(1, localId);
+    if (!q.Step()) throw StorageError("account vanished after insert");
+    return Account{q.Int(0), q.Text(1), q.Text(2)};
+}
+
+void SqliteStorage::UpdateEnvironment(int64_t accountId, const std::string& environment, int64_t now) {
+    std::lock_guard lock(_writeMutex);
+    _writer->Prepare("UPDATE accounts SET environment = ?1, seen_at = ?2 WHERE id = ?3").Bind(1, environment).Bind(2, now).Bind(3, accountId).Run();
+}
+
+void SqliteStorage::AddCredential(int64_t accountId, const std::string& selector, const std::string& passwordHash, int64_t now) {
+    std::lock_guard lock(_writeMutex);
+    _writer->Prepare("INSERT INTO credentials (account_id, selector, hash, created_at) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(1, accountId)
+        .Bind(2, selector)
+        .Bind(3, passwordHash)
+        .Bind(4, now)
+        .Run();
+}
+
+std::optional<std::string> SqliteStorage::CredentialHash(int64_t accountId, const std::string& selector) {
+    ReaderLease c(*this);
+    auto q = c->Prepare("SELECT hash FROM credentials WHERE account_id = ?1 AND selector = ?2");
+    q.Bind(1, accountId).Bind(2, selector);
+    if (!q.Step()) return std::nullopt;
+    return q.Text(0);
+}
+
+void SqliteStorage::AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) {
+    std::lock_guard lock(_writeMutex);
+    Transaction tx(*_writer);
+    _writer->Prepare("DELETE FROM tokens WHERE account_id = ?1 AND expires_at <= ?2").Bind(1, accountId).Bind(2, now).Run();
+    _writer->Prepare("INSERT INTO tokens (hash, account_id, expires_at) VALUES (?1, ?2, ?3)").Bind(1, tokenHash).Bind(2, accountId).Bind(3, expiresAt).Run();
+    tx.Commit();
+}
+
+std::optional<int64_t> SqliteStorage::TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) {
+    ReaderLease c(*this);
+    auto q = c->Prepare(
+        "SELECT t.account_id FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1 AND a.local_id = ?2 AND t.expires_at > ?3");
+    q.Bind(1, tokenHash).Bind(2, localId).Bind(3, now);
+    if (!q.Step()) return std::nullopt;
+    return q.Int(0);
+}
+
+void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) {
+    std::lock_guard lock(_writeMutex);
+    Transaction tx(*_writer);
+    _writer->Prepare("INSERT INTO saves (account_id, data, saved_at) VALUES (?1, ?2, ?3)").Bind(1, accountId).Bind(2, saveData).Bind(3, now).Run();
+    _writer->Prepare("DELETE FROM saves WHERE account_id = ?1 AND id NOT IN (SELECT id FROM saves WHERE account_id = ?1 ORDER BY id DESC LIMIT ?2)")
+        .Bind(1, accountId)
+        .Bind(2, static_cast<int64_t>(keep))
+        .Run();
+    tx.Commit();
+}
+
+void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
+    std::lock_guard lock(_writeMutex);
+    Transaction tx(*_writer);
+    _writer
+        ->Prepare(
+            "INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+        .Bind(1, accountId)
+        .Bind(2, e.Key.BoardId)
+        .Bind(3, e.Key.Mode)
+        .Bind(4, e.Key.ThemeId)
+        .Bind(5, static_cast<int64_t>(e.Score))
+        .Bind(6, static_cast<int64_t>(e.Moves))
+        .Bind(7, e.Elapsed)
+        .Bind(8, static_cast<int64_t>(e.MatchStreak))
+        .Bind(9, static_cast<int64_t>(e.MismatchStreak))
+        .Bind(10, e.ScoreAt)
+        .Bind(11, e.ReceivedAt)
+        .Run();
+    _writer
+        ->Prepare(
+            "INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
+            " best_score = MAX(best_score, excluded.best_score), best_time = MIN(best_time, excluded.best_time),"
+            " best_moves = MIN(best_moves, excluded.best_moves), best_streak = MAX(best_streak, excluded.best_streak), games = games + 1")
+        .Bind(1, accountId)
+        .Bind(2, e.Key.BoardId)
+        .Bind(3, e.Key.Mode)
+        .Bind(4, e.Key.ThemeId)
+        .Bind(5, static_cast<int64_t>(e.Score))
+        .Bind(6, e.Elapsed)
+        .Bind(7, static_cast<int64_t>(e.Moves))
+        .Bind(8, static_cast<int64_t>(e.MatchStreak))
+        .Run();
+    tx.Commit();
+}
+
+std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {
+    ReaderLease c(*this);
+    auto q = c->Prepare(
+        "SELECT board_id, mode, theme_id, best_score, best_moves, best_time, best_streak, games FROM bests WHERE account_id = ?1"
+        " ORDER BY board_id, mode, theme_id");
+    q.Bind(1, accountId);
+    std::vector<BestScore> out;
+    while (q.Step()) {
+        out.push_back(BestScore{{q.Text(0), q.Text(1), q.Text(2)},
+                                static_cast<int>(q.Int(3)),
+                                static_cast<int>(q.Int(4)),
+                                q.Real(5),
+                                static_cast<int>(q.Int(6)),
+                                static_cast<int>(q.Int(7))});
+    }
+    return out;
+}
+
+std::vector<LeaderboardRow> SqliteStorage::Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) {
+    ReaderLease c(*this);
+    auto q = c->Prepare(LeaderboardSql(kind));
+    q.Bind(1, key.BoardId).Bind(2, key.Mode).Bind(3, key.ThemeId).Bind(4, static_cast<int64_t>(limit));
+    std::vector<LeaderboardRow> rows;
+    while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), static_cast<int>(q.Int(3))});
+    return rows;
+}
+
+void SqliteStorage::AddEvents(const std::vector<EventRecord>& events) {
+    if (events.empty()) return;
+    std::lock_guard lock(_writeMutex);
+    Transaction tx(*_writer);
+    for (const auto& e : events) {
+        _writer->Prepare("INSERT INTO events (time, name, user_id, data, received_at) VALUES (?1, ?2, ?3, ?4, ?5)")
+            .Bind(1, e.Time)
+            .Bind(2, e.Name)
+            .Bind(3, e.User)
+            .Bind(4, e.Data)
+            .Bind(5, e.ReceivedAt)
+            .Run();
+    }
+    tx.Commit();
+}
+
+}  // namespace tilvo::server

@@ -1,0 +1,14 @@
+#include "server/Storage.h"
+
+#include "server/PostgresStorage.h"
+#include "server/SqliteStorage.h"
+
+namespace tilvo::server {
+
+std::unique_ptr<Storage> Storage::Open(const std::string& url, int poolSize) {
+    if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteStorage>(url.substr(7));
+    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return std::make_unique<PostgresStorage>(url, poolSize);
+    throw StorageError("unknown database URL (use sqlite:PATH or postgresql://...)");
+}
+
+}  // namespace tilvo::server

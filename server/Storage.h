@@ -1,0 +1,54 @@
+// One storage interface for both engines. Implementations are safe to call from every worker
+// thread, keep no state another server instance would need, and throw StorageError on failure.
+#pragma once
+
+#include "server/StorageRecords.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tilvo::server {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // "sqlite:PATH" or a PostgreSQL URL; runs the schema migrations before returning.
+    static std::unique_ptr<Storage> Open(const std::string& url, int poolSize);
+
+    virtual std::string EngineName() const = 0;
+    virtual bool Ping() = 0;
+
+    virtual std::optional<Account> FindAccount(const std::string& localId) = 0;
+    // Creates the account unless another request did first; `created` tells which.
+    virtual Account CreateAccount(const std::string& localId, const std::string& name, const std::string& environment, int64_t now,
+                                  bool& created) = 0;
+    virtual void UpdateEnvironment(int64_t accountId, const std::string& environment, int64_t now) = 0;
+
+    virtual void AddCredential(int64_t accountId, const std::string& selector, const std::string& passwordHash, int64_t now) = 0;
+    virtual std::optional<std::string> CredentialHash(int64_t accountId, const std::string& selector) = 0;
+
+    // Adds a token and drops the account's expired ones.
+    virtual void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) = 0;
+    virtual std::optional<int64_t> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) = 0;
+
+    // Keeps the newest `keep` saves of the account.
+    virtual void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) = 0;
+
+    // Records the result and folds it into the account's bests, in one transaction.
+    virtual void AddScore(int64_t accountId, const ScoreEntry& entry) = 0;
+    virtual std::vector<BestScore> BestScores(int64_t accountId) = 0;
+    virtual std::vector<LeaderboardRow> Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) = 0;
+
+    virtual void AddEvents(const std::vector<EventRecord>& events) = 0;
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,58 @@
+// The rows the storage engines read and write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tilvo::server {
+
+struct Account {
+    int64_t Id = 0;
+    std::string LocalId;
+    std::string Name;
+};
+
+struct ScoreKey {
+    std::string BoardId;
+    std::string Mode;
+    std::string ThemeId;
+};
+
+struct ScoreEntry {
+    ScoreKey Key;
+    int Score = 0;
+    int Moves = 0;
+    double Elapsed = 0;
+    int MatchStreak = 0;
+    int MismatchStreak = 0;
+    int64_t ScoreAt = 0;     // the client's ticks
+    int64_t ReceivedAt = 0;  // server time, Unix seconds
+};
+
+struct BestScore {
+    ScoreKey Key;
+    int Score = 0;
+    int Moves = 0;
+    double Time = 0;
+    int MatchStreak = 0;
+    int Games = 0;
+};
+
+enum class LeaderboardKind { Score = 0, Time = 1, Moves = 2 };
+
+struct LeaderboardRow {
+    int64_t AccountId = 0;
+    std::string Name;
+    double Value = 0;
+    int Rank = 0;
+};
+
+struct EventRecord {
+    int64_t Time = 0;
+    std::string Name;
+    std::string User;
+    std::string Data;
+    int64_t ReceivedAt = 0;
+};
+
+}  // namespace tilvo::server

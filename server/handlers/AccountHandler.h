@@ -1,0 +1,15 @@
+// "/signup", "/signin", "/save": guest accounts, their device credentials and their saves.
+#pragma once
+
+#include "server/ServiceContext.h"
+
+namespace tilvo::server {
+
+class AccountHandler {
+public:
+    static void Signup(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Signin(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Save(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,15 @@
+// "/score", "/mydata", "/bestscores": results in, the account's bests out.
+#pragma once
+
+#include "server/ServiceContext.h"
+
+namespace tilvo::server {
+
+class ScoreHandler {
+public:
+    static void Submit(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void MyData(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void BestScores(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,17 @@
+// "/config" (the game's remote configuration), "/health" and the social link paths that
+// answer "not available yet".
+#pragma once
+
+#include "server/ServiceContext.h"
+
+namespace tilvo::server {
+
+class StatusHandler {
+public:
+    static std::string BuildConfigReply(const Settings& settings);
+    static void Config(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Health(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void LinkUnavailable(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+};
+
+}  // namespace tilvo::server

@@ -1,0 +1,438 @@
+// Black-box tests: the real binary on loopback, for each storage engine.
+#include "PgCluster.h"
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace tilvo::server::test;
+using nlohmann::json;
+
+namespace {
+
+const char* const BOARD = "tilvo.board.cube2x2";
+const char* const THEME = "tilvo.theme.food";
+
+struct Player {
+    std::string LocalId;
+    std::string Password;
+    std::string Token;
+    std::string Name;
+};
+
+json ScoreBody(const Player& p, int score, int moves, double elapsed, int streak, const char* theme = THEME) {
+    return {{"localId", p.LocalId}, {"version", "1.0"},      {"platform", "Android"}, {"authToken", p.Token},
+            {"boardId", BOARD},     {"gameMode", "Unlimited"}, {"themeId", theme},     {"moves", moves},
+            {"elapsed", elapsed},   {"score", score},          {"scoreAt", 638400000000000000LL}, {"matchStreak", streak},
+            {"mismatchStreak", moves > 12 ? 1 : 0}};
+}
+
+class ServerApi : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            std::string why;
+            PgCluster* cluster = PgCluster::Shared(why);
+            if (!cluster) GTEST_SKIP() << "PostgreSQL tests skipped: " << why;
+            _db = cluster->CreateDatabase();
+        } else {
+            _db = "sqlite:" + (_dir.Path() / "tilvo.db").string();
+        }
+    }
+
+    std::unique_ptr<ServerProcess> Start(std::vector<std::string> args = {}) {
+        args.insert(args.end(), {"--db", _db, "--signup-rate", "0"});
+        return std::make_unique<ServerProcess>(args, _dir.Path() / "server.log");
+    }
+
+    Player Signup(const ServerProcess& server, const std::string& localId) {
+        const json reply = server.PostJson("/signup", {{"localId", localId}, {"version", "1.0"}, {"platform", "Android"}, {"authToken", ""},
+                                                       {"environment", R"({"platform":"Android","deviceModel":"Pixel"})"}});
+        EXPECT_EQ(reply.value("error", -1), 0) << reply.dump();
+        return Player{localId, reply.value("password", ""), reply.value("token", ""), reply.value("name", "")};
+    }
+
+    std::string Creds(const Player& p) const { return "localId=" + p.LocalId + "&version=1.0&authToken=" + p.Token; }
+    std::string LeaderboardQuery(const Player& p, const char* theme = THEME) const {
+        return "/leaderboard?" + Creds(p) + "&boardId=" + BOARD + "&gamemode=Unlimited&themeId=" + theme;
+    }
+    std::string Log() const {
+        std::ifstream in(_dir.Path() / "server.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    TempDir _dir;
+    std::string _db;
+};
+
+TEST_P(ServerApi, GuestAccountFlowFromSignupToLeaderboard) {
+    auto server = Start();
+    const json signup = server->PostJson("/signup", {{"localId", "device-1"}, {"version", "1.0"}, {"platform", "Android"}, {"authToken", ""},
+                                                     {"environment", "{\"deviceModel\":\"Pixel\"}"}});
+    for (const char* key : {"error", "message", "code", "password", "token", "name", "existing", "saveData"}) EXPECT_TRUE(signup.contains(key)) << key;
+    EXPECT_EQ(signup["error"], 0);
+    EXPECT_EQ(signup["existing"], false);
+    EXPECT_GE(signup["password"].get<std::string>().size(), 22u);
+    Player p{"device-1", signup["password"], signup["token"], signup["name"]};
+
+    const json signin = server->PostJson("/signin", {{"localId", p.LocalId}, {"version", "1.0"}, {"platform", "Android"}, {"authToken", ""},
+                                                     {"password", p.Password}, {"environment", "{}"}, {"saveData", R"({"metadata":{"version":6}})"}});
+    ASSERT_EQ(signin["error"], 0) << signin.dump();
+    ASSERT_NE(signin["token"], p.Token);
+    p.Token = signin["token"];
+
+    EXPECT_EQ(server->PostJson("/save", {{"localId", p.LocalId}, {"version", "1.0"}, {"platform", "Android"}, {"authToken", p.Token},
+                                         {"saveData", R"({"user":{"Name":"x"}})"}})["error"], 0);
+    EXPECT_EQ(server->PostJson("/score", ScoreBody(p, 1830, 12, 80.5, 12))["error"], 0);
+    EXPECT_EQ(server->PostJson("/score", ScoreBody(p, 810, 20, 70.25, 6))["error"], 0);
+
+    for (const std::string& path : {"/mydata?" + Creds(p), "/bestscores?localId=" + p.LocalId + "&authToken=" + p.Token}) {
+        const json mine = server->Get(path);
+        ASSERT_EQ(mine["error"], 0) << path << mine.dump();
+        ASSERT_EQ(mine["scores"].size(), 1u);
+        const json expected = {{"boardId", BOARD}, {"gamemode", "Unlimited"}, {"themeId", THEME}, {"score", 1830},
+                               {"moves", 12},      {"score_time", 70.25},     {"match_streak", 12}, {"games", 2}};
+        EXPECT_EQ(mine["scores"][0], expected) << path;
+    }
+
+    const json lb = server->Get(LeaderboardQuery(p));
+    ASSERT_EQ(lb["error"], 0) << lb.dump();
+    const std::pair<const char*, double> boards[] = {{"scoreLB", 1830}, {"timeLB", 70.25}, {"moveLB", 12}};
+    for (int type = 0; type < 3; ++type) {
+        const json& board = lb[boards[type].first];
+        EXPECT_EQ(board["boardId"], BOARD);
+        EXPECT_EQ(board["mode"], "Unlimited");
+        EXPECT_EQ(board["themeId"], THEME);
+        EXPECT_EQ(board["lbType"], type);
+        ASSERT_EQ(board["entries"].size(), 1u);
+        const json expected = {{"player", p.Name}, {"localId", p.LocalId}, {"pictureUrl", ""}, {"rank", 1}, {"value", boards[type].second}};
+        EXPECT_EQ(board["entries"][0], expected);
+    }
+
+    const json themes = server->Get("/themes?");
+    ASSERT_EQ(themes["error"], 0);
+    ASSERT_FALSE(themes["themes"].empty());
+    for (const auto& t : themes["themes"]) {
+        for (const char* key : {"themeId", "name", "description", "thumbnail", "label", "pictureCount"}) EXPECT_TRUE(t.contains(key)) << key;
+        const std::string prefix = "http://127.0.0.1:" + std::to_string(server->Port()) + "/downloads/";
+        EXPECT_EQ(t["thumbnail"].get<std::string>().rfind(prefix, 0), 0u) << t["thumbnail"];
+    }
+    const std::string thumb = themes["themes"][0]["thumbnail"].get<std::string>();
+    auto file = server->Raw(thumb.substr(thumb.find("/downloads/")));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+    EXPECT_EQ(file->get_header_value("Content-Type"), "image/png");
+
+    EXPECT_EQ(server->PostJson("/event", {{"Time", 638400000000000000LL}, {"Name", "app_start"}, {"User", p.LocalId}, {"Data", ""}})["error"], 0);
+}
+
+TEST_P(ServerApi, SignupOfAKnownLocalIdIssuesAnotherCredentialForTheSameAccount) {
+    auto server = Start();
+    const Player first = Signup(*server, "shared-device");
+    const json again = server->PostJson("/signup", {{"localId", "shared-device"}, {"environment", ""}});
+    ASSERT_EQ(again["error"], 0);
+    EXPECT_EQ(again["existing"], true);
+    EXPECT_EQ(again["name"], first.Name);
+    EXPECT_NE(again["password"], first.Password);
+    EXPECT_EQ(again["saveData"], "");
+    // Both devices keep working: each credential signs in.
+    for (const std::string& password : {first.Password, again["password"].get<std::string>()}) {
+        EXPECT_EQ(server->PostJson("/signin", {{"localId", "shared-device"}, {"password", password}, {"environment", ""}, {"saveData", ""}})["error"], 0);
+    }
+}
+
+TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
+    auto server = Start({"--token-ttl", "1"});
+    const Player p = Signup(*server, "tok-device");
+    const Player other = Signup(*server, "other-device");
+    const json badSignin[] = {
+        {{"localId", p.LocalId}, {"password", other.Password}, {"environment", ""}, {"saveData", ""}},
+        {{"localId", p.LocalId}, {"password", p.Password + "x"}, {"environment", ""}, {"saveData", ""}},
+        {{"localId", "nobody"}, {"password", p.Password}, {"environment", ""}, {"saveData", ""}},
+    };
+    for (const auto& body : badSignin) EXPECT_EQ(server->PostJson("/signin", body)["code"], "SIGNIN-EINVALID") << body.dump();
+
+    auto refusedWith = [&](const Player& as) {
+        std::vector<json> replies{
+            server->PostJson("/save", {{"localId", as.LocalId}, {"authToken", as.Token}, {"saveData", "{}"}}),
+            server->PostJson("/score", ScoreBody(as, 1830, 12, 80, 12)),
+            server->Get("/mydata?" + Creds(as)),
+            server->Get("/bestscores?localId=" + as.LocalId + "&authToken=" + as.Token),
+            server->Get(LeaderboardQuery(as)),
+        };
+        for (const auto& reply : replies) EXPECT_EQ(reply.value("code", ""), "AUTH-EINVALID") << reply.dump();
+    };
+    refusedWith(Player{p.LocalId, "", "not-a-token", ""});
+    refusedWith(Player{p.LocalId, "", other.Token, ""});  // another account's token
+    refusedWith(Player{p.LocalId, "", "", ""});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    refusedWith(p);  // expired
+    EXPECT_EQ(server->Get("/mydata?" + Creds(p))["error"], 1);
+}
+
+TEST_P(ServerApi, BadInputGetsAClearCodeAndChangesNothing) {
+    auto server = Start({"--max-body", "4096"});
+    const Player p = Signup(*server, "bad-input");
+    auto with = [&](const char* key, json value) {
+        json body = ScoreBody(p, 1830, 12, 80, 12);
+        if (value.is_discarded()) body.erase(key);
+        else body[key] = value;
+        return body.dump();
+    };
+    const json removed = json::value_t::discarded;
+    const std::pair<std::string, const char*> cases[] = {
+        {"not json", "REQ-EJSON"},
+        {"[1,2]", "REQ-EJSON"},
+        {with("score", "1830"), "REQ-ETYPE"},
+        {with("moves", 12.5), "REQ-ETYPE"},
+        {with("boardId", 7), "REQ-ETYPE"},
+        {with("elapsed", removed), "REQ-EMISSING"},
+        {with("authToken", removed), "REQ-EMISSING"},
+        {with("score", 99999999999LL), "REQ-ERANGE"},
+        {with("moves", -1), "REQ-ERANGE"},
+        {with("elapsed", -3.0), "REQ-ERANGE"},
+        {with("scoreAt", -5), "REQ-ERANGE"},
+        {with("boardId", "tilvo.board.cube9x9"), "SCORE-EBOARD"},
+        {with("themeId", "tilvo.theme.nope"), "SCORE-ETHEME"},
+        {with("gameMode", "Speedrun"), "SCORE-EMODE"},
+        {with("score", 1831), "SCORE-EIMPOSSIBLE"},
+        {with("moves", 11), "SCORE-EIMPOSSIBLE"},
+        {with("elapsed", 0.0), "SCORE-EIMPOSSIBLE"},
+        {std::string(5000, ' ') + "{}", "REQ-ETOOLARGE"},
+    };
+    for (const auto& [body, code] : cases) {
+        int status = 0;
+        const json reply = server->Post("/score", body, &status);
+        EXPECT_EQ(status, 200) << body.substr(0, 80);
+        EXPECT_EQ(reply.value("error", 0), 1) << body.substr(0, 80);
+        EXPECT_EQ(reply.value("code", ""), code) << body.substr(0, 80);
+    }
+    // A theme with 12 pictures cannot be played on a board with 27 pairs.
+    json fruits = ScoreBody(p, 1830, 12, 80, 12, "tilvo.theme.fruits");
+    fruits["boardId"] = "tilvo.board.cube3x3";
+    EXPECT_EQ(server->PostJson("/score", fruits)["code"], "SCORE-ETHEME");
+
+    const std::pair<const char*, json> otherPaths[] = {
+        {"/signup", {{"localId", 5}, {"environment", ""}}},
+        {"/signup", {{"localId", "has space"}, {"environment", ""}}},
+        {"/signup", {{"localId", "ok-id"}, {"environment", "{not json"}}},
+        {"/signup", {{"environment", ""}}},
+        {"/signin", {{"localId", p.LocalId}, {"password", p.Password}, {"environment", ""}, {"saveData", "{broken"}}},
+        {"/save", {{"localId", p.LocalId}, {"authToken", p.Token}, {"saveData", ""}}},
+        {"/save", {{"localId", p.LocalId}, {"authToken", p.Token}, {"saveData", json::object()}}},
+        {"/event", {{"Time", "now"}, {"Name", "x"}, {"User", ""}, {"Data", ""}}},
+        {"/event", {{"Time", 1}, {"Name", ""}, {"User", ""}, {"Data", ""}}},
+    };
+    for (const auto& [path, body] : otherPaths) {
+        const json reply = server->PostJson(path, body);
+        EXPECT_EQ(reply.value("error", 0), 1) << path << " " << body.dump();
+        EXPECT_NE(reply.value("code", ""), "") << path << " " << body.dump();
+    }
+    const char* badQueries[] = {"/leaderboard?localId=bad-input", "/mydata?authToken=x"};
+    for (const char* q : badQueries) EXPECT_EQ(server->Get(q).value("code", ""), "REQ-EMISSING") << q;
+    const std::string lb = "/leaderboard?" + Creds(p) + "&gamemode=Unlimited&themeId=" + THEME + "&boardId=";
+    EXPECT_EQ(server->Get(lb + "tilvo.board.nope")["code"], "LB-EBOARD");
+    EXPECT_EQ(server->Get("/leaderboard?" + Creds(p) + "&boardId=" + BOARD + "&gamemode=Unlimited&themeId=x")["code"], "LB-ETHEME");
+
+    const json mine = server->Get("/mydata?" + Creds(p));
+    ASSERT_EQ(mine["error"], 0);
+    EXPECT_TRUE(mine["scores"].empty()) << mine.dump();
+    EXPECT_FALSE(server->PostJson("/signup", {{"localId", "ok-id"}, {"environment", ""}})["existing"].get<bool>());
+}
+
+TEST_P(ServerApi, LeaderboardsRankTiesTogetherAndHideOtherPlayersIds) {
+    auto server = Start({"--leaderboard-size", "3"});
+    std::vector<Player> players;
+    for (const char* id : {"lb-a", "lb-b", "lb-c", "lb-d"}) players.push_back(Signup(*server, id));
+    // score, moves, elapsed, streak per player; lb-a plays twice and keeps its best of each.
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(players[0], 810, 20, 90, 6))["error"], 0);
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(players[0], 1830, 12, 95, 12))["error"], 0);
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(players[1], 1830, 12, 60, 12))["error"], 0);
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(players[2], 1110, 13, 60, 6))["error"], 0);
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(players[3], 810, 30, 200, 6))["error"], 0);
+
+    const json lb = server->Get(LeaderboardQuery(players[2]));
+    ASSERT_EQ(lb["error"], 0) << lb.dump();
+    auto rows = [&](const char* name) {
+        std::vector<std::tuple<std::string, std::string, int, double>> out;
+        for (const auto& e : lb[name]["entries"]) out.emplace_back(e["player"], e["localId"], e["rank"], e["value"]);
+        return out;
+    };
+    using Row = std::tuple<std::string, std::string, int, double>;
+    EXPECT_EQ(rows("scoreLB"), (std::vector<Row>{{players[0].Name, "", 1, 1830}, {players[1].Name, "", 1, 1830}, {players[2].Name, "lb-c", 3, 1110}}));
+    EXPECT_EQ(rows("timeLB"), (std::vector<Row>{{players[1].Name, "", 1, 60}, {players[2].Name, "lb-c", 1, 60}, {players[0].Name, "", 3, 90}}));
+    EXPECT_EQ(rows("moveLB"), (std::vector<Row>{{players[0].Name, "", 1, 12}, {players[1].Name, "", 1, 12}, {players[2].Name, "lb-c", 3, 13}}));
+    const std::string text = lb.dump();
+    for (const auto& other : {players[0], players[1], players[3]}) {
+        EXPECT_EQ(text.find(other.LocalId), std::string::npos);
+        EXPECT_EQ(text.find(other.Token), std::string::npos);
+    }
+}
+
+TEST_P(ServerApi, KillNineDuringAScoreBurstLosesNoAcknowledgedResult) {
+    auto server = Start();
+    const Player p = Signup(*server, "burst");
+    std::atomic<int> acknowledged{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+        senders.emplace_back([&] {
+            httplib::Client client("127.0.0.1", server->Port());
+            const std::string body = ScoreBody(p, 1830, 12, 80, 12).dump();
+            while (!stop) {
+                auto res = client.Post("/score", body, "application/json");
+                if (!res) break;
+                if (json::parse(res->body, nullptr, false).value("error", 1) == 0) ++acknowledged;
+            }
+        });
+    }
+    while (acknowledged < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server->Signal(SIGKILL);
+    stop = true;
+    for (auto& t : senders) t.join();
+
+    auto again = Start();
+    const json mine = again->Get("/mydata?" + Creds(p));
+    ASSERT_EQ(mine["error"], 0) << mine.dump();
+    ASSERT_EQ(mine["scores"].size(), 1u);
+    EXPECT_GE(mine["scores"][0]["games"].get<int>(), acknowledged.load());
+}
+
+TEST_P(ServerApi, SigntermFinishesCleanlyAndKeepsQueuedEvents) {
+    auto server = Start();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(server->PostJson("/event", {{"Time", 638400000000000000LL + i}, {"Name", "game_start"}, {"User", "u"}, {"Data", "boardId=a&x=1"}})["error"], 0);
+    }
+    EXPECT_EQ(server->Signal(SIGTERM), 0);
+    EXPECT_NE(Log().find("SERVER stopped; storage closed"), std::string::npos) << Log();
+    if (GetParam() == "sqlite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((_dir.Path() / "tilvo.db").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &q, nullptr);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(q, 0), 20);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerApi, ::testing::Values("sqlite", "postgresql"), [](const auto& info) { return info.param; });
+
+// Behaviour that does not depend on the engine runs on SQLite only.
+class ServerOps : public ::testing::Test {
+protected:
+    std::unique_ptr<ServerProcess> Start(std::vector<std::string> args) {
+        args.insert(args.end(), {"--db", "sqlite:" + (_dir.Path() / "tilvo.db").string()});
+        return std::make_unique<ServerProcess>(args, _dir.Path() / "server.log");
+    }
+    TempDir _dir;
+};
+
+TEST_F(ServerOps, SignupsAndEventsAreRateLimitedPerClient) {
+    auto server = Start({"--signup-rate", "3", "--event-rate", "5"});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server->PostJson("/signup", {{"localId", "rl-" + std::to_string(i)}, {"environment", ""}})["error"], 0);
+    EXPECT_EQ(server->PostJson("/signup", {{"localId", "rl-x"}, {"environment", ""}})["code"], "RATE-ELIMIT");
+    const json event = {{"Time", 1}, {"Name", "app_start"}, {"User", "u"}, {"Data", ""}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(server->PostJson("/event", event)["error"], 0);
+    EXPECT_EQ(server->PostJson("/event", event)["code"], "RATE-ELIMIT");
+}
+
+TEST_F(ServerOps, ContentPathsCannotLeaveTheContentFolder) {
+    // A copy of the content folder with a link that points outside it.
+    const auto content = _dir.Path() / "content";
+    std::filesystem::copy(ContentDir(), content, std::filesystem::copy_options::recursive);
+    std::ofstream(_dir.Path() / "secret.txt") << "secret";
+    std::filesystem::create_symlink(_dir.Path() / "secret.txt", content / "thumbnails" / "link.png");
+    auto server = Start({"--content", content.string()});
+    const char* hostile[] = {
+        "/downloads/../secret.txt",        "/downloads/%2e%2e/secret.txt", "/downloads/thumbnails/%2e%2e/%2e%2e/secret.txt",
+        "/downloads/thumbnails/link.png",  "/downloads//etc/passwd",       "/downloads/%2Fetc%2Fpasswd",
+        "/downloads/.hidden",              "/downloads/thumbnails",        "/groups/..",
+        "/groups/%2e%2e",
+    };
+    for (const char* path : hostile) {
+        auto res = server->Raw(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_NE(res->status, 200) << path;
+        EXPECT_EQ(res->body.find("secret"), std::string::npos) << path;
+    }
+    auto ok = server->Raw("/downloads/images/pixel.png");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    const json group = server->Get("/groups/extra");
+    ASSERT_EQ(group["error"], 0);
+    EXPECT_FALSE(group["files"].empty());
+}
+
+TEST_F(ServerOps, ConfigHealthAndUnavailableLinks) {
+    auto server = Start({"--public-url", "https://api.example.test/", "--remote-config", R"({"default.theme":"tilvo.theme.animals"})"});
+    const json config = server->Get("/config");
+    ASSERT_EQ(config["error"], 0);
+    const json& c = config["config"];
+    EXPECT_EQ(c["default.theme"], "tilvo.theme.animals");
+    EXPECT_EQ(c["feature.internal_backend.endpoint"], "https://api.example.test");
+    EXPECT_EQ(c["feature.internal_analytics.endpoint"], "https://api.example.test/downloads/images/pixel.png");
+    for (const char* key : {"3p.playfab", "3p.engine_analytics", "feature.internal_analytics", "feature.internal_backend"}) EXPECT_TRUE(c[key].is_boolean()) << key;
+    const json health = server->Get("/health");
+    EXPECT_EQ(health["error"], 0);
+    EXPECT_EQ(health["engine"], "sqlite");
+    for (const char* path : {"/fblink", "/glink", "/alink"}) {
+        EXPECT_EQ(server->PostJson(path, {{"localId", "x"}, {"merge", false}})["code"], "LINK-UNAVAILABLE") << path;
+    }
+    int status = 0;
+    EXPECT_EQ(server->Get("/no-such-path", &status)["code"], "REQ-ENOTFOUND");
+    EXPECT_EQ(status, 404);
+}
+
+TEST_F(ServerOps, AccessLogMasksCredentialsAndSavesKeepAShortHistory) {
+    const auto logFile = _dir.Path() / "access.log";
+    auto server = Start({"--access-log", logFile.string(), "--save-history", "3"});
+    const json signup = server->PostJson("/signup", {{"localId", "logged"}, {"environment", ""}});
+    const std::string token = signup["token"];
+    ASSERT_EQ(server->Get("/mydata?localId=logged&version=1&authToken=" + token)["error"], 0);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(server->PostJson("/save", {{"localId", "logged"}, {"authToken", token}, {"saveData", "{\"n\":" + std::to_string(i) + "}"}})["error"], 0);
+    }
+    EXPECT_EQ(server->Signal(SIGTERM), 0);
+    std::ifstream in(logFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"path\":\"/mydata\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("authToken=********"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find(token), std::string::npos);
+    EXPECT_EQ(text.str().find(signup["password"].get<std::string>()), std::string::npos);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((_dir.Path() / "tilvo.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT data FROM saves ORDER BY id", -1, &q, nullptr);
+    std::vector<std::string> saves;
+    while (sqlite3_step(q) == SQLITE_ROW) saves.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    // Nothing stored holds the password or token in the clear.
+    sqlite3_prepare_v2(db, "SELECT (SELECT COUNT(*) FROM credentials WHERE hash LIKE '$argon2id$%'), (SELECT COUNT(*) FROM tokens WHERE hash = ?1)",
+                       -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, token.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(q, 1), 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    EXPECT_EQ(saves, (std::vector<std::string>{"{\"n\":2}", "{\"n\":3}", "{\"n\":4}"}));
+}
+
+TEST_F(ServerOps, PlainHttpRefusesToListenBeyondLoopback) {
+    EXPECT_THROW(Start({"--listen", "0.0.0.0"}), std::runtime_error);
+}
+
+}  // namespace

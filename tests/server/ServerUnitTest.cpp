@@ -1,0 +1,110 @@
+#include "server/BoardRules.h"
+#include "server/ContentFolder.h"
+#include "server/Crypto.h"
+#include "server/Query.h"
+#include "server/RateLimiter.h"
+#include "server/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tilvo::server;
+
+TEST(BoardRules, AcceptsExactlyTheResultsTheScoringRulesCanProduce) {
+    const BoardRules rules;
+    struct Case {
+        const char* board;
+        GameResult result;
+        bool possible;
+    };
+    // cube2x2: 12 pairs, "Normal" (10 a pair); without bonus 10 x 12 + 5 x (12 + 11 + ... + 1) = 510.
+    const Case cases[] = {
+        {"tilvo.board.cube2x2", {1830, 12, 12, 0}, true},    // no mismatch: the maximum
+        {"tilvo.board.cube2x2", {1831, 12, 12, 0}, false},   // one point above it
+        {"tilvo.board.cube2x2", {1830, 11, 12, 0}, false},   // fewer moves than pairs
+        {"tilvo.board.cube2x2", {510, 23, 1, 1}, true},      // every match after a mismatch
+        {"tilvo.board.cube2x2", {510, 22, 1, 1}, false},     // streak 1 needs 11 mismatches
+        {"tilvo.board.cube2x2", {530, 23, 1, 1}, false},     // a streak bonus without a streak
+        {"tilvo.board.cube2x2", {810, 13, 6, 1}, true},      // best run 6: at least its own bonus
+        {"tilvo.board.cube2x2", {1110, 13, 6, 1}, true},     // two runs of 6
+        {"tilvo.board.cube2x2", {1111, 30, 6, 1}, false},    // more than two runs of 6 can give
+        {"tilvo.board.cube2x2", {809, 30, 6, 1}, false},     // less than a run of 6 gives
+        {"tilvo.board.cube2x2", {1830, 12, 0, 0}, false},    // no streak at all
+        {"tilvo.board.cube2x2", {1830, 12, 13, 0}, false},   // a streak longer than the board
+        {"tilvo.board.cube2x2", {1830, 14, 12, 3}, false},   // more mismatches in a row than moves allow
+        {"tilvo.board.cube4x4", {30840, 48, 48, 0}, true},   // "Hardcore" 48 pairs, perfect
+        {"tilvo.board.tutorial", {3 + 30 + 60, 3, 3, 0}, true},
+    };
+    for (const auto& c : cases) {
+        const BoardRule* board = rules.Find(c.board);
+        ASSERT_NE(board, nullptr) << c.board;
+        EXPECT_EQ(rules.CheckResult(*board, c.result).empty(), c.possible)
+            << c.board << " score " << c.result.Score << " moves " << c.result.Moves << " streak " << c.result.MatchStreak;
+    }
+    EXPECT_EQ(rules.Find("tilvo.board.cube9x9"), nullptr);
+}
+
+TEST(Query, ReadsValuesAsTheGameSendsThem) {
+    const Query q = Query::Parse("/leaderboard?localId=abc&authToken=x-_Y&themeId=tilvo.theme.food&gamemode=Time%20Limited&plus=a+b&empty=");
+    EXPECT_EQ(q.Get("localId"), "abc");
+    EXPECT_EQ(q.Get("authToken"), "x-_Y");
+    EXPECT_EQ(q.Get("themeId"), "tilvo.theme.food");
+    EXPECT_EQ(q.Get("gamemode"), "Time Limited");
+    EXPECT_EQ(q.Get("plus"), "a+b");
+    EXPECT_EQ(q.Get("empty"), "");
+    EXPECT_FALSE(q.Get("missing").has_value());
+    EXPECT_FALSE(Query::Parse("/themes?").Get("").has_value());
+}
+
+TEST(ContentFolder, RefusesEveryPathThatCouldLeaveTheFolder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"thumbnails/food.png", true}, {"groups/extra/flags.json", true}, {"../secret", false},  {"thumbnails/../../x", false},
+        {"/etc/passwd", false},        {".hidden", false},                 {"a//b", false},       {"a\\..\\b", false},
+        {"C:/x", false},               {"", false},                        {"thumbnails/", false}, {"a/./b", false},
+    };
+    for (const auto& [path, safe] : cases) EXPECT_EQ(ContentFolder::IsSafeRelativePath(path), safe) << path;
+}
+
+TEST(Crypto, CredentialsAreUrlSafeRandomAndHashedSlowly) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        const std::string token = Crypto::RandomBase64Url(32);
+        EXPECT_EQ(token.size(), 43u);
+        EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos) << token;
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 50u);
+    const std::string hash = Crypto::HashPassword("secret.password");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(hash.find("secret"), std::string::npos);
+    EXPECT_TRUE(Crypto::VerifyPassword("secret.password", hash));
+    EXPECT_FALSE(Crypto::VerifyPassword("secret.passwore", hash));
+    EXPECT_NE(Crypto::HashPassword("secret.password"), hash);  // salted
+}
+
+TEST(RateLimiter, AllowsOneMinutesBurstPerClient) {
+    RateLimiter limiter(3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.Allow("10.0.0.1"));
+    EXPECT_FALSE(limiter.Allow("10.0.0.1"));
+    EXPECT_TRUE(limiter.Allow("10.0.0.2"));
+    RateLimiter unlimited(0);
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(unlimited.Allow("10.0.0.1"));
+}
+
+TEST(Settings, FlagsOverrideTheFileAndPlainHttpStaysOnLoopback) {
+    std::string message;
+    bool help = false;
+    auto s = Settings::FromCommandLine({"--listen", "127.0.0.1", "--port", "9000", "--db", "sqlite:/tmp/x.db", "--token-ttl", "60"}, message, help);
+    ASSERT_TRUE(s) << message;
+    EXPECT_EQ(s->Port, 9000);
+    EXPECT_EQ(s->TokenLifetimeSeconds, 60);
+    EXPECT_EQ(s->EffectivePublicUrl(), "http://127.0.0.1:9000");
+    EXPECT_FALSE(Settings::FromCommandLine({"--listen", "0.0.0.0"}, message, help));
+    EXPECT_NE(message.find("loopback"), std::string::npos);
+    EXPECT_FALSE(Settings::FromCommandLine({"--port", "99999"}, message, help));
+    EXPECT_FALSE(Settings::FromCommandLine({"--cert", "c.pem"}, message, help));
+    EXPECT_FALSE(Settings::FromCommandLine({"--help"}, message, help));
+    EXPECT_TRUE(help);
+    EXPECT_NE(message.find("--public-url"), std::string::npos);
+}
