@@ -1,0 +1,28 @@
+#include "themes/ThemeData.h"
+
+#include "engine/core/Log.h"
+#include "themes/ThemeSO.h"
+
+namespace tilvo {
+
+using engine::Log;
+
+ThemeData::ThemeData(const ThemeSO& asset)
+    : themeId(asset.ThemeId),
+      name(asset.AssetName),
+      description(asset.Description),
+      pictureCount(asset.PictureCount()),
+      downloaded(true),
+      inServerList(false),
+      thumbnailTexture(asset.Thumbnail) {}
+
+void ThemeData::Update(const ThemeSO& asset) {
+    Log::InfoText(themeId + " Updating from SO...");
+    pictureCount = asset.PictureCount();
+    thumbnailTexture = asset.Thumbnail;
+    downloaded = true;
+}
+
+void ThemeData::Dump() const { Log::Info("{0}/{1}/{2}/{3}", themeId, name, label, pictureCount); }
+
+}  // namespace tilvo
