@@ -1,0 +1,538 @@
+// [SECTION] programs  [SECTION] GPU caches  [SECTION] frame  [SECTION] interface pass
+#include "engine/gfx/GlRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/gfx/internal/ImageResize.h"
+#include "engine/gfx/internal/Shaders.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiImage.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace tilvo::engine {
+
+namespace {
+constexpr std::int64_t ForgetAfterFrames = 300;  // GPU objects unused this long are freed
+
+// ---------------------------------------------------------------- [SECTION] programs
+GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+
+    GLint U(const char* name) {
+        const auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        return uniforms[name] = glGetUniformLocation(id, name);
+    }
+};
+
+bool Link(Program& program, bool gles, const std::string& vertex, const std::string& fragment, std::string& error) {
+    const std::string prefix = shaders::ShaderPrefix(gles);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, prefix + vertex, error);
+    if (!vs) return false;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, prefix + fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vs);
+    glAttachShader(program.id, fs);
+    glLinkProgram(program.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
+        error = log;
+        return false;
+    }
+    return true;
+}
+
+void SetVec3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+void SetColor3(GLint loc, const Color& c) { glUniform3f(loc, c.r, c.g, c.b); }
+
+// ---------------------------------------------------------------- [SECTION] GPU caches
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    GLuint vao = 0, vbo = 0, ebo = 0, instances = 0;
+    GLsizei indexCount = 0;
+    std::int64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    GLuint id = 0;
+    std::uint64_t revision = 0;
+    std::int64_t lastUsed = 0;
+};
+
+// The pictures of one piece batch as layers of an array texture, so the batch stays one call.
+struct PictureArray {
+    GLuint id = 0;
+    int capacity = 0;
+    int size = 0;  // layer edge in pixels
+    std::vector<std::pair<std::weak_ptr<Texture>, std::uint64_t>> layers;
+    std::int64_t lastUsed = 0;
+};
+
+void DeleteMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    GLuint buffers[] = {m.vbo, m.ebo, m.instances};
+    glDeleteBuffers(3, buffers);
+}
+}  // namespace
+
+struct GlRenderer::Impl {
+    bool gles = false;
+    Program piece, standard, background, particles, ui;
+    GLuint quadVao = 0, quadVbo = 0;           // unit quad, 0..1 (interface) and -0.5..0.5 (particles)
+    GLuint particleVao = 0, particleVbo = 0, particleInstances = 0;
+    GLuint emptyVao = 0;                        // the background draws without attributes
+    GLuint white = 0;
+    DrawListBuilder builder;
+    std::unique_ptr<TextRasterizer> text;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    std::unordered_map<const Mesh*, PictureArray> pictures;
+    FrameStats stats;
+    std::int64_t frame = 0;
+    int width = 0, height = 0;
+    bool drawn = false;
+    std::string description;
+
+    GpuMesh& MeshFor(const MeshPtr& mesh);
+    GLuint TextureFor(const TexturePtr& texture);
+    GLuint PicturesFor(const MeshBatch& batch);
+    void DrawViews(const DrawList& list);
+    void DrawBackground(const Color& base);
+    void DrawParticles(const DrawList& list, const CameraView& view);
+    void DrawUi(const DrawList& list);
+    void UiQuad(const Rect& rect, const Color& color, GLuint texture, float corner, int fill, float fillAmount, const Vector4& uvRect);
+    void Collect();
+};
+
+GpuMesh& GlRenderer::Impl::MeshFor(const MeshPtr& mesh) {
+    GpuMesh& m = meshes[mesh.get()];
+    if (m.vao && m.source.expired()) {  // the address was reused by a new mesh
+        DeleteMesh(m);
+        m = GpuMesh{};
+    }
+    m.lastUsed = frame;
+    if (m.vao) return m;
+    m.source = mesh;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glGenBuffers(1, &m.instances);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Vertices.size() * sizeof(Vertex)), mesh->Vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, Normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, Uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(std::uint32_t)), mesh->Indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    constexpr GLsizei stride = sizeof(MeshInstance);
+    for (int column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(3 + column);
+        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, model) + sizeof(Vector4) * column));
+        glVertexAttribDivisor(3 + column, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, params)));
+    glVertexAttribDivisor(7, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, color)));
+    glVertexAttribDivisor(8, 1);
+    glBindVertexArray(0);
+    m.indexCount = static_cast<GLsizei>(mesh->Indices.size());
+    mesh->GpuHandle = m.vao;
+    return m;
+}
+
+GLuint GlRenderer::Impl::TextureFor(const TexturePtr& texture) {
+    if (!texture || texture->Pixels().Empty()) return white;
+    GpuTexture& t = textures[texture.get()];
+    t.lastUsed = frame;
+    if (t.id && t.source.expired()) t.revision = 0;  // a new texture at a reused address
+    if (t.id && t.revision == texture->Revision()) return t.id;
+    if (!t.id) glGenTextures(1, &t.id);
+    t.source = texture;
+    t.revision = texture->Revision();
+    const Image& image = texture->Pixels();
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.Rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texture->GpuHandle() = t.id;
+    return t.id;
+}
+
+GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
+    PictureArray& a = pictures[batch.mesh.get()];
+    a.lastUsed = frame;
+    const int needed = std::max(1, static_cast<int>(batch.pictures.size()));
+    // Large boards hold hundreds of pictures: smaller layers keep the array near 20 MB.
+    const int size = needed <= 64 ? 256 : 128;
+    bool all = false;
+    if (!a.id || needed > a.capacity || size != a.size) {
+        if (!a.id) glGenTextures(1, &a.id);
+        a.capacity = 8;
+        while (a.capacity < needed) a.capacity *= 2;
+        a.size = size;
+        glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, a.capacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        a.layers.clear();
+        all = true;
+    }
+    glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+    a.layers.resize(std::max(a.layers.size(), batch.pictures.size()));
+    bool changed = false;
+    for (std::size_t i = 0; i < batch.pictures.size(); ++i) {
+        const TexturePtr& picture = batch.pictures[i];
+        auto& [held, revision] = a.layers[i];
+        if (!all && held.lock() == picture && revision == picture->Revision()) continue;
+        const Image layer = internal::ResizeImage(picture->Pixels(), a.size, a.size);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), a.size, a.size, 1, GL_RGBA, GL_UNSIGNED_BYTE, layer.Rgba.data());
+        held = picture;
+        revision = picture->Revision();
+        changed = true;
+    }
+    if (changed) {
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 1000);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    return a.id;
+}
+
+void GlRenderer::Impl::Collect() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.source.expired() || frame - it->second.lastUsed > ForgetAfterFrames) {
+            DeleteMesh(it->second);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.source.expired() || frame - it->second.lastUsed > ForgetAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (frame - it->second.lastUsed > ForgetAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- [SECTION] frame
+void GlRenderer::Impl::DrawBackground(const Color& base) {
+    auto lift = [](const Color& c, float k, float add) { return Color{std::min(1.0f, c.r * k + add), std::min(1.0f, c.g * k + add), std::min(1.0f, c.b * k + add), 1}; };
+    glUseProgram(background.id);
+    SetColor3(background.U("uTop"), lift(base, 1.55f, 0.04f));
+    SetColor3(background.U("uBottom"), lift(base, 0.65f, 0.0f));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void GlRenderer::Impl::DrawViews(const DrawList& list) {
+    for (const CameraView& view : list.cameras) {
+        const Rect r = view.pixelRect;
+        glViewport(static_cast<GLint>(r.Min.x), static_cast<GLint>(r.Min.y), static_cast<GLsizei>(r.Size.x), static_cast<GLsizei>(r.Size.y));
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // the engine's meshes are clockwise seen from outside (left-handed)
+        glDisable(GL_BLEND);
+        const Matrix4 viewProj = view.projection * view.view;
+
+        for (const MeshBatch& batch : list.batches) {
+            if (batch.instances.empty()) continue;
+            Program& program = batch.shader == ShaderKind::Piece ? piece : standard;
+            glUseProgram(program.id);
+            glUniformMatrix4fv(program.U("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+            SetVec3(program.U("uLightDir"), list.light.direction);
+            SetColor3(program.U("uLightColor"), list.light.color);
+            SetColor3(program.U("uAmbient"), list.light.ambient);
+            SetVec3(program.U("uCameraPos"), view.position);
+            glActiveTexture(GL_TEXTURE0);
+            if (batch.shader == ShaderKind::Piece) {
+                glBindTexture(GL_TEXTURE_2D_ARRAY, PicturesFor(batch));
+                glUniform1i(program.U("uPictures"), 0);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, TextureFor(batch.mainTexture));
+                glUniform1i(program.U("uMain"), 0);
+            }
+            GpuMesh& mesh = MeshFor(batch.mesh);
+            glBindVertexArray(mesh.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(MeshInstance)), batch.instances.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instances.size()));
+            ++stats.drawCalls;
+            stats.instances += static_cast<int>(batch.instances.size());
+        }
+        DrawParticles(list, view);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawParticles(const DrawList& list, const CameraView& view) {
+    if (list.particles.empty()) return;
+    std::vector<float> data;
+    data.reserve(list.particles.size() * 8);
+    for (const auto& p : list.particles) data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
+    const Matrix4 viewProj = view.projection * view.view;
+    const Matrix4 inverseView = glm::inverse(view.view);
+    glUseProgram(particles.id);
+    glUniformMatrix4fv(particles.U("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    SetVec3(particles.U("uRight"), Vector3(inverseView[0]));
+    SetVec3(particles.U("uUp"), Vector3(inverseView[1]));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.particles.size()));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+// ---------------------------------------------------------------- [SECTION] interface pass
+void GlRenderer::Impl::UiQuad(const Rect& rect, const Color& color, GLuint texture, float corner, int fill, float fillAmount,
+                              const Vector4& uvRect) {
+    glUniform4f(ui.U("uRect"), rect.Min.x, rect.Min.y, rect.Size.x, rect.Size.y);
+    glUniform4f(ui.U("uColor"), color.r, color.g, color.b, color.a);
+    glUniform2f(ui.U("uSize"), rect.Size.x, rect.Size.y);
+    glUniform1f(ui.U("uCorner"), corner);
+    glUniform1i(ui.U("uFill"), fill);
+    glUniform1f(ui.U("uFillAmount"), fillAmount);
+    glUniform4f(ui.U("uUvRect"), uvRect.x, uvRect.y, uvRect.z, uvRect.w);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.drawCalls;
+    ++stats.uiElements;
+}
+
+void GlRenderer::Impl::DrawUi(const DrawList& list) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui.id);
+    glUniform2f(ui.U("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(ui.U("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadVao);
+    const Vector4 fullUv{0, 0, 1, 1};
+    for (const UiDraw& d : list.ui) {
+        if (d.kind == UiDraw::Kind::Image) {
+            Vector4 uv = fullUv;
+            if (d.preserveAspect && d.texture && d.texture->Height() > 0 && d.rect.Size.y > 0) {
+                const float image = static_cast<float>(d.texture->Width()) / static_cast<float>(d.texture->Height());
+                const float box = d.rect.Size.x / d.rect.Size.y;
+                if (image > box) {
+                    const float k = box / image;  // image height as a share of the rectangle's
+                    uv = {0, -(1 - k) * 0.5f / k, 1, 1 / k};
+                } else {
+                    const float k = image / box;
+                    uv = {-(1 - k) * 0.5f / k, 0, 1 / k, 1};
+                }
+            }
+            UiQuad(d.rect, d.color, TextureFor(d.texture), d.cornerRadius, d.fillMethod, d.fillAmount, uv);
+            continue;
+        }
+        if (!text || !d.label) continue;
+        const TextAlignment a = d.label->alignment;
+        const int column = static_cast<int>(a) % 3;  // 0 left, 1 centre, 2 right
+        const int row = static_cast<int>(a) / 3;     // 0 top, 1 middle, 2 bottom
+        const TexturePtr t = text->Render(d.label->Text(), static_cast<int>(d.fontPixels), d.label->bold,
+                                          column == 0 ? TextJustify::Left : column == 1 ? TextJustify::Center : TextJustify::Right);
+        if (!t) continue;
+        const Vector2 size{static_cast<float>(t->Width()) * d.scale, static_cast<float>(t->Height()) * d.scale};
+        Vector2 at = d.rect.Min;
+        at.x += column == 0 ? 0.0f : column == 1 ? (d.rect.Size.x - size.x) * 0.5f : d.rect.Size.x - size.x;
+        at.y += row == 2 ? 0.0f : row == 1 ? (d.rect.Size.y - size.y) * 0.5f : d.rect.Size.y - size.y;
+        if (d.scale == 1.0f) at = glm::round(at);  // whole pixels keep unscaled text crisp
+        UiQuad(Rect{at, size}, d.color, TextureFor(t), 0.0f, 0, 1.0f, fullUv);
+    }
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+// ---------------------------------------------------------------- GlRenderer
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->gles = options.gles;
+    using namespace shaders;
+    const std::string lit = std::string(LightingCommon);
+    if (!Link(impl->piece, options.gles, MeshVertex, lit + PieceFragment, error) ||
+        !Link(impl->standard, options.gles, MeshVertex, lit + StandardFragment, error) ||
+        !Link(impl->background, options.gles, BackgroundVertex, BackgroundFragment, error) ||
+        !Link(impl->particles, options.gles, ParticleVertex, ParticleFragment, error) ||
+        !Link(impl->ui, options.gles, UiVertex, UiFragment, error)) {
+        error = "shader: " + error;
+        return nullptr;
+    }
+    const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glGenVertexArrays(1, &impl->quadVao);
+    glGenBuffers(1, &impl->quadVbo);
+    glBindVertexArray(impl->quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    GLuint cornerVbo = 0;
+    glGenVertexArrays(1, &impl->particleVao);
+    glGenBuffers(1, &cornerVbo);
+    impl->particleVbo = cornerVbo;
+    glGenBuffers(1, &impl->particleInstances);
+    glBindVertexArray(impl->particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->particleInstances);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(3, 1);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(4, 1);
+    glGenVertexArrays(1, &impl->emptyVao);
+    glBindVertexArray(0);
+
+    const std::uint8_t whitePixel[] = {255, 255, 255, 255};
+    glGenTextures(1, &impl->white);
+    glBindTexture(GL_TEXTURE_2D, impl->white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    impl->text = std::make_unique<TextRasterizer>(options.fonts);
+    impl->description = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + " / " +
+                        reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::make_unique<GlRenderer>(std::move(impl));
+}
+
+GlRenderer::~GlRenderer() {
+    if (!_impl) return;
+    Impl& i = *_impl;
+    for (auto& [key, mesh] : i.meshes) DeleteMesh(mesh);
+    for (auto& [key, texture] : i.textures) glDeleteTextures(1, &texture.id);
+    for (auto& [key, array] : i.pictures) glDeleteTextures(1, &array.id);
+    glDeleteTextures(1, &i.white);
+    GLuint buffers[] = {i.quadVbo, i.particleVbo, i.particleInstances};
+    glDeleteBuffers(3, buffers);
+    GLuint arrays[] = {i.quadVao, i.particleVao, i.emptyVao};
+    glDeleteVertexArrays(3, arrays);
+    for (Program* p : {&i.piece, &i.standard, &i.background, &i.particles, &i.ui}) glDeleteProgram(p->id);
+}
+
+void GlRenderer::Render(const Scene& scene) {
+    Impl& i = *_impl;
+    ++i.frame;
+    i.stats = {};
+    i.width = Screen::Width();
+    i.height = Screen::Height();
+    const DrawList& list = i.builder.Build(scene, {static_cast<float>(i.width), static_cast<float>(i.height)});
+
+    glViewport(0, 0, i.width, i.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const Color base = list.cameras.empty() ? Color::Rgba8(25, 28, 40) : list.cameras.front().background;
+    glClearColor(base.r, base.g, base.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    i.DrawBackground(base);
+    i.DrawViews(list);
+    i.DrawUi(list);
+    i.text->EndFrame();
+    i.Collect();
+    i.stats.textures = static_cast<int>(i.textures.size() + i.pictures.size());
+    i.drawn = true;
+}
+
+FrameStats GlRenderer::LastFrame() const { return _impl->stats; }
+
+bool GlRenderer::ReadPixels(Image& out) {
+    Impl& i = *_impl;
+    if (!i.drawn || i.width <= 0 || i.height <= 0) return false;
+    out.Width = i.width;
+    out.Height = i.height;
+    out.Rgba.assign(static_cast<std::size_t>(i.width) * i.height * 4, 0);
+    std::vector<std::uint8_t> rows(out.Rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, i.width, i.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const std::size_t stride = static_cast<std::size_t>(i.width) * 4;
+    for (int y = 0; y < i.height; ++y)  // GL's first row is the bottom one
+        std::copy_n(&rows[static_cast<std::size_t>(i.height - 1 - y) * stride], stride, &out.Rgba[static_cast<std::size_t>(y) * stride]);
+    for (std::size_t p = 3; p < out.Rgba.size(); p += 4) out.Rgba[p] = 255;  // the window is opaque
+    return true;
+}
+
+std::string GlRenderer::Description() const { return _impl->description; }
+DrawListBuilder& GlRenderer::Builder() { return _impl->builder; }
+TextRasterizer& GlRenderer::Text() { return *_impl->text; }
+
+}  // namespace tilvo::engine

@@ -1,0 +1,16 @@
+#include "engine/gfx/NullRenderer.h"
+
+#include "engine/core/Screen.h"
+
+namespace tilvo::engine {
+
+void NullRenderer::Render(const Scene& scene) {
+    const DrawList& list = _builder.Build(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
+    _stats = {};
+    const int views = static_cast<int>(list.cameras.size());
+    _stats.drawCalls = views * (static_cast<int>(list.batches.size()) + (list.particles.empty() ? 0 : 1)) + static_cast<int>(list.ui.size());
+    _stats.instances = views * static_cast<int>(list.InstanceCount());
+    _stats.uiElements = static_cast<int>(list.ui.size());
+}
+
+}  // namespace tilvo::engine

@@ -1,0 +1,24 @@
+// The headless back end: builds the frame's draw list as the GL back end would and counts the
+// calls it would make, without a GPU. Tests and headless runs use it.
+#pragma once
+
+#include "engine/gfx/DrawListBuilder.h"
+#include "engine/gfx/Renderer.h"
+
+namespace tilvo::engine {
+
+class NullRenderer : public Renderer {
+public:
+    void Render(const Scene& scene) override;
+    FrameStats LastFrame() const override { return _stats; }
+    bool ReadPixels(Image&) override { return false; }
+    std::string Description() const override { return "null renderer"; }
+    const DrawList& LastList() const { return _builder.Last(); }
+    DrawListBuilder& Builder() { return _builder; }
+
+private:
+    DrawListBuilder _builder;
+    FrameStats _stats;
+};
+
+}  // namespace tilvo::engine

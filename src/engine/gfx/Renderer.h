@@ -1,0 +1,29 @@
+// The renderer: draws a scene's frame from its objects. Back ends: GL (GlRenderer) and null
+// (NullRenderer, for headless runs). Nothing outside gfx sees GL.
+#pragma once
+
+#include "engine/core/Image.h"
+
+#include <string>
+
+namespace tilvo::engine {
+
+class Scene;
+
+struct FrameStats {
+    int drawCalls = 0;   // draw calls issued for the last frame
+    int instances = 0;   // mesh instances drawn
+    int uiElements = 0;  // interface images and labels drawn
+    int textures = 0;    // GPU textures alive after the frame
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Render(const Scene& scene) = 0;     // one frame into the current target
+    virtual FrameStats LastFrame() const = 0;
+    virtual bool ReadPixels(Image& out) = 0;          // the frame just drawn, rows top to bottom; false if none
+    virtual std::string Description() const = 0;      // e.g. the GL renderer and version, for the device readout
+};
+
+}  // namespace tilvo::engine

@@ -1,0 +1,88 @@
+#include "engine/gfx/TextRasterizer.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+
+namespace tilvo::engine {
+
+namespace {
+constexpr std::int64_t EvictAfterFrames = 120;
+}
+
+TextRasterizer::TextRasterizer(FontSettings fonts) : _fonts(std::move(fonts)) {
+    if (TTF_Init() != 0) {  // reference-counted by SDL_ttf
+        Log::ErrorText(std::string("Text: SDL_ttf init failed: ") + TTF_GetError());
+        return;
+    }
+    _initialised = true;
+    _ready = Font(16, false) != nullptr;
+    if (!_ready) Log::ErrorText("Text: cannot open font " + _fonts.regular);
+}
+
+TextRasterizer::~TextRasterizer() {
+    for (auto& [key, font] : _openFonts)
+        if (font) TTF_CloseFont(static_cast<TTF_Font*>(font));
+    _openFonts.clear();
+    if (_initialised) TTF_Quit();
+}
+
+void* TextRasterizer::Font(int pixels, bool bold) {
+    const auto key = std::make_pair(pixels, bold);
+    if (const auto it = _openFonts.find(key); it != _openFonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont((bold ? _fonts.bold : _fonts.regular).c_str(), pixels);
+    if (!font && bold) font = TTF_OpenFont(_fonts.regular.c_str(), pixels);  // bold is a nicety
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    _openFonts[key] = font;
+    return font;
+}
+
+int TextRasterizer::LineHeight(int pixels, bool bold) {
+    auto* font = static_cast<TTF_Font*>(Font(pixels, bold));
+    return font ? TTF_FontLineSkip(font) : pixels;
+}
+
+TexturePtr TextRasterizer::Render(const std::string& text, int pixels, bool bold, TextJustify justify) {
+    if (!_ready || text.empty() || pixels <= 0) return nullptr;
+    const auto key = std::make_tuple(text, pixels, bold, static_cast<int>(justify));
+    if (auto it = _cache.find(key); it != _cache.end()) {
+        it->second.lastUsed = _frame;
+        return it->second.texture;
+    }
+    auto* font = static_cast<TTF_Font*>(Font(pixels, bold));
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, justify == TextJustify::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                  : justify == TextJustify::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                   : TTF_WRAPPED_ALIGN_RIGHT);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (!rendered) {
+        Log::WarningText(std::string("Text: cannot render: ") + TTF_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return nullptr;
+    Image image;
+    image.Width = rgba->w;
+    image.Height = rgba->h;
+    image.Rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&image.Rgba[static_cast<std::size_t>(y) * rgba->w * 4], static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    static_cast<std::size_t>(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    auto texture = Texture::Create("text:" + text, std::move(image));
+    _cache[key] = Entry{texture, _frame};
+    return texture;
+}
+
+void TextRasterizer::EndFrame() {
+    ++_frame;
+    std::erase_if(_cache, [this](const auto& entry) { return _frame - entry.second.lastUsed > EvictAfterFrames; });
+}
+
+}  // namespace tilvo::engine

@@ -1,0 +1,140 @@
+#include "engine/platform/EventTranslator.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace tilvo::engine {
+
+namespace {
+// Wheel notches and pinch distances arrive in different units; these bring both to "one step".
+constexpr float WheelStep = 1.0f;
+constexpr float PinchScale = 10.0f;
+}  // namespace
+
+void EventTranslator::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+    _windowWidth = std::max(1, windowWidth);
+    _windowHeight = std::max(1, windowHeight);
+    _drawableWidth = std::max(1, drawableWidth);
+    _drawableHeight = std::max(1, drawableHeight);
+}
+
+Vector2 EventTranslator::FromWindow(int x, int y) const {
+    const float sx = static_cast<float>(_drawableWidth) / static_cast<float>(_windowWidth);
+    const float sy = static_cast<float>(_drawableHeight) / static_cast<float>(_windowHeight);
+    return {static_cast<float>(x) * sx, static_cast<float>(_drawableHeight) - static_cast<float>(y) * sy};
+}
+
+Vector2 EventTranslator::FromNormalised(float x, float y) const {
+    return {x * static_cast<float>(_drawableWidth), (1.0f - y) * static_cast<float>(_drawableHeight)};
+}
+
+int EventTranslator::FingerId(std::int64_t finger) {
+    const auto it = _fingers.find(finger);
+    if (it != _fingers.end()) return it->second;
+    const int id = _nextFinger++;
+    _fingers.emplace(finger, id);
+    return id;
+}
+
+void EventTranslator::Translate(const SDL_Event& event, std::vector<InputEvent>& out) {
+    using Kind = InputEvent::Kind;
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        // Touch screens also synthesise mouse events; the finger events already carry them.
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || _mouseDown) return;
+        _mouseDown = true;
+        out.push_back({Kind::TouchBegan, 0, FromWindow(event.button.x, event.button.y), 0, {}});
+        return;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return;
+        out.push_back({Kind::TouchMoved, 0, FromWindow(event.motion.x, event.motion.y), 0, {}});
+        return;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !_mouseDown) return;
+        _mouseDown = false;
+        out.push_back({Kind::TouchEnded, 0, FromWindow(event.button.x, event.button.y), 0, {}});
+        return;
+    case SDL_MOUSEWHEEL: {
+        const float y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
+        if (y == 0.0f) return;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        out.push_back({Kind::Zoom, 0, FromWindow(mx, my), y * WheelStep, {}});
+        return;
+    }
+    case SDL_FINGERDOWN:
+        out.push_back({Kind::TouchBegan, FingerId(event.tfinger.fingerId), FromNormalised(event.tfinger.x, event.tfinger.y), 0, {}});
+        return;
+    case SDL_FINGERMOTION:
+        if (!_fingers.contains(event.tfinger.fingerId)) return;
+        out.push_back({Kind::TouchMoved, FingerId(event.tfinger.fingerId), FromNormalised(event.tfinger.x, event.tfinger.y), 0, {}});
+        return;
+    case SDL_FINGERUP: {
+        const auto it = _fingers.find(event.tfinger.fingerId);
+        if (it == _fingers.end()) return;
+        out.push_back({Kind::TouchEnded, it->second, FromNormalised(event.tfinger.x, event.tfinger.y), 0, {}});
+        _fingers.erase(it);
+        if (_fingers.empty()) _nextFinger = 1;
+        return;
+    }
+    case SDL_MULTIGESTURE:
+        if (event.mgesture.dDist == 0.0f) return;
+        out.push_back({Kind::Zoom, 0, FromNormalised(event.mgesture.x, event.mgesture.y), event.mgesture.dDist * PinchScale, {}});
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (event.key.repeat) return;
+        std::string name = KeyName(event.key.keysym.sym);
+        if (name.empty()) return;
+        out.push_back({event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, 0, {0, 0}, 0, std::move(name)});
+        return;
+    }
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({Kind::FocusGained, 0, {}, 0, {}}); return;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({Kind::FocusLost, 0, {}, 0, {}}); return;
+        case SDL_WINDOWEVENT_MINIMIZED: out.push_back({Kind::Paused, 0, {}, 0, {}}); return;
+        case SDL_WINDOWEVENT_RESTORED: out.push_back({Kind::Resumed, 0, {}, 0, {}}); return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.push_back({Kind::Resized, 0, {static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)}, 0, {}});
+            return;
+        default: return;
+        }
+    case SDL_APP_WILLENTERBACKGROUND: out.push_back({Kind::Paused, 0, {}, 0, {}}); return;
+    case SDL_APP_DIDENTERFOREGROUND: out.push_back({Kind::Resumed, 0, {}, 0, {}}); return;
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: out.push_back({Kind::Quit, 0, {}, 0, {}}); return;
+    default: return;
+    }
+}
+
+std::string EventTranslator::KeyName(std::int32_t key) {
+    if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
+    if (key >= SDLK_0 && key <= SDLK_9) return "Alpha" + std::string(1, static_cast<char>('0' + (key - SDLK_0)));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
+    switch (key) {
+    case SDLK_SPACE: return "Space";
+    case SDLK_RETURN: return "Return";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_LEFT: return "LeftArrow";
+    case SDLK_RIGHT: return "RightArrow";
+    case SDLK_UP: return "UpArrow";
+    case SDLK_DOWN: return "DownArrow";
+    case SDLK_LSHIFT: return "LeftShift";
+    case SDLK_RSHIFT: return "RightShift";
+    case SDLK_LCTRL: return "LeftControl";
+    case SDLK_RCTRL: return "RightControl";
+    case SDLK_PAGEUP: return "PageUp";
+    case SDLK_PAGEDOWN: return "PageDown";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return "Plus";
+    case SDLK_MINUS: case SDLK_KP_MINUS: return "Minus";
+    default: return {};
+    }
+}
+
+}  // namespace tilvo::engine

@@ -1,0 +1,86 @@
+#include "engine/platform/Window.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+namespace tilvo::engine {
+
+namespace {
+SDL_GLContext TryContext(SDL_Window* window, int profile, int major, int minor) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    return SDL_GL_CreateContext(window);
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    // The mouse is the single touch on desktop; fingers arrive as finger events, never twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    auto window = std::make_unique<Window>(Key{});
+    window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                       options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window->_window) {
+        error = std::string("SDL window: ") + SDL_GetError();
+        return nullptr;
+    }
+    window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+    if (!window->_context) {
+        window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+        window->_gles = window->_context != nullptr;
+    }
+    if (!window->_context) {
+        error = std::string("OpenGL 3.3 / ES 3.0 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window->_window, window->_context);
+    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    window->RefreshSizes();
+    Log::InfoText(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return window;
+}
+
+Window::~Window() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::RefreshSizes() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    SDL_GL_GetDrawableSize(_window, &_drawableWidth, &_drawableHeight);
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    const float baseDpi = display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 0 ? hdpi : 96.0f;
+    _dpi = baseDpi * (w > 0 ? static_cast<float>(_drawableWidth) / static_cast<float>(w) : 1.0f);
+    _translator.SetSizes(w, h, _drawableWidth, _drawableHeight);
+    Screen::Set(_drawableWidth, _drawableHeight, _dpi);
+}
+
+void Window::PollEvents(std::vector<InputEvent>& out) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSizes();
+        _translator.Translate(event, out);
+    }
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(_window); }
+
+}  // namespace tilvo::engine

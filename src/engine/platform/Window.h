@@ -1,0 +1,59 @@
+// The game's window: SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0 where desktop GL is
+// missing), resizable, high-DPI aware, vsync. Also pumps the window's events.
+#pragma once
+
+#include "engine/platform/EventTranslator.h"
+#include "engine/platform/InputEvent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace tilvo::engine {
+
+struct WindowOptions {
+    int width = 1280;  // points
+    int height = 720;
+    std::string title = "Tilvo";
+    bool vsync = true;
+};
+
+class Window {
+public:
+    // Initialises SDL's video and opens the window; null with `error` set when that fails.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool IsGles() const { return _gles; }  // which shader dialect the context takes
+    int DrawableWidth() const { return _drawableWidth; }
+    int DrawableHeight() const { return _drawableHeight; }
+    float Dpi() const { return _dpi; }  // of the drawable (window DPI × pixel ratio)
+
+    // Reads every pending event into `out`; refreshes the sizes and Screen on a resize.
+    void PollEvents(std::vector<InputEvent>& out);
+    void Swap();
+    SDL_Window* Native() const { return _window; }
+
+    struct Key {  // only Open constructs a window
+    private:
+        friend class Window;
+        Key() = default;
+    };
+    explicit Window(Key) {}
+
+private:
+    void RefreshSizes();
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _gles = false;
+    int _drawableWidth = 0, _drawableHeight = 0;
+    float _dpi = 96.0f;
+    EventTranslator _translator;
+};
+
+}  // namespace tilvo::engine
