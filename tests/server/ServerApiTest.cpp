@@ -326,6 +326,24 @@ TEST_P(ServerApi, SigntermFinishesCleanlyAndKeepsQueuedEvents) {
     }
 }
 
+// Two instances behind one database: nothing one of them keeps is needed by the other.
+TEST_P(ServerApi, TwoInstancesShareOnePostgresDatabase) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "SQLite is one file for one instance";
+    auto first = Start();
+    auto second = Start();
+    Player p = Signup(*first, "roaming");
+    const json signin = second->PostJson("/signin", {{"localId", p.LocalId}, {"password", p.Password}, {"environment", ""}, {"saveData", "{}"}});
+    ASSERT_EQ(signin["error"], 0) << signin.dump();
+    p.Token = signin["token"];
+    ASSERT_EQ(second->PostJson("/score", ScoreBody(p, 1830, 12, 61.5, 12))["error"], 0);
+    const json lb = first->Get(LeaderboardQuery(p));
+    ASSERT_EQ(lb["error"], 0) << lb.dump();
+    ASSERT_EQ(lb["scoreLB"]["entries"].size(), 1u);
+    EXPECT_EQ(lb["scoreLB"]["entries"][0]["localId"], "roaming");
+    EXPECT_EQ(lb["scoreLB"]["entries"][0]["value"], 1830);
+    EXPECT_EQ(lb["timeLB"]["entries"][0]["value"], 61.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerApi, ::testing::Values("sqlite", "postgresql"), [](const auto& info) { return info.param; });
 
 // Behaviour that does not depend on the engine runs on SQLite only.
@@ -429,6 +447,22 @@ TEST_F(ServerOps, AccessLogMasksCredentialsAndSavesKeepAShortHistory) {
     sqlite3_finalize(q);
     sqlite3_close(db);
     EXPECT_EQ(saves, (std::vector<std::string>{"{\"n\":2}", "{\"n\":3}", "{\"n\":4}"}));
+}
+
+TEST_F(ServerOps, ServesHttpsWithTheGivenCertificate) {
+    const auto cert = _dir.Path() / "cert.pem";
+    const auto key = _dir.Path() / "key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key.string() + " -out " +
+                             cert.string() + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a test certificate";
+    auto server = Start({"--cert", cert.string(), "--key", key.string()});
+    httplib::SSLClient client("127.0.0.1", server->Port());
+    client.enable_server_certificate_verification(false);
+    auto res = client.Get("/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["error"], 0);
+    httplib::Client plain("127.0.0.1", server->Port());
+    EXPECT_FALSE(plain.Get("/health"));
 }
 
 TEST_F(ServerOps, PlainHttpRefusesToListenBeyondLoopback) {
