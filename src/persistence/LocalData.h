@@ -1,0 +1,46 @@
+// Root of the local save: what belongs to this device — the game in progress, the settings, the
+// theme catalogue's saved state and results kept until they can be sent.
+#pragma once
+
+#include "game/GameData.h"
+#include "persistence/SaveMetadata.h"
+#include "persistence/ScoreData.h"
+#include "persistence/SettingsData.h"
+#include "themes/ThemeData.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tilvo {
+
+class LocalData {
+public:
+    static constexpr std::string_view ClassName = "LocalData";
+
+    LocalData();  // every sub-record with its defaults
+
+    // Null sub-records occur only in a record loaded from a save that lacked them.
+    std::unique_ptr<SaveMetadata> Metadata;
+    std::unique_ptr<GameData> Game;
+    std::unique_ptr<SettingsData> Settings;
+    std::vector<std::string> ThemeLabels;  // asset-group labels loaded at least once
+    std::vector<ThemeData> Themes;
+    std::vector<ScoreData> Scores;  // results not yet sent to the backend
+
+    template <class Self, class Visit>
+    static void Fields(Self& self, Visit&& field) {
+        field("Metadata", self.Metadata);
+        field("Game", self.Game);
+        field("Settings", self.Settings);
+        field("ThemeLabels", self.ThemeLabels);
+        field("Themes", self.Themes);
+        field("Scores", self.Scores);
+    }
+
+    void Reset();  // logs; the theme labels stay
+    void Dump() const;
+};
+
+}  // namespace tilvo

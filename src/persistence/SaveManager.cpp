@@ -1,0 +1,244 @@
+#include "persistence/SaveManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/serialization/Json.h"
+#include "game/GameMaster.h"
+#include "persistence/DeviceId.h"
+#include "persistence/SerializationManager.h"
+
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+
+namespace tilvo {
+
+using engine::Clock;
+using engine::Log;
+
+SaveManager::SaveManager(const SaveManagerToken&)
+    : _localData(std::make_unique<LocalData>()), _remoteData(std::make_unique<RemoteData>()) {}
+
+SaveManager& SaveManager::Current() {
+    if (!_current) {
+        // Stored before loading, so whatever the load touches already finds the instance.
+        _current = std::make_unique<SaveManager>(SaveManagerToken{});
+        _current->Load(SAVE_NAME);
+    }
+    return *_current;
+}
+
+void SaveManager::SetDataFolder(std::filesystem::path folder) { _dataFolder = std::move(folder); }
+
+std::filesystem::path SaveManager::GetDataFolder() {
+    if (!_dataFolder.empty()) return _dataFolder;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::filesystem::path(xdg) / "tilvo";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "share" / "tilvo";
+    }
+    return "tilvo-data";
+}
+
+void SaveManager::ResetForTests() {
+    _current.reset();
+    DeviceId::ResetForTests();
+}
+
+std::string SaveManager::GetSaveFolder() const { return GetDataFolder().string() + "/saves"; }
+
+std::string SaveManager::GetSavePath(std::string_view saveName) {
+    const std::string folder = GetSaveFolder();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        Log::Info("SAVEMGR *** Creating Save Path...");
+        std::filesystem::create_directories(folder, error);
+        if (error || !std::filesystem::is_directory(folder)) {
+            Log::ErrorText("Error creating save path: " + folder);
+            Log::ErrorText(error ? error.message() : std::string("not a folder"));
+            // The bare file name in the working folder; the tree suffix keeps the two saves apart.
+            return std::string(saveName) + ".save";
+        }
+    }
+    return folder + "/" + std::string(saveName) + ".save";
+}
+
+SaveMetadata& SaveManager::LocalMetadata() {
+    if (!_localData->Metadata) _localData->Metadata = std::make_unique<SaveMetadata>();
+    return *_localData->Metadata;
+}
+
+SaveMetadata& SaveManager::RemoteMetadata() {
+    if (!_remoteData->Metadata) _remoteData->Metadata = std::make_unique<SaveMetadata>();
+    return *_remoteData->Metadata;
+}
+
+bool SaveManager::SaveLocalData(std::string_view saveName) {
+    Log::InfoText("SaveManager saving " + std::string(saveName) + " local");
+    LocalMetadata().LastUpdate = Clock::UtcNowTicks();
+    return SerializationManager().Save(GetSavePath(std::string(saveName) + ".local"), *_localData);
+}
+
+bool SaveManager::SaveRemoteData(std::string_view saveName) {
+    Log::InfoText("SaveManager saving " + std::string(saveName) + " remote");
+    RemoteMetadata().LastUpdate = Clock::UtcNowTicks();
+    return SerializationManager().Save(GetSavePath(std::string(saveName) + ".remote"), *_remoteData);
+}
+
+bool SaveManager::Save(std::string_view saveName) {
+    Log::InfoText("SaveManager saving " + std::string(saveName));
+    const bool local = SaveLocalData(saveName);
+    const bool remote = SaveRemoteData(saveName);
+    return local && remote;
+}
+
+bool SaveManager::Load(std::string_view saveName) {
+    Log::InfoText("SaveManager loading save " + std::string(saveName));
+    const bool local = LoadLocalData(saveName);
+    const bool remote = LoadRemoteData(saveName);
+    return local && remote;
+}
+
+bool SaveManager::LoadLocalData(std::string_view saveName) {
+    try {
+        SaveRecord record = SerializationManager().Load(GetSavePath(std::string(saveName) + ".local"));
+        auto* loaded = std::get_if<std::unique_ptr<LocalData>>(&record);
+        if (loaded == nullptr || !*loaded) return false;
+        if (!(*loaded)->Metadata) Log::Warning("No metadata found in local data...");
+        ResolveLocalData(std::move(*loaded));
+        SaveLocalData(SAVE_NAME);
+        return true;
+    } catch (const std::exception& error) {
+        Log::Error("Error loading local save: {0}", error.what());
+        Log::ErrorText(error.what());
+        return false;
+    }
+}
+
+bool SaveManager::LoadRemoteData(std::string_view saveName) {
+    try {
+        SaveRecord record = SerializationManager().Load(GetSavePath(std::string(saveName) + ".remote"));
+        auto* loaded = std::get_if<std::unique_ptr<RemoteData>>(&record);
+        if (loaded == nullptr || !*loaded) return false;
+        if (!(*loaded)->Metadata) Log::Warning("No metadata found in remote data...");
+        ResolveRemoteData(std::move(*loaded));
+        SaveRemoteData(SAVE_NAME);
+        return true;
+    } catch (const std::exception& error) {
+        Log::Error("Error loading remote save: {0}", error.what());
+        Log::ErrorText(error.what());
+        return false;
+    }
+}
+
+void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load) {
+    if (!load->Metadata) {
+        Log::Warning("No metadata found in save!!");
+    } else {
+        if (load->Metadata->Version < LocalMetadata().Version) {
+            // The defaults stay; the caller's write replaces the old file with them.
+            Log::Info("SAVEMANAGER OLD Metadata Version found; Clearing Save...");
+            return;
+        }
+        if (load->Metadata->CreationDate != 0) LocalMetadata().CreationDate = load->Metadata->CreationDate;
+    }
+    if (load->Game) {
+        ResolveGame(std::move(load->Game));
+    } else {
+        Log::Warning("No game data found...");
+    }
+    if (load->Settings) {
+        ResolveSettings(std::move(load->Settings));
+    } else {
+        Log::Warning("No settings data found...");
+    }
+    // A list cannot be absent here (the reader turns a null list into an empty one), so the
+    // loaded lists are always taken.
+    ResolveThemeLabels(std::move(load->ThemeLabels));
+    ResolveThemes(std::move(load->Themes));
+    // Results that could not be sent are kept across restarts too, or they would be lost.
+    ResolveScores(std::move(load->Scores));
+}
+
+void SaveManager::ResolveGame(std::unique_ptr<GameData> game) {
+    _localData->Game = std::move(game);
+    if (!_localData->Game->pieces) {
+        Log::Info("Creating piece data");
+        _localData->Game->pieces = std::make_unique<PieceMap>();
+    }
+    if (_localData->Game->boardId.empty()) _localData->Game->Reset();
+}
+
+void SaveManager::ResolveRemoteData(std::unique_ptr<RemoteData> load) {
+    if (!load->Metadata) {
+        Log::Warning("No metadata found in remote save!!");
+    } else {
+        if (load->Metadata->Version < RemoteMetadata().Version) {
+            Log::Info("SAVEMANAGER OLD Metadata Version found; Clearing Save...");
+            return;
+        }
+        if (load->Metadata->CreationDate != 0) RemoteMetadata().CreationDate = load->Metadata->CreationDate;
+    }
+    if (load->User) {
+        ResolveUser(std::move(load->User));
+        Log::InfoText("REUSING user with ID " + _remoteData->User->LocalId);
+    } else {
+        Log::Warning("No user data found...");
+    }
+    if (load->Social) {
+        ResolveSocial(std::move(load->Social));
+    } else {
+        Log::Warning("No social data found...");
+    }
+    SaveRemoteData(SAVE_NAME);
+}
+
+void SaveManager::ResolveUser(std::unique_ptr<UserData> user) {
+    _remoteData->User = std::move(user);
+    UserData& current = *_remoteData->User;
+    if (current.LocalId.empty()) current.LocalId = UserData::GetLocalId();
+    if (current.lastBoard.empty()) current.lastBoard = GameMaster::GetStartingBoard();
+    if (!current.gameStats) current.ResetStatsData();
+}
+
+bool SaveManager::RestoreRemoteData(std::string_view saveData) {
+    auto parsed = engine::FromJson<RemoteData>(saveData);
+    if (!parsed) {
+        Log::WarningText("SAVEMGR Cannot restore remote data: " + parsed.Error());
+        return false;
+    }
+    ResolveRemoteData(parsed.TakeValue());
+    SaveRemoteData(SAVE_NAME);
+    return true;
+}
+
+bool SaveManager::ClearLocalData() {
+    _localData->Reset();
+    return true;
+}
+
+bool SaveManager::ClearRemoteData() {
+    _remoteData->Reset();
+    return true;
+}
+
+bool SaveManager::Clear() {
+    ClearLocalData();
+    ClearRemoteData();
+    return Save(SAVE_NAME);
+}
+
+void SaveManager::SetUserError() {
+    if (_remoteData->User) _remoteData->User->error = true;
+    SaveRemoteData(SAVE_NAME);
+}
+
+void SaveManager::ClearUserError() {
+    if (_remoteData->User) _remoteData->User->error = false;
+    SaveRemoteData(SAVE_NAME);
+}
+
+void SaveManager::Dump() const { _localData->Dump(); }
+
+}  // namespace tilvo

@@ -1,0 +1,83 @@
+// The one owner of the game's persistent state: the local tree and the account tree, held in
+// memory for the whole run, loaded from their files on first use (Current) and written when a
+// caller asks. Loading reconciles a save with the current version: older saves are discarded,
+// missing parts are filled in, and the file is rewritten at once.
+//
+// Files: <data folder>/saves/tilvo.local.save and tilvo.remote.save, in the encrypted form of
+// SerializationManager. The data folder is set by the app (SetDataFolder); unset, it is
+// $XDG_DATA_HOME/tilvo, else ~/.local/share/tilvo, else "tilvo-data" in the working folder.
+#pragma once
+
+#include "persistence/LocalData.h"
+#include "persistence/RemoteData.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tilvo {
+
+class SaveManagerToken;
+
+class SaveManager {
+public:
+    static constexpr std::string_view SAVE_NAME = "tilvo";  // base name of the save files
+
+    static SaveManager& Current();  // created on first use, then Load(SAVE_NAME)
+
+    static void SetDataFolder(std::filesystem::path folder);  // the app's persistent data folder
+    static std::filesystem::path GetDataFolder();
+    static void ResetForTests();  // drops the instance (and the device id read); the next Current() loads again
+
+    std::string GetSaveFolder() const;                // data folder + "/saves"
+    std::string GetSavePath(std::string_view saveName);  // save folder + "/" + name + ".save"; creates the folder
+
+    LocalData& GetLocalData() { return *_localData; }
+    RemoteData& GetRemoteData() { return *_remoteData; }
+
+    bool SaveLocalData(std::string_view saveName);   // stamps LastUpdate, writes <name>.local.save
+    bool SaveRemoteData(std::string_view saveName);  // stamps LastUpdate, writes <name>.remote.save
+    bool Save(std::string_view saveName);            // both, always both; true if both succeeded
+    bool Load(std::string_view saveName);            // both, always both; true if both succeeded
+    bool LoadLocalData(std::string_view saveName);   // false: no usable file, defaults stay
+    bool LoadRemoteData(std::string_view saveName);
+    bool RestoreRemoteData(std::string_view saveData);  // an account save as JSON text; false if unreadable
+
+    bool ClearLocalData();   // memory only
+    bool ClearRemoteData();  // memory only
+    bool Clear();            // both trees reset, then written
+    void SetUserError();     // flags the account in error and writes the account tree
+    void ClearUserError();   // after every backend answer that reports success
+    void Dump() const;       // the local tree
+
+    explicit SaveManager(const SaveManagerToken&);  // only Current() makes one
+
+private:
+    void ResolveLocalData(std::unique_ptr<LocalData> load);
+    void ResolveGame(std::unique_ptr<GameData> game);
+    void ResolveRemoteData(std::unique_ptr<RemoteData> load);
+    void ResolveUser(std::unique_ptr<UserData> user);
+    void ResolveSocial(std::unique_ptr<SocialData> social) { _remoteData->Social = std::move(social); }
+    void ResolveSettings(std::unique_ptr<SettingsData> settings) { _localData->Settings = std::move(settings); }
+    void ResolveThemeLabels(std::vector<std::string> labels) { _localData->ThemeLabels = std::move(labels); }
+    void ResolveThemes(std::vector<ThemeData> themes) { _localData->Themes = std::move(themes); }
+    void ResolveScores(std::vector<ScoreData> scores) { _localData->Scores = std::move(scores); }
+    SaveMetadata& LocalMetadata();
+    SaveMetadata& RemoteMetadata();
+
+    static inline std::unique_ptr<SaveManager> _current;
+    static inline std::filesystem::path _dataFolder;
+
+    std::unique_ptr<LocalData> _localData;
+    std::unique_ptr<RemoteData> _remoteData;
+};
+
+// Lets Current() alone construct the manager while the constructor stays reachable for make_unique.
+class SaveManagerToken {
+    friend class SaveManager;
+    SaveManagerToken() = default;
+};
+
+}  // namespace tilvo

@@ -1,0 +1,57 @@
+// Turns a save tree into a file and back. The game's saves use the encrypted form: a 16-byte
+// random IV, then AES-128-CBC (PKCS#7) over the tree as an MS-NRBF stream. The plain form is the
+// tree's JSON text alone. Files are replaced atomically, so a failed write keeps the old save.
+// Failures are logged ("Failed to save data to "/"Failed to load data from " + path, then the
+// error's description) and returned as false or an empty record; nothing throws.
+#pragma once
+
+#include "engine/serialization/AesKey.h"
+#include "engine/serialization/Outcome.h"
+#include "persistence/LocalData.h"
+#include "persistence/RemoteData.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tilvo {
+
+// What a save file held: the local tree, the account tree, or nothing (a failed load).
+using SaveRecord = std::variant<std::monostate, std::unique_ptr<LocalData>, std::unique_ptr<RemoteData>>;
+
+class SerializationManager {
+public:
+    SerializationManager();  // the build's save key
+    explicit SerializationManager(const engine::AesKey& key);
+
+    bool Save(const std::string& savePath, const LocalData& saveData);  // the encrypted form
+    bool Save(const std::string& savePath, const RemoteData& saveData);
+    SaveRecord Load(const std::string& savePath);  // the encrypted form; the caller checks the type
+
+    bool SaveEncrypted(const std::string& savePath, const LocalData& saveData);
+    bool SaveEncrypted(const std::string& savePath, const RemoteData& saveData);
+    SaveRecord LoadEncrypted(const std::string& savePath);
+
+    bool SavePlain(const std::string& savePath, const LocalData& saveData);  // JSON text, UTF-8
+    bool SavePlain(const std::string& savePath, const RemoteData& saveData);
+    std::unique_ptr<LocalData> LoadPlain(const std::string& savePath);  // always read as a local tree
+
+    // The layers of the encrypted form, for the save tool and the fuzz targets.
+    static std::vector<std::uint8_t> Serialize(const LocalData& saveData);  // the MS-NRBF payload
+    static std::vector<std::uint8_t> Serialize(const RemoteData& saveData);
+    static engine::Outcome<SaveRecord> Deserialize(std::span<const std::uint8_t> payload);  // either root
+    engine::Outcome<std::vector<std::uint8_t>> Encrypt(std::span<const std::uint8_t> payload) const;
+    engine::Outcome<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> file) const;
+    engine::Outcome<SaveRecord> Open(std::span<const std::uint8_t> file) const;  // decrypt + deserialize
+
+private:
+    bool WriteSealed(const std::string& savePath, const std::vector<std::uint8_t>& payload);
+    bool WritePlain(const std::string& savePath, const std::string& text);
+
+    engine::AesKey _key;
+};
+
+}  // namespace tilvo
