@@ -89,6 +89,11 @@ void AppendFloat(std::string& out, float value) {
         out += "null";
         return;
     }
+    // "-0" would read back as the integer 0 and lose its sign.
+    if (value == 0 && std::signbit(value)) {
+        out += "-0.0";
+        return;
+    }
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     out.append(buffer.data(), result.ptr);

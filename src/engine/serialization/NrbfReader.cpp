@@ -410,12 +410,14 @@ private:
             total = static_cast<std::size_t>(length);
         }
         id = object.id;
+        const bool primitive = object.itemType.binaryType == NrbfBinaryType::Primitive;
+        // Raw values: the byte count bounds the item count before anything is allocated.
+        if (primitive && total > Remaining() / MinimumSize(object.itemType.primitive)) {
+            return Fail(fmt::format("array of {} items exceeds the remaining {} bytes", total, Remaining()));
+        }
         if (total > _limits.maxItems - _items) return Fail(fmt::format("arrays of more than {} items in all", _limits.maxItems));
         _items += total;
-        if (object.itemType.binaryType == NrbfBinaryType::Primitive) {
-            // Raw values: the byte count bounds the item count before anything is allocated.
-            const std::size_t size = MinimumSize(object.itemType.primitive);
-            if (total > Remaining() / size) return Fail(fmt::format("array of {} items exceeds the remaining {} bytes", total, Remaining()));
+        if (primitive) {
             object.values.resize(total);
             for (auto& value : object.values) {
                 if (!ReadPrimitive(object.itemType.primitive, value)) return false;

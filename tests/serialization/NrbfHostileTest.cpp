@@ -1,0 +1,108 @@
+#include "NrbfBytes.h"
+#include "TestRecords.h"
+
+#include "engine/serialization/NrbfJson.h"
+#include "engine/serialization/NrbfReader.h"
+#include "engine/serialization/NrbfRecordReader.h"
+#include "engine/serialization/NrbfRecordWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tilvo::engine;
+using namespace tilvo::test;
+using P = NrbfPrimitive;
+
+namespace {
+
+NrbfBytes Started() {
+    NrbfBytes stream;
+    stream.Header(1).Library(2, "L");
+    return stream;
+}
+
+}  // namespace
+
+TEST(NrbfHostile, DamagedStreamsFailWithWhatAndWhere) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    };
+    NrbfBytes deep = Started();
+    for (int i = 0; i < 10000; ++i) deep.Byte(16).Int32(1 + i).Int32(1);  // arrays nested inline
+    const Case cases[] = {
+        {"empty", {}, "stream ends early"},
+        {"no header", NrbfBytes().Library(2, "L").End().bytes, "does not start with a serialization header"},
+        {"other format version", NrbfBytes().Byte(0).Int32(1).Int32(-1).Int32(2).Int32(0).End().bytes, "unsupported format version 2.0"},
+        {"no message end", Started().String(1, "x").bytes, "before its MessageEnd"},
+        {"string longer than the stream", Started().Byte(6).Int32(1).Byte(0xFF).Byte(0xFF).Byte(0xFF).Byte(0xFF).Byte(0x07).bytes,
+         "stream ends early (needs 2147483647 more bytes"},
+        {"length prefix beyond 31 bits", Started().Byte(6).Int32(1).Byte(0xFF).Byte(0xFF).Byte(0xFF).Byte(0xFF).Byte(0x0F).bytes,
+         "longer than 31 bits"},
+        {"huge member count", Started().Byte(5).Int32(1).Text("X").Int32(0x7FFFFFFF).bytes, "member count 2147483647 exceeds"},
+        {"huge primitive array", Started().Byte(15).Int32(1).Int32(0x7FFFFFFF).Byte(9).bytes, "array of 2147483647 items exceeds"},
+        {"huge null run", Started().Byte(16).Int32(1).Int32(0x7FFFFFFF).Nulls(0x7FFFFFFF).End().bytes, "more than 1048576 items"},
+        {"huge array dimensions", Started().Byte(7).Int32(1).Byte(2).Int32(2).Int32(65536).Int32(65536).bytes, "more than 1048576 items"},
+        {"array rank", Started().Byte(7).Int32(1).Byte(2).Int32(1000).bytes, "array rank 1000 out of range"},
+        {"negative length", Started().Byte(17).Int32(1).Int32(-1).bytes, "negative array length -1"},
+        {"deep nesting", deep.bytes, "records nested deeper than 64"},
+        {"missing reference target", Started().Byte(16).Int32(1).Int32(1).Reference(9).End().bytes, "object 1 refers to missing object 9"},
+        {"duplicate id", Started().String(1, "a").String(1, "b").End().bytes, "object id 1 defined twice"},
+        {"unknown metadata", Started().ClassWithId(1, 5).End().bytes, "unknown class metadata 5"},
+        {"library not yet defined", NrbfBytes().Header(1).Class(1, "X", {}, 9).End().bytes, "library id 9 used before"},
+        {"method call", Started().Byte(21).bytes, "remoting method records are not supported"},
+        {"unknown record", Started().Byte(99).bytes, "unexpected record kind 99"},
+        {"null run past the array", Started().Byte(16).Int32(1).Int32(2).Nulls256(5).End().bytes, "null run of 5 past the end"},
+        {"null run among members", Started().Class(1, "X", {NrbfMember::String("a")}, 2).Nulls256(2).End().bytes, "null run among class members"},
+        {"invalid primitive", Started().Byte(16).Int32(1).Int32(1).Byte(8).Byte(18).End().bytes, "invalid primitive type 18"},
+        {"missing root", NrbfBytes().Header(5).String(1, "x").End().bytes, "root object 5 is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = NrbfReader::Parse(c.bytes);
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.Error().find(c.error), std::string::npos) << parsed.Error();
+        EXPECT_NE(parsed.Error().find(" at offset "), std::string::npos) << parsed.Error();
+    }
+}
+
+TEST(NrbfHostile, EveryTruncationOfASaveFails) {
+    const auto bytes = NrbfRecordWriter::Write(*MakeTestTree(6, 3));
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        const std::span<const std::uint8_t> prefix(bytes.data(), length);
+        const auto read = NrbfRecordReader::Read<TestRoot>(prefix);
+        ASSERT_FALSE(read) << "a prefix of " << length << " bytes was accepted";
+        EXPECT_FALSE(read.Error().empty());
+    }
+}
+
+TEST(NrbfHostile, MutatedSavesNeverCrashTheReader) {
+    // Seeded, so a failure reproduces; the fuzz target explores much further.
+    const auto original = NrbfRecordWriter::Write(*MakeTestTree(12, 4));
+    std::mt19937 random(20240611);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto bytes = original;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 3) {
+                case 0: bytes[at] = static_cast<std::uint8_t>(random()); break;
+                case 1: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
+                default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random())); break;
+            }
+        }
+        const auto document = NrbfReader::Parse(bytes);
+        if (!document) {
+            EXPECT_FALSE(document.Error().empty());
+            continue;
+        }
+        (void)NrbfJson::FromDocument(document.Value()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const auto read = NrbfRecordReader(document.Value()).ReadRoot<TestRoot>();
+        if (read) ++accepted;
+        else EXPECT_FALSE(read.Error().empty());
+    }
+    SUCCEED() << accepted << " mutated streams still read";
+}
