@@ -241,9 +241,9 @@ GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
         changed = true;
     }
     if (changed) {
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 1000);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     }
     return a.id;
 }

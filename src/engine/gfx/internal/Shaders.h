@@ -110,14 +110,15 @@ void main() {
         float invMax = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
         t *= invMax;
         b *= invMax;
-        n = normalize(n + (t * g.x + b * g.y) * (rim * rim) * 1.8);
+        // The derivative frame comes out mirrored for the engine's left-handed clockwise faces.
+        n = normalize(n - (t * g.x + b * g.y) * (rim * rim) * 1.8);
 
         // Face down.
         float lattice = abs(fract((p.x + p.y) * 2.25) - 0.5) + abs(fract((p.x - p.y) * 2.25) - 0.5);
-        float diamonds = smoothstep(0.55, 0.62, lattice);
+        float diamonds = smoothstep(0.50, 0.64, lattice);
         float ring = 1.0 - smoothstep(0.018, 0.04, abs(RoundBox(p, vec2(0.62), 0.24)));
         float inner = 1.0 - smoothstep(-0.02, 0.02, RoundBox(p, vec2(0.62), 0.24));
-        vec3 down = tile * (0.94 + 0.10 * diamonds * inner) + vec3(0.16) * ring;
+        vec3 down = tile * (0.95 + 0.07 * diamonds * inner) + vec3(0.14) * ring;
         down = mix(down, tile * 1.12, (1.0 - inner) * 0.35);
 
         // Face up.

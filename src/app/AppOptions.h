@@ -1,0 +1,23 @@
+// The command line of `tilvo`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tilvo {
+
+struct AppOptions {
+    std::string scriptFile;  // --script FILE: timed input, then exit
+    std::string dataDir;     // --data-dir DIR: where saves go (empty: the platform's per-user folder)
+    int windowWidth = 1280;  // --window WxH
+    int windowHeight = 720;
+    std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there
+    bool help = false;
+
+    // Null with `error` set for an unknown flag or a malformed value.
+    static std::optional<AppOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
+    static std::string Usage();
+};
+
+}  // namespace tilvo

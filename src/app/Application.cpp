@@ -1,0 +1,196 @@
+#include "app/Application.h"
+
+#include "app/DemoComposition.h"
+#include "app/Screenshot.h"
+#include "app/ScriptPlayer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Services.h"
+#include "engine/gfx/GlRenderer.h"
+#include "engine/platform/FrameInput.h"
+#include "engine/platform/PerformanceOverlay.h"
+#include "engine/platform/Window.h"
+#include "engine/scene/Scene.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tilvo {
+
+using namespace engine;
+
+namespace {
+constexpr float ScriptStep = 1.0f / 60.0f;
+constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
+
+std::string DefaultDataDir() {
+    char* path = SDL_GetPrefPath("Tilvo", "tilvo");
+    std::string dir = path ? path : "";
+    SDL_free(path);
+    return dir;
+}
+}  // namespace
+
+struct Application::State {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<Scene> scene;
+    FrameInput input;
+    DemoScene demo;
+    std::string dataDir;
+    int screenshotCount = 0;
+};
+
+Application::Application(AppOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
+
+Application::~Application() {
+    if (_state->scene) {
+        _state->scene->SendApplicationQuit();
+        _state->scene->Shutdown();
+    }
+    Services::Clear(&_state->input);
+    _state->scene.reset();
+    _state->renderer.reset();  // GL objects go while the context still lives
+    _state->window.reset();
+    SDL_Quit();
+}
+
+int Application::Run() {
+    State& s = *_state;
+    std::optional<ScriptPlayer> player;
+    if (!_options.scriptFile.empty()) {
+        std::ifstream file(_options.scriptFile);
+        if (!file) {
+            Log::ErrorText("tilvo: cannot read script " + _options.scriptFile);
+            return 2;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        auto commands = Script::Parse(text.str(), error);
+        if (!commands) {
+            Log::ErrorText("tilvo: " + error);
+            return 2;
+        }
+        player.emplace(std::move(*commands));
+    }
+
+    s.dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    std::error_code ec;
+    if (!s.dataDir.empty()) std::filesystem::create_directories(s.dataDir, ec);
+    Log::InfoText("Data folder: " + s.dataDir);
+
+    WindowOptions windowOptions;
+    windowOptions.width = _options.windowWidth;
+    windowOptions.height = _options.windowHeight;
+    windowOptions.vsync = !player;  // scripted runs go as fast as they can
+    std::string error;
+    s.window = Window::Open(windowOptions, error);
+    if (!s.window) {
+        Log::ErrorText("tilvo: " + error);
+        return 1;
+    }
+    GlRendererOptions rendererOptions;
+    rendererOptions.gles = s.window->IsGles();
+    if (!_options.fontDir.empty()) {
+        rendererOptions.fonts.regular = _options.fontDir + "/DejaVuSans.ttf";
+        rendererOptions.fonts.bold = _options.fontDir + "/DejaVuSans-Bold.ttf";
+    }
+    s.renderer = GlRenderer::Create(rendererOptions, error);
+    if (!s.renderer) {
+        Log::ErrorText("tilvo: " + error);
+        return 1;
+    }
+
+    Services::Set(&s.input);
+    s.scene = std::make_unique<Scene>();
+    s.scene->MakeActive();
+    s.demo = ComposeDemoScene(*s.scene);
+    s.demo.overlay->SetRendererDescription(s.renderer->Description());
+
+    auto toScreen = [&s](float x, float y) {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(s.window->Native(), &w, &h);
+        const float sx = static_cast<float>(s.window->DrawableWidth()) / static_cast<float>(std::max(1, w));
+        const float sy = static_cast<float>(s.window->DrawableHeight()) / static_cast<float>(std::max(1, h));
+        return Vector2(x * sx, static_cast<float>(s.window->DrawableHeight()) - y * sy);
+    };
+    auto locate = [&s](const std::string& name) { return LocatePiece(*s.scene, name); };
+    auto saveFrame = [&s](const std::string& path) {
+        Image frame;
+        std::string why;
+        if (!s.renderer->ReadPixels(frame) || !SavePng(frame, path, why)) {
+            Log::ErrorText("Screenshot failed: " + path + " " + why);
+            return false;
+        }
+        Log::InfoText("Screenshot: " + path);
+        return true;
+    };
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    int exitCode = 0;
+    bool running = true;
+    while (running) {
+        std::vector<InputEvent> events;
+        s.window->PollEvents(events);
+        bool wantScreenshot = false;
+        for (const InputEvent& e : events) {
+            switch (e.kind) {
+            case InputEvent::Kind::Quit: running = false; break;
+            case InputEvent::Kind::FocusGained: s.scene->SendApplicationFocus(true); break;
+            case InputEvent::Kind::FocusLost: s.scene->SendApplicationFocus(false); break;
+            case InputEvent::Kind::Paused: s.scene->SendApplicationPause(true); break;
+            case InputEvent::Kind::Resumed: s.scene->SendApplicationPause(false); break;
+            case InputEvent::Kind::KeyDown:
+                if (e.key == "F12") wantScreenshot = true;
+                if (e.key == "F1") s.demo.overlay->SetFpsCounterEnabled(!s.demo.overlay->FpsCounterEnabled());
+                if (e.key == "F2") s.demo.overlay->SetMemoryCounterEnabled(!s.demo.overlay->MemoryCounterEnabled());
+                if (e.key == "F3") s.demo.overlay->SetDeviceInfoEnabled(!s.demo.overlay->DeviceInfoEnabled());
+                break;
+            default: break;
+            }
+        }
+        if (!running) break;
+
+        float dt = ScriptStep;
+        ScriptPlayer::Step step;
+        if (player) {
+            // Window input still counts in scripted runs, but the script's comes after it.
+            step = player->Next(ScriptStep, toScreen, locate);
+            if (!step.error.empty()) {
+                Log::ErrorText("tilvo: " + step.error);
+                exitCode = 3;
+                break;
+            }
+            for (auto& e : step.events) {
+                if (e.kind == InputEvent::Kind::KeyDown && e.key == "F12") wantScreenshot = true;
+                events.push_back(std::move(e));
+            }
+        } else {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f, LongestStep);
+            last = now;
+        }
+        s.input.Set(std::move(events));
+        s.scene->Frame(dt);
+        s.renderer->Render(*s.scene);
+
+        if (wantScreenshot && !s.dataDir.empty()) {
+            const std::string dir = s.dataDir + "/screenshots";
+            std::filesystem::create_directories(dir, ec);
+            saveFrame(dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
+        }
+        for (const std::string& path : step.screenshots)
+            if (!saveFrame(path)) exitCode = 4;
+        s.window->Swap();
+        if (player && (step.quit || player->Finished())) running = false;
+        if (exitCode != 0) running = false;
+    }
+    return exitCode;
+}
+
+}  // namespace tilvo

@@ -1,0 +1,88 @@
+#include "app/ScriptPlayer.h"
+
+#include <algorithm>
+
+namespace tilvo {
+
+using engine::InputEvent;
+using Kind = ScriptCommand::Kind;
+
+ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate) {
+    Step step;
+    // Instant commands run back to back; a command that spans frames ends this step.
+    while (_index < _commands.size()) {
+        const ScriptCommand& c = _commands[_index];
+        auto advance = [this] {
+            ++_index;
+            _phase = 0;
+            _elapsed = 0;
+        };
+        switch (c.kind) {
+        case Kind::Wait:
+            if (_elapsed + 1e-5f >= c.seconds) {
+                advance();
+                continue;
+            }
+            _elapsed += deltaTime;
+            return step;
+        case Kind::Screenshot:
+            step.screenshots.push_back(c.text);
+            advance();
+            continue;
+        case Kind::Quit:
+            step.quit = true;
+            _index = _commands.size();
+            return step;
+        case Kind::Key:
+            if (_phase == 0) {
+                step.events.push_back({InputEvent::Kind::KeyDown, 0, {}, 0, c.text});
+                _phase = 1;
+                return step;
+            }
+            step.events.push_back({InputEvent::Kind::KeyUp, 0, {}, 0, c.text});
+            advance();
+            return step;
+        case Kind::Tap:
+        case Kind::TapPiece:
+            if (_phase == 0) {
+                if (c.kind == Kind::Tap) {
+                    _from = toScreen(c.x1, c.y1);
+                } else {
+                    const auto at = locate(c.text);
+                    if (!at) {
+                        step.error = "script line " + std::to_string(c.line) + ": no piece \"" + c.text + "\" on screen";
+                        return step;
+                    }
+                    _from = *at;
+                }
+                step.events.push_back({InputEvent::Kind::TouchBegan, 0, _from, 0, {}});
+                _phase = 1;
+                return step;
+            }
+            step.events.push_back({InputEvent::Kind::TouchEnded, 0, _from, 0, {}});
+            advance();
+            return step;
+        case Kind::Drag:
+            if (_phase == 0) {
+                _from = toScreen(c.x1, c.y1);
+                _to = toScreen(c.x2, c.y2);
+                step.events.push_back({InputEvent::Kind::TouchBegan, 0, _from, 0, {}});
+                _phase = 1;
+                return step;
+            }
+            _elapsed += deltaTime;
+            if (_elapsed + 1e-5f < c.seconds) {
+                const float t = std::clamp(_elapsed / std::max(c.seconds, 1e-5f), 0.0f, 1.0f);
+                step.events.push_back({InputEvent::Kind::TouchMoved, 0, _from + (_to - _from) * t, 0, {}});
+                return step;
+            }
+            step.events.push_back({InputEvent::Kind::TouchMoved, 0, _to, 0, {}});
+            step.events.push_back({InputEvent::Kind::TouchEnded, 0, _to, 0, {}});
+            advance();
+            return step;
+        }
+    }
+    return step;
+}
+
+}  // namespace tilvo

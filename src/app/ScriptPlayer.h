@@ -1,0 +1,42 @@
+// Plays a parsed script frame by frame: each call gives the input events of one fixed step and
+// what the application must do after drawing it (screenshots, quit). A tap is a touch down in
+// one frame and up in the next; a drag moves once a frame.
+#pragma once
+
+#include "app/Script.h"
+#include "engine/platform/InputEvent.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tilvo {
+
+class ScriptPlayer {
+public:
+    // Window pixels (top-left origin) to drawable pixels (bottom-left origin).
+    using ToScreen = std::function<engine::Vector2(float x, float y)>;
+    // A piece's centre on screen, in drawable pixels; none when it is not there or not visible.
+    using LocatePiece = std::function<std::optional<engine::Vector2>(const std::string& name)>;
+
+    struct Step {
+        std::vector<engine::InputEvent> events;
+        std::vector<std::string> screenshots;  // after this frame is drawn
+        bool quit = false;
+        std::string error;  // set: the script cannot go on (exit non-zero)
+    };
+
+    explicit ScriptPlayer(std::vector<ScriptCommand> commands) : _commands(std::move(commands)) {}
+    Step Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate);
+    bool Finished() const { return _index >= _commands.size(); }
+
+private:
+    std::vector<ScriptCommand> _commands;
+    std::size_t _index = 0;
+    int _phase = 0;
+    float _elapsed = 0;
+    engine::Vector2 _from{0, 0}, _to{0, 0};
+};
+
+}  // namespace tilvo
