@@ -1,0 +1,306 @@
+#include "SaveFixture.h"
+#include "SaveTrees.h"
+
+#include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
+#include "persistence/DeviceId.h"
+#include "persistence/SerializationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tilvo {
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+using testing::FixedNow;
+using testing::GameInProgress;
+using testing::SignedInAccount;
+
+using SaveManagerTest = testing::SaveFixture;
+
+std::unique_ptr<LocalData> ReadLocal(const std::string& path) {
+    SaveRecord record = SerializationManager().Load(path);
+    auto* local = std::get_if<std::unique_ptr<LocalData>>(&record);
+    return local ? std::move(*local) : nullptr;
+}
+
+std::unique_ptr<RemoteData> ReadRemote(const std::string& path) {
+    SaveRecord record = SerializationManager().Load(path);
+    auto* remote = std::get_if<std::unique_ptr<RemoteData>>(&record);
+    return remote ? std::move(*remote) : nullptr;
+}
+
+bool AnySaveFile(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        if (entry.path().extension() == ".save") return true;
+    }
+    return false;
+}
+
+TEST_F(SaveManagerTest, FirstStartKeepsTheDefaultsAndWritesNothing) {
+    LogCapture capture;
+    SaveManager& saves = SaveManager::Current();
+    EXPECT_TRUE(capture.Contains("SaveManager loading save tilvo"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Failed to load data from " + LocalPath()));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Failed to load data from " + RemotePath()));
+    EXPECT_EQ(engine::ToJson(saves.GetLocalData()), engine::ToJson(LocalData()));
+    EXPECT_EQ(saves.GetRemoteData().User->LocalId, DeviceId::Get());
+    EXPECT_FALSE(saves.Load(SaveManager::SAVE_NAME));
+    EXPECT_FALSE(AnySaveFile(Folder()));
+    EXPECT_EQ(&SaveManager::Current(), &saves);
+}
+
+TEST_F(SaveManagerTest, BothTreesSurviveARestartWithTheGameAndTheKeptScores) {
+    const engine::Ticks created = FixedNow;
+    SaveManager& saves = SaveManager::Current();
+    auto local = GameInProgress();
+    auto remote = SignedInAccount();
+    const std::string localJson = engine::ToJson(*local);
+    const std::string userJson = engine::ToJson(*remote->User);
+    const std::string socialJson = engine::ToJson(*remote->Social);
+    saves.GetLocalData().Game = std::move(local->Game);
+    saves.GetLocalData().Settings = std::move(local->Settings);
+    saves.GetLocalData().ThemeLabels = local->ThemeLabels;
+    saves.GetLocalData().Themes = local->Themes;
+    saves.GetLocalData().Scores = local->Scores;
+    saves.GetRemoteData().User = std::move(remote->User);
+    saves.GetRemoteData().Social = std::move(remote->Social);
+
+    SetNow(FixedNow + 1'000);
+    LogCapture saving;
+    ASSERT_TRUE(saves.Save(SaveManager::SAVE_NAME));
+    EXPECT_EQ(saving.Texts().front(), "SaveManager saving tilvo");
+    EXPECT_TRUE(saving.Contains("SaveManager saving tilvo local"));
+    EXPECT_TRUE(saving.Contains("SaveManager saving tilvo remote"));
+    EXPECT_EQ(ReadLocal(LocalPath())->Metadata->LastUpdate, FixedNow + 1'000);
+
+    SetNow(FixedNow + 2'000);
+    LogCapture loading;
+    SaveManager& restarted = Restart();
+    EXPECT_TRUE(loading.Contains("REUSING user with ID dev-1"));
+    LocalData& loadedLocal = restarted.GetLocalData();
+    EXPECT_EQ(loadedLocal.Metadata->CreationDate, created);
+    EXPECT_EQ(loadedLocal.Metadata->LastUpdate, FixedNow + 2'000);  // the load rewrote the file at once
+    EXPECT_EQ(ReadLocal(LocalPath())->Metadata->LastUpdate, FixedNow + 2'000);
+    EXPECT_EQ(ReadLocal(LocalPath())->Metadata->CreationDate, created);
+    EXPECT_EQ(restarted.GetRemoteData().Metadata->CreationDate, created);
+    ASSERT_EQ(loadedLocal.Game->pieces->Size(), 24u);
+    EXPECT_TRUE(loadedLocal.Game->pieces->Find("Piece3")->matched);
+    EXPECT_EQ(loadedLocal.Game->pieces->Find("Piece23")->pictureIndex, 11);
+    ASSERT_EQ(loadedLocal.Scores.size(), 1u);  // results not yet sent are not lost
+    EXPECT_EQ(loadedLocal.Scores[0].scoreAt, 638'700'123'456'789'012);
+    // Apart from the dates, the trees are what was saved.
+    loadedLocal.Metadata->LastUpdate = 0;
+    EXPECT_EQ(engine::ToJson(loadedLocal), localJson);
+    EXPECT_EQ(engine::ToJson(*restarted.GetRemoteData().User), userJson);
+    EXPECT_EQ(engine::ToJson(*restarted.GetRemoteData().Social), socialJson);
+}
+
+TEST_F(SaveManagerTest, OlderVersionsAreReplacedByTheDefaultsNewerOnesAreTaken) {
+    struct Case {
+        std::int64_t version;
+        bool taken;
+    };
+    for (const Case c : {Case{5, false}, Case{0, false}, Case{6, true}, Case{7, true}}) {
+        SCOPED_TRACE(c.version);
+        std::filesystem::create_directories(SavesFolder());
+        auto local = GameInProgress();
+        auto remote = SignedInAccount();
+        local->Metadata->Version = c.version;
+        remote->Metadata->Version = c.version;
+        local->Metadata->CreationDate = 123;
+        remote->Metadata->CreationDate = 123;
+        ASSERT_TRUE(SerializationManager().Save(LocalPath(), *local));
+        ASSERT_TRUE(SerializationManager().Save(RemotePath(), *remote));
+
+        LogCapture capture;
+        SaveManager& saves = Restart();
+        EXPECT_EQ(capture.Count("SAVEMANAGER OLD Metadata Version found; Clearing Save..."), c.taken ? 0 : 2);
+        EXPECT_EQ(saves.GetLocalData().Game->score, c.taken ? 440 : 0);
+        EXPECT_EQ(saves.GetLocalData().Settings->SpinSpeed, c.taken ? 7.5f : 5.0f);
+        EXPECT_EQ(saves.GetLocalData().Themes.size(), c.taken ? 2u : 0u);
+        EXPECT_EQ(saves.GetRemoteData().User->Name, c.taken ? "Ada" : "guest");
+        EXPECT_EQ(saves.GetLocalData().Metadata->CreationDate, c.taken ? 123 : FixedNow);
+        // Either way the files now hold the current version.
+        const auto localFile = ReadLocal(LocalPath());
+        const auto remoteFile = ReadRemote(RemotePath());
+        ASSERT_TRUE(localFile && remoteFile);
+        EXPECT_EQ(localFile->Metadata->Version, 6);
+        EXPECT_EQ(remoteFile->Metadata->Version, 6);
+        EXPECT_EQ(localFile->Game->score, c.taken ? 440 : 0);
+        EXPECT_EQ(remoteFile->User->Name, c.taken ? "Ada" : "guest");
+    }
+}
+
+TEST_F(SaveManagerTest, LoadedRecordsWithGapsAreFilledIn) {
+    std::filesystem::create_directories(SavesFolder());
+    auto local = GameInProgress();
+    local->Metadata.reset();
+    local->Game->boardId.clear();
+    local->Settings.reset();
+    auto remote = SignedInAccount();
+    remote->User->LocalId.clear();
+    remote->User->lastBoard.clear();
+    remote->User->gameStats.reset();
+    remote->Social.reset();
+    ASSERT_TRUE(SerializationManager().Save(LocalPath(), *local));
+    ASSERT_TRUE(SerializationManager().Save(RemotePath(), *remote));
+
+    LogCapture capture;
+    SaveManager& saves = Restart();
+    for (const char* warning : {"No metadata found in local data...", "No metadata found in save!!", "No settings data found...",
+                                "No social data found..."}) {
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, warning)) << warning;
+    }
+    const GameData& game = *saves.GetLocalData().Game;
+    EXPECT_EQ(game.boardId, "tilvo.board.cube2x2");  // an empty board id resets the whole game
+    EXPECT_EQ(game.score, 0);
+    EXPECT_TRUE(game.pieces && game.pieces->Empty());
+    EXPECT_EQ(saves.GetLocalData().Settings->SpinSpeed, 5.0f);
+    EXPECT_EQ(saves.GetLocalData().Metadata->CreationDate, FixedNow);
+    const UserData& user = *saves.GetRemoteData().User;
+    EXPECT_EQ(user.LocalId, DeviceId::Get());
+    EXPECT_EQ(user.lastBoard, "tilvo.board.cube2x2");
+    EXPECT_EQ(user.Name, "Ada");
+    ASSERT_TRUE(user.gameStats);
+    EXPECT_TRUE(user.gameStats->Stats.empty());
+    ASSERT_TRUE(saves.GetRemoteData().Social);
+    EXPECT_TRUE(capture.Contains("REUSING user with ID " + DeviceId::Get()));
+}
+
+TEST_F(SaveManagerTest, AGameWithoutPiecesGetsAnEmptyDictionary) {
+    std::filesystem::create_directories(SavesFolder());
+    auto local = GameInProgress();
+    local->Game->pieces.reset();
+    ASSERT_TRUE(SerializationManager().Save(LocalPath(), *local));
+    LogCapture capture;
+    SaveManager& saves = Restart();
+    EXPECT_TRUE(capture.Contains("Creating piece data"));
+    EXPECT_EQ(saves.GetLocalData().Game->score, 440);
+    ASSERT_TRUE(saves.GetLocalData().Game->pieces);
+    EXPECT_TRUE(saves.GetLocalData().Game->pieces->Empty());
+}
+
+TEST_F(SaveManagerTest, AFileOfTheOtherTreeIsNotTaken) {
+    std::filesystem::create_directories(SavesFolder());
+    ASSERT_TRUE(SerializationManager().Save(LocalPath(), *SignedInAccount()));
+    SaveManager& saves = Restart();
+    EXPECT_EQ(saves.GetRemoteData().User->Name, "guest");
+    EXPECT_FALSE(saves.LoadLocalData(SaveManager::SAVE_NAME));
+    EXPECT_EQ(engine::ToJson(saves.GetLocalData()), engine::ToJson(LocalData()));
+}
+
+TEST_F(SaveManagerTest, RestoreRemoteDataTakesOnlyReadableCurrentSaves) {
+    SaveManager& saves = SaveManager::Current();
+    saves.GetRemoteData().User->Name = "Before";
+    const auto account = SignedInAccount();
+    auto old = SignedInAccount();
+    old->Metadata->Version = 5;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool result;
+        const char* nameAfter;
+    };
+    const std::vector<Case> cases{
+        {"empty", "", false, "Before"},
+        {"not json", "garbage{", false, "Before"},
+        {"json array", "[1,2]", false, "Before"},
+        {"old version", engine::ToJson(*old), true, "Before"},
+        {"current", engine::ToJson(*account), true, "Ada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool written = std::filesystem::exists(RemotePath());
+        EXPECT_EQ(saves.RestoreRemoteData(c.text), c.result);
+        EXPECT_EQ(saves.GetRemoteData().User->Name, c.nameAfter);
+        EXPECT_EQ(std::filesystem::exists(RemotePath()), written || c.result);
+    }
+    EXPECT_EQ(saves.GetRemoteData().User->AuthToken, "tok-abc");
+    EXPECT_EQ(ReadRemote(RemotePath())->User->Name, "Ada");
+}
+
+TEST_F(SaveManagerTest, SaveWritesTheAccountFileEvenWhenTheLocalWriteFails) {
+    SaveManager& saves = SaveManager::Current();
+    saves.GetRemoteData().User->Name = "Ada";
+    // A folder in the local file's place: the local write cannot replace it.
+    std::filesystem::create_directories(std::filesystem::path(LocalPath()) / "blocked");
+    LogCapture capture;
+    EXPECT_FALSE(saves.Save(SaveManager::SAVE_NAME));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Failed to save data to " + LocalPath()));
+    const auto remote = ReadRemote(RemotePath());
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->User->Name, "Ada");
+    EXPECT_FALSE(saves.SaveLocalData(SaveManager::SAVE_NAME));  // and it keeps trying, the memory unchanged
+    EXPECT_EQ(saves.GetRemoteData().User->Name, "Ada");
+}
+
+TEST_F(SaveManagerTest, ClearResetsMemoryAndOnlyClearWrites) {
+    SaveManager& saves = SaveManager::Current();
+    saves.GetLocalData().Game->score = 77;
+    saves.GetLocalData().ThemeLabels = {"builtin"};
+    saves.GetRemoteData().User->Name = "Ada";
+    ASSERT_TRUE(saves.Save(SaveManager::SAVE_NAME));
+
+    LogCapture capture;
+    EXPECT_TRUE(saves.ClearLocalData());
+    EXPECT_TRUE(saves.ClearRemoteData());
+    EXPECT_TRUE(capture.Contains("RESETTING SAVE DATA!!!"));
+    EXPECT_TRUE(capture.Contains("RESETTING REMOTE SAVE DATA!!!"));
+    EXPECT_EQ(saves.GetLocalData().Game->score, 0);
+    EXPECT_EQ(saves.GetLocalData().ThemeLabels, std::vector<std::string>{"builtin"});
+    EXPECT_EQ(saves.GetRemoteData().User->Name, "guest");
+    EXPECT_EQ(ReadLocal(LocalPath())->Game->score, 77);
+    EXPECT_EQ(ReadRemote(RemotePath())->User->Name, "Ada");
+
+    saves.GetLocalData().Game->score = 5;
+    saves.GetRemoteData().User->Name = "Bob";
+    EXPECT_TRUE(saves.Clear());
+    EXPECT_EQ(ReadLocal(LocalPath())->Game->score, 0);
+    EXPECT_EQ(ReadRemote(RemotePath())->User->Name, "guest");
+}
+
+TEST_F(SaveManagerTest, UserErrorIsWrittenAtOnce) {
+    SaveManager& saves = SaveManager::Current();
+    saves.SetUserError();
+    EXPECT_TRUE(ReadRemote(RemotePath())->User->error);
+    EXPECT_TRUE(Restart().GetRemoteData().User->error);
+    SaveManager::Current().ClearUserError();
+    EXPECT_FALSE(ReadRemote(RemotePath())->User->error);
+}
+
+TEST_F(SaveManagerTest, SavePathsAndTheFallbackWhenTheFolderCannotBeMade) {
+    SaveManager& saves = SaveManager::Current();
+    EXPECT_EQ(saves.GetSaveFolder(), Folder().string() + "/saves");
+    std::filesystem::remove_all(SavesFolder());
+    {
+        LogCapture capture;
+        EXPECT_EQ(saves.GetSavePath("tilvo.local"), Folder().string() + "/saves/tilvo.local.save");
+        EXPECT_TRUE(capture.Contains("SAVEMGR *** Creating Save Path..."));
+        EXPECT_TRUE(std::filesystem::is_directory(SavesFolder()));
+    }
+    std::ofstream(Folder() / "plain-file") << "x";
+    SaveManager::SetDataFolder(Folder() / "plain-file");  // a folder cannot be made under a file
+    LogCapture capture;
+    EXPECT_EQ(saves.GetSavePath("tilvo.remote"), "tilvo.remote.save");
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Error creating save path: " + (Folder() / "plain-file").string() + "/saves"));
+}
+
+TEST_F(SaveManagerTest, DumpIsTheLocalTree) {
+    SaveManager& saves = SaveManager::Current();
+    LogCapture capture;
+    saves.Dump();
+    LogCapture expected;
+    saves.GetLocalData().Dump();
+    EXPECT_FALSE(expected.Texts().empty());
+    std::vector<std::string> first = capture.Texts();
+    first.resize(expected.Texts().size());
+    EXPECT_EQ(first, expected.Texts());
+}
+
+}  // namespace
+}  // namespace tilvo
