@@ -1,0 +1,43 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/physics/BoxCollider.h"
+
+#include <algorithm>
+
+namespace tilvo::engine {
+
+namespace {
+std::vector<BoxCollider*>& Colliders() {
+    static std::vector<BoxCollider*> colliders;
+    return colliders;
+}
+}  // namespace
+
+void Physics::AddCollider(BoxCollider& collider) {
+    auto& all = Colliders();
+    if (std::find(all.begin(), all.end(), &collider) == all.end()) all.push_back(&collider);
+}
+
+void Physics::RemoveCollider(BoxCollider& collider) { std::erase(Colliders(), &collider); }
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
+    bool found = false;
+    RaycastHit candidate;
+    for (const BoxCollider* collider : Colliders()) {
+        if (!collider->Raycast(ray, maxDistance, candidate)) continue;
+        if (!found || candidate.distance < hit.distance) hit = candidate;
+        found = true;
+    }
+    return found;
+}
+
+int Physics::RaycastAll(const Ray& ray, float maxDistance, std::vector<RaycastHit>& hits) {
+    hits.clear();
+    RaycastHit candidate;
+    for (const BoxCollider* collider : Colliders())
+        if (collider->Raycast(ray, maxDistance, candidate)) hits.push_back(candidate);
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return static_cast<int>(hits.size());
+}
+
+}  // namespace tilvo::engine
