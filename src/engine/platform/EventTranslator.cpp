@@ -115,6 +115,7 @@ std::string EventTranslator::KeyName(std::int32_t key) {
     if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
     switch (key) {
     case SDLK_SPACE: return "Space";
+    case SDLK_BACKQUOTE: return "BackQuote";
     case SDLK_RETURN: return "Return";
     case SDLK_ESCAPE: return "Escape";
     case SDLK_TAB: return "Tab";

@@ -1,0 +1,117 @@
+#include "app/DemoComposition.h"
+#include "engine/core/Screen.h"
+#include "engine/gfx/DrawListBuilder.h"
+#include "engine/gfx/NullRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/HeadlessPlayer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiImage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tilvo::engine;
+
+namespace {
+GameObject& Piece(Scene& scene, const MeshPtr& mesh, const MaterialPtr& material, Vector3 at) {
+    GameObject& o = scene.CreateObject("piece");
+    o.GetTransform().localPosition = at;
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.SetSharedMaterial(material);
+    return o;
+}
+}  // namespace
+
+TEST(DrawListBuilderTest, PiecesSharingAMeshAreOneBatchWithTheirOwnTransitionAndPicture) {
+    HeadlessPlayer player;
+    Scene& scene = player.GetScene();
+    scene.CreateObject("cam").AddComponent<Camera>();
+    const MeshPtr mesh = Mesh::Box({1, 1, 0.1f});
+    auto material = std::make_shared<Material>("Piece");
+    auto red = Texture::SolidColor("red", 255, 0, 0);
+    auto blue = Texture::SolidColor("blue", 0, 0, 255);
+    GameObject& a = Piece(scene, mesh, material, {0, 0, 0});
+    GameObject& b = Piece(scene, mesh, material, {2, 0, 0});
+    GameObject& c = Piece(scene, mesh, material, {4, 0, 0});
+    a.GetComponent<MeshRenderer>()->GetMaterial().SetTexture("Destination_Tex", red);
+    a.GetComponent<MeshRenderer>()->GetMaterial().SetFloat("Transition", 0.25f);
+    b.GetComponent<MeshRenderer>()->GetMaterial().SetTexture("Destination_Tex", blue);
+    c.GetComponent<MeshRenderer>()->GetMaterial().SetTexture("Destination_Tex", red);
+    GameObject& hidden = Piece(scene, mesh, material, {6, 0, 0});
+    hidden.SetActive(false);
+    player.Step();
+
+    DrawListBuilder builder;
+    const DrawList& list = builder.Build(scene, {800, 600});
+    ASSERT_EQ(list.cameras.size(), 1u);
+    ASSERT_EQ(list.batches.size(), 1u);
+    const MeshBatch& batch = list.batches[0];
+    EXPECT_EQ(batch.shader, ShaderKind::Piece);
+    ASSERT_EQ(batch.instances.size(), 3u) << "the inactive piece is not drawn";
+    EXPECT_EQ(batch.pictures.size(), 2u) << "a picture used twice is one layer";
+    EXPECT_FLOAT_EQ(batch.instances[0].params.x, 0.25f);
+    EXPECT_FLOAT_EQ(batch.instances[1].params.x, 0.0f) << "one piece's Transition never shows on another";
+    EXPECT_EQ(batch.pictures[static_cast<std::size_t>(batch.instances[0].params.y)], red);
+    EXPECT_EQ(batch.pictures[static_cast<std::size_t>(batch.instances[1].params.y)], blue);
+    EXPECT_EQ(batch.instances[0].params.y, batch.instances[2].params.y);
+    EXPECT_FLOAT_EQ(batch.instances[1].model[3].x, 2.0f);
+}
+
+TEST(DrawListBuilderTest, InterfaceDrawsCanvasesBySortingOrderWithGroupAlpha) {
+    Screen::Set(800, 600, 160.0f);
+    HeadlessPlayer player;
+    Scene& scene = player.GetScene();
+    GameObject& top = scene.CreateObject("top");
+    top.AddComponent<Canvas>().sortingOrder = 5;
+    GameObject& bottom = scene.CreateObject("bottom");
+    bottom.AddComponent<Canvas>().sortingOrder = -1;
+    auto addImage = [&scene](GameObject& parent, const char* name, float alpha) -> GameObject& {
+        GameObject& o = scene.CreateObject(name, &parent.GetTransform());
+        o.AddComponent<RectTransform>();
+        o.AddComponent<UiImage>().color.a = alpha;
+        return o;
+    };
+    GameObject& faded = addImage(top, "faded", 1.0f);
+    faded.AddComponent<CanvasGroup>().alpha = 0.5f;
+    GameObject& label = scene.CreateObject("label", &faded.GetTransform());
+    label.AddComponent<RectTransform>();
+    label.AddComponent<TextLabel>().SetText("Moves: 3");
+    addImage(bottom, "under", 0.8f);
+    GameObject& gone = addImage(top, "gone", 1.0f);
+    gone.AddComponent<CanvasGroup>().alpha = 0.0f;
+    player.Step();
+
+    DrawListBuilder builder;
+    const DrawList& list = builder.Build(scene, {800, 600});
+    ASSERT_EQ(list.ui.size(), 3u) << "a fully transparent group is skipped";
+    EXPECT_FLOAT_EQ(list.ui[0].color.a, 0.8f) << "the lower canvas draws first";
+    EXPECT_EQ(list.ui[1].kind, UiDraw::Kind::Image);
+    EXPECT_FLOAT_EQ(list.ui[1].color.a, 0.5f);
+    EXPECT_EQ(list.ui[2].kind, UiDraw::Kind::Text);
+    EXPECT_FLOAT_EQ(list.ui[2].color.a, 0.5f) << "the group's alpha reaches its children";
+    EXPECT_EQ(list.ui[2].label->Text(), "Moves: 3");
+    Screen::Set(1280, 720, 96.0f);
+}
+
+TEST(DrawListBuilderTest, TheTemporaryCompositionDrawsEveryPieceAndFindsFrontPieces) {
+    HeadlessPlayer player;
+    tilvo::ComposeDemoScene(player.GetScene(), 4, 4);
+    player.Step(2);
+    NullRenderer renderer;
+    renderer.Render(player.GetScene());
+    EXPECT_EQ(renderer.LastFrame().instances, 6 * 4 * 4 + 1) << "every piece and the core";
+    EXPECT_TRUE(tilvo::LocatePiece(player.GetScene(), "000").has_value()) << "the front face faces the camera";
+    EXPECT_FALSE(tilvo::LocatePiece(player.GetScene(), "200").has_value()) << "the back face does not";
+    EXPECT_FALSE(tilvo::LocatePiece(player.GetScene(), "nope").has_value());
+}
+
+TEST(GroupThousandsTest, SeparatesGroupsOfThree) {
+    EXPECT_EQ(tilvo::GroupThousands(0), "0");
+    EXPECT_EQ(tilvo::GroupThousands(999), "999");
+    EXPECT_EQ(tilvo::GroupThousands(1234), "1,234");
+    EXPECT_EQ(tilvo::GroupThousands(1234567), "1,234,567");
+    EXPECT_EQ(tilvo::GroupThousands(-10000), "-10,000");
+}

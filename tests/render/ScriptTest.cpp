@@ -1,0 +1,106 @@
+#include "app/AppOptions.h"
+#include "app/Script.h"
+#include "app/ScriptPlayer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tilvo;
+using engine::InputEvent;
+using engine::Vector2;
+using Kind = InputEvent::Kind;
+
+TEST(ScriptTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
+    std::string error;
+    const auto commands = Script::Parse("# a run\n\nwait 0.5\ntap 10 20\ntap-piece 011\ndrag 1 2 3 4 0.25\nkey F12\nscreenshot out dir/a b.png\nquit\n", error);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 7u);
+    EXPECT_EQ((*commands)[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_FLOAT_EQ((*commands)[0].seconds, 0.5f);
+    EXPECT_EQ((*commands)[2].text, "011");
+    EXPECT_FLOAT_EQ((*commands)[3].y2, 4.0f);
+    EXPECT_EQ((*commands)[5].text, "out dir/a b.png");
+    EXPECT_EQ((*commands)[6].line, 9);
+}
+
+TEST(ScriptTest, ABadLineIsAnErrorNamingTheLine) {
+    for (const char* bad : {"jump 1", "tap 10", "tap 10 x", "wait -1", "drag 1 2 3 4", "screenshot", "quit now", "tap-piece"}) {
+        std::string error;
+        EXPECT_FALSE(Script::Parse(std::string("wait 1\n") + bad + "\n", error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+namespace {
+std::vector<ScriptPlayer::Step> PlayAll(ScriptPlayer& player, ScriptPlayer::LocatePiece locate = {}) {
+    if (!locate) locate = [](const std::string&) { return std::optional<Vector2>(); };
+    const auto toScreen = [](float x, float y) { return Vector2(x, 600 - y); };  // 600 px tall window
+    std::vector<ScriptPlayer::Step> steps;
+    for (int i = 0; i < 1000 && !player.Finished(); ++i) {
+        steps.push_back(player.Next(0.1f, toScreen, locate));
+        if (steps.back().quit || !steps.back().error.empty()) break;
+    }
+    return steps;
+}
+ScriptPlayer Player(const std::string& text) {
+    std::string error;
+    auto commands = Script::Parse(text, error);
+    EXPECT_TRUE(commands) << error;
+    return ScriptPlayer(commands ? *commands : std::vector<ScriptCommand>{});
+}
+}  // namespace
+
+TEST(ScriptPlayerTest, ATapIsDownThenUpInTheNextFrameAtTheFlippedPoint) {
+    ScriptPlayer player = Player("tap 100 50\n");
+    const auto steps = PlayAll(player);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].events, (std::vector<InputEvent>{{Kind::TouchBegan, 0, {100, 550}, 0, {}}}));
+    EXPECT_EQ(steps[1].events, (std::vector<InputEvent>{{Kind::TouchEnded, 0, {100, 550}, 0, {}}}));
+}
+
+TEST(ScriptPlayerTest, WaitsTakeWholeFramesAndScreenshotsFollowTheFrameBefore) {
+    ScriptPlayer player = Player("wait 0.3\nscreenshot a.png\nquit\nwait 5\n");
+    const auto steps = PlayAll(player);
+    ASSERT_EQ(steps.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(steps[static_cast<std::size_t>(i)].events.empty());
+    EXPECT_EQ(steps[3].screenshots, std::vector<std::string>{"a.png"});
+    EXPECT_TRUE(steps[3].quit);
+}
+
+TEST(ScriptPlayerTest, ADragMovesEveryFrameAndEndsAtItsTarget) {
+    ScriptPlayer player = Player("drag 0 600 100 500 0.4\n");
+    const auto steps = PlayAll(player);
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].events[0], (InputEvent{Kind::TouchBegan, 0, {0, 0}, 0, {}}));
+    EXPECT_EQ(steps[2].events[0].kind, Kind::TouchMoved);
+    EXPECT_NEAR(steps[2].events[0].position.x, 50.0f, 1e-3f);
+    const auto& last = steps.back().events;
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[1], (InputEvent{Kind::TouchEnded, 0, {100, 100}, 0, {}}));
+}
+
+TEST(ScriptPlayerTest, TapPieceTapsWhereThePieceIsAndFailsWhenItIsNot) {
+    ScriptPlayer found = Player("tap-piece 000\nkey Space\n");
+    const auto steps = PlayAll(found, [](const std::string& name) { return name == "000" ? std::optional<Vector2>(Vector2{7, 9}) : std::nullopt; });
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].events[0].position, (Vector2{7, 9}));
+    EXPECT_EQ(steps[2].events[0], (InputEvent{Kind::KeyDown, 0, {}, 0, "Space"}));
+    EXPECT_EQ(steps[3].events[0].kind, Kind::KeyUp);
+
+    ScriptPlayer missing = Player("tap-piece 999\n");
+    const auto failed = PlayAll(missing);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].error.find("999"), std::string::npos);
+}
+
+TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
+    std::string error;
+    const auto options = AppOptions::Parse({"--script", "s.txt", "--data-dir", "/tmp/d", "--window", "800x600"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->scriptFile, "s.txt");
+    EXPECT_EQ(options->dataDir, "/tmp/d");
+    EXPECT_EQ(options->windowWidth, 800);
+    EXPECT_EQ(options->windowHeight, 600);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--window", "800"}, {"--window", "80x60x1"}, {"--script"}, {"--fast"}})
+        EXPECT_FALSE(AppOptions::Parse(bad, error)) << bad[0];
+    EXPECT_TRUE(AppOptions::Parse({"--help"}, error)->help);
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs the real game under a virtual X server with software rendering: taps two front pieces,
+# takes screenshots and checks regions of them. Exit 77 (skip) only when no X server starts.
+set -uo pipefail
+tilvo=$1 check=$2 out=$3
+rm -rf "$out" && mkdir -p "$out"
+export LIBGL_ALWAYS_SOFTWARE=1 TILVO_LOG_QUIET=1
+
+display=""
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; }
+trap cleanup EXIT
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+    xvfb_pid=""
+  done
+fi
+if [ -z "$display" ]; then
+  echo "SKIP: no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
+  exit 77
+fi
+export DISPLAY=$display
+
+cat >"$out/run.script" <<SCRIPT
+# Let the first frames settle, then turn two front pieces up.
+wait 0.5
+screenshot $out/start.png
+tap-piece 000
+wait 0.6
+screenshot $out/first.png
+tap-piece 001
+wait 0.5
+screenshot $out/second.png
+quit
+SCRIPT
+
+if ! "$tilvo" --script "$out/run.script" --window 800x600 --data-dir "$out/data" >"$out/tilvo.log" 2>&1; then
+  echo "FAIL: tilvo exited with $? (log below)"; cat "$out/tilvo.log"; exit 1
+fi
+for f in start first second; do [ -s "$out/$f.png" ] || { echo "FAIL: no $f.png"; exit 1; }; done
+
+status=0
+run() { "$check" "$@" || { echo "FAIL: check $*"; status=1; }; }
+run board "$out/start.png"
+# The first tapped piece (top left of the front face) shows its picture: pale frame and ground.
+run pale-gain "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 0.01
+run changed "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 2
+# Moves went from 0 to 1 after the second tap; the label sits at the top left.
+run changed "$out/first.png" "$out/second.png" 0.03 0.04 0.2 0.06 2
+# A bad script line fails the run.
+printf 'wait 0.1\njump\n' >"$out/bad.script"
+if "$tilvo" --script "$out/bad.script" --window 320x240 >"$out/bad.log" 2>&1; then echo "FAIL: a bad script ran"; status=1; fi
+printf 'tap-piece 999\n' >"$out/missing.script"
+if "$tilvo" --script "$out/missing.script" --window 320x240 >"$out/missing.log" 2>&1; then echo "FAIL: a missing piece was tapped"; status=1; fi
+[ $status -eq 0 ] && echo "smoke: board drawn, piece revealed, labels changed"
+exit $status
