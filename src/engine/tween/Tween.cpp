@@ -98,7 +98,10 @@ void Tween::Invoke(const std::function<void()>& callback) {
 bool Tween::TargetAlive() const {
     if (_hasTarget) {
         const GameObject* object = _target.Get();
-        if (!object || object->IsDestroyed()) return false;
+        if (!object) return false;
+        // Destroy marks only the object it is given; its children go at the end of the frame too.
+        for (const GameObject* o = object; o; o = o->Parent())
+            if (o->IsDestroyed()) return false;
     }
     return !_hasTargetComponent || _targetComponent;
 }
