@@ -5,9 +5,11 @@
 #include "app/ScriptPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-#include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
-#include "engine/platform/FrameInput.h"
+#include "engine/events/EventSystem.h"
+#include "engine/gestures/GestureSystem.h"
+#include "engine/input/Input.h"
+#include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
@@ -39,7 +41,9 @@ struct Application::State {
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<Scene> scene;
-    FrameInput input;
+    std::unique_ptr<Input> input;  // before gestures: its frame hook must run first
+    std::unique_ptr<GestureSystem> gestures;
+    std::unique_ptr<EventSystem> events;
     DemoScene demo;
     std::string dataDir;
     int screenshotCount = 0;
@@ -52,7 +56,9 @@ Application::~Application() {
         _state->scene->SendApplicationQuit();
         _state->scene->Shutdown();
     }
-    Services::Clear(&_state->input);
+    _state->gestures.reset();
+    _state->input.reset();
+    _state->events.reset();
     _state->scene.reset();
     _state->renderer.reset();  // GL objects go while the context still lives
     _state->window.reset();
@@ -106,9 +112,11 @@ int Application::Run() {
         return 1;
     }
 
-    Services::Set(&s.input);
     s.scene = std::make_unique<Scene>();
     s.scene->MakeActive();
+    s.events = std::make_unique<EventSystem>();
+    s.input = std::make_unique<Input>(*s.scene);
+    s.gestures = std::make_unique<GestureSystem>(*s.scene, *s.input);
     s.demo = ComposeDemoScene(*s.scene);
     s.demo.overlay->SetRendererDescription(s.renderer->Description());
 
@@ -175,7 +183,7 @@ int Application::Run() {
             dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f, LongestStep);
             last = now;
         }
-        s.input.Set(std::move(events));
+        for (const InputEvent& e : events) DeliverInput(e, *s.input);
         s.scene->Frame(dt);
         s.renderer->Render(*s.scene);
 

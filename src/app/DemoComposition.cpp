@@ -4,10 +4,13 @@
 #include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Services.h"
 #include "engine/core/Time.h"
+#include "engine/events/EventSystem.h"
+#include "engine/events/PhysicsRaycaster.h"
 #include "engine/gfx/DirectionalLight.h"
-#include "engine/platform/FrameInput.h"
+#include "engine/gfx/GraphicRaycaster.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -22,7 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <map>
 #include <vector>
 
 namespace tilvo {
@@ -42,23 +45,15 @@ public:
 protected:
     void Start() override { Apply(); }
     void Update() override {
-        const auto* input = Services::Get<FrameInput>();
+        const Input* input = Input::Current();
         if (!input) return;
-        for (const InputEvent& e : input->Events()) {
-            if (e.kind == InputEvent::Kind::TouchBegan && e.touchId == 0) {
-                _down = true;
-                _last = e.position;
-            } else if (e.kind == InputEvent::Kind::TouchMoved && _down && e.touchId == 0) {
-                const Vector2 d = e.position - _last;
-                _last = e.position;
-                yaw += d.x * 0.35f;
-                pitch = std::clamp(pitch - d.y * 0.35f, -80.0f, 80.0f);
-            } else if (e.kind == InputEvent::Kind::TouchEnded && e.touchId == 0) {
-                _down = false;
-            } else if (e.kind == InputEvent::Kind::Zoom) {
-                distance = std::clamp(distance * (1.0f - 0.08f * e.delta), 3.0f, 20.0f);
-            }
+        const auto pointers = input->Pointers();
+        if (pointers.size() == 1 && (pointers[0].phase == TouchPhase::Moved)) {
+            yaw += pointers[0].deltaPosition.x * 0.35f;
+            pitch = std::clamp(pitch - pointers[0].deltaPosition.y * 0.35f, -80.0f, 80.0f);
         }
+        const float zoom = input->MouseScrollDelta() * 0.08f + input->PinchDelta();
+        if (zoom != 0.0f) distance = std::clamp(distance * (1.0f - zoom), 3.0f, 20.0f);
         Apply();
     }
 
@@ -67,8 +62,6 @@ private:
         GetTransform().localRotation = EulerDegrees({pitch, yaw, 0});
         GetTransform().localPosition = GetTransform().localRotation * Vector3(0, 0, -distance);
     }
-    bool _down = false;
-    Vector2 _last{0, 0};
 };
 
 // Stand-in for the game manager's turn until it lands: two taps turn two pieces up; a pair
@@ -92,15 +85,15 @@ protected:
         _elapsed += Time::DeltaTime();
         if (time) time->SetText("Time: " + Elapsed(_elapsed));
         AnimateMessage();
-        const auto* input = Services::Get<FrameInput>();
+        const Input* input = Input::Current();
         if (!input) return;
-        for (const InputEvent& e : input->Events()) {
-            if (e.kind == InputEvent::Kind::TouchBegan) {
-                _start[e.touchId] = e.position;
-            } else if (e.kind == InputEvent::Kind::TouchEnded) {
-                const auto it = _start.find(e.touchId);
-                if (it != _start.end() && glm::distance(it->second, e.position) <= TapSlop) Tap(e.position);
-                _start.erase(e.touchId);
+        for (const Touch& t : input->Pointers()) {
+            if (t.phase == TouchPhase::Began) {
+                _start[t.fingerId] = t.position;
+            } else if (t.phase == TouchPhase::Ended) {
+                const auto it = _start.find(t.fingerId);
+                if (it != _start.end() && glm::distance(it->second, t.position) <= TapSlop) Tap(t.position);
+                _start.erase(t.fingerId);
             }
         }
     }
@@ -111,40 +104,16 @@ private:
         return fmt::format("{:02}:{:02}", whole, static_cast<long long>(std::lround(std::fmod(seconds, 60.0))));
     }
 
-    PieceHelper* Pick(const Vector2& screen) const {
-        const Camera* camera = Camera::Main();
-        if (!camera || !board) return nullptr;
-        const Ray ray = camera->ScreenPointToRay(screen);
-        std::vector<PieceHelper*> pieces;
-        board->GetGameObject().GetComponentsInChildren(pieces);
-        PieceHelper* best = nullptr;
-        float bestT = std::numeric_limits<float>::max();
-        for (PieceHelper* p : pieces) {
-            const auto* renderer = p->GetGameObject().GetComponent<MeshRenderer>();
-            if (!renderer || !renderer->mesh) continue;
-            const Matrix4 toLocal = glm::inverse(p->GetTransform().LocalToWorldMatrix());
-            const Vector3 o = Vector3(toLocal * Vector4(ray.Origin, 1));
-            const Vector3 d = Vector3(toLocal * Vector4(ray.Direction, 0));
-            float t0 = 0, t1 = std::numeric_limits<float>::max();
-            bool hit = true;
-            for (int a = 0; a < 3 && hit; ++a) {
-                if (std::abs(d[a]) < 1e-8f) {
-                    hit = o[a] >= renderer->mesh->BoundsMin[a] && o[a] <= renderer->mesh->BoundsMax[a];
-                    continue;
-                }
-                float ta = (renderer->mesh->BoundsMin[a] - o[a]) / d[a], tb = (renderer->mesh->BoundsMax[a] - o[a]) / d[a];
-                if (ta > tb) std::swap(ta, tb);
-                t0 = std::max(t0, ta);
-                t1 = std::min(t1, tb);
-                hit = t0 <= t1;
-            }
-            // Distances along the local ray compare between pieces of equal scale.
-            if (hit && t0 < bestT) {
-                bestT = t0;
-                best = p;
-            }
-        }
-        return best;
+    // The first thing under the point, as the event system orders it (interface first); only
+    // a piece counts.
+    static PieceHelper* Pick(const Vector2& screen) {
+        const EventSystem* events = EventSystem::Current();
+        if (!events) return nullptr;
+        std::vector<RaycastResult> hits;
+        events->RaycastAll(screen, hits);
+        if (hits.empty() || !hits.front().gameObject) return nullptr;
+        GameObject& object = *hits.front().gameObject;
+        return object.CompareTag("PIECE") ? object.GetComponent<PieceHelper>() : nullptr;
     }
 
     void Tap(const Vector2& screen) {
@@ -280,6 +249,7 @@ void BuildBoard(Scene& scene, Transform& parent, int rows, int columns) {
                 auto& renderer = piece.AddComponent<MeshRenderer>();
                 renderer.mesh = pieceMesh;
                 renderer.SetSharedMaterial(pieceMaterial);
+                piece.AddComponent<BoxCollider>().size = {tile, tile, thickness};
                 auto& helper = piece.AddComponent<PieceHelper>();
                 const int p = deal[static_cast<std::size_t>(index)];
                 helper.SetPictureTexture(pictures[static_cast<std::size_t>(p)], p);
@@ -304,6 +274,7 @@ DemoScene ComposeDemoScene(Scene& scene, int rows, int columns) {
     out.camera = &cameraObject.AddComponent<Camera>();
     out.camera->fieldOfView = 50.0f;
     out.camera->backgroundColor = Color::Rgba8(30, 36, 64);
+    cameraObject.AddComponent<PhysicsRaycaster>();
     cameraObject.AddComponent<DemoOrbit>();
 
     GameObject& sun = scene.CreateObject("Sun");
@@ -316,6 +287,7 @@ DemoScene ComposeDemoScene(Scene& scene, int rows, int columns) {
 
     GameObject& ui = scene.CreateObject("InGameUI");
     ui.AddComponent<Canvas>();
+    ui.AddComponent<GraphicRaycaster>();
     GameObject& bar = scene.CreateObject("TopBar", &ui.GetTransform());
     auto& barRect = bar.AddComponent<RectTransform>();
     barRect.anchorMin = {0, 1};

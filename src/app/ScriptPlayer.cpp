@@ -55,29 +55,31 @@ ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen,
                     }
                     _from = *at;
                 }
-                step.events.push_back({InputEvent::Kind::TouchBegan, 0, _from, 0, {}});
+                step.events.push_back({InputEvent::Kind::MouseMoved, 0, _from, 0, {}});
+                step.events.push_back({InputEvent::Kind::MouseButtonDown, 0, _from, 0, {}});
                 _phase = 1;
                 return step;
             }
-            step.events.push_back({InputEvent::Kind::TouchEnded, 0, _from, 0, {}});
+            step.events.push_back({InputEvent::Kind::MouseButtonUp, 0, _from, 0, {}});
             advance();
             return step;
         case Kind::Drag:
             if (_phase == 0) {
                 _from = toScreen(c.x1, c.y1);
                 _to = toScreen(c.x2, c.y2);
-                step.events.push_back({InputEvent::Kind::TouchBegan, 0, _from, 0, {}});
+                step.events.push_back({InputEvent::Kind::MouseMoved, 0, _from, 0, {}});
+                step.events.push_back({InputEvent::Kind::MouseButtonDown, 0, _from, 0, {}});
                 _phase = 1;
                 return step;
             }
             _elapsed += deltaTime;
             if (_elapsed + 1e-5f < c.seconds) {
                 const float t = std::clamp(_elapsed / std::max(c.seconds, 1e-5f), 0.0f, 1.0f);
-                step.events.push_back({InputEvent::Kind::TouchMoved, 0, _from + (_to - _from) * t, 0, {}});
+                step.events.push_back({InputEvent::Kind::MouseMoved, 0, _from + (_to - _from) * t, 0, {}});
                 return step;
             }
-            step.events.push_back({InputEvent::Kind::TouchMoved, 0, _to, 0, {}});
-            step.events.push_back({InputEvent::Kind::TouchEnded, 0, _to, 0, {}});
+            step.events.push_back({InputEvent::Kind::MouseMoved, 0, _to, 0, {}});
+            step.events.push_back({InputEvent::Kind::MouseButtonUp, 0, _to, 0, {}});
             advance();
             return step;
         }

@@ -1,6 +1,7 @@
 // Plays a parsed script frame by frame: each call gives the input events of one fixed step and
-// what the application must do after drawing it (screenshots, quit). A tap is a touch down in
-// one frame and up in the next; a drag moves once a frame.
+// what the application must do after drawing it (screenshots, quit). Taps and drags are the
+// mouse's left button, the desktop's one finger: down in one frame, up in the next; a drag
+// moves once a frame.
 #pragma once
 
 #include "app/Script.h"

@@ -58,40 +58,37 @@ protected:
 };
 }  // namespace
 
-TEST_F(EventTranslatorTest, MouseIsOneTouchInDrawablePixelsFromTheBottomLeft) {
-    EXPECT_TRUE(Feed(Motion(10, 10)).empty()) << "moving without a button is no touch";
+TEST_F(EventTranslatorTest, MouseInDrawablePixelsFromTheBottomLeft) {
+    auto move = Feed(Motion(10, 10));
+    ASSERT_EQ(move.size(), 1u);
+    EXPECT_EQ(move[0], (InputEvent{Kind::MouseMoved, 0, {20, 580}, 0, {}}));
     auto down = Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 50));
     ASSERT_EQ(down.size(), 1u);
-    EXPECT_EQ(down[0], (InputEvent{Kind::TouchBegan, 0, {200, 500}, 0, {}}));
-    auto move = Feed(Motion(150, 300));
-    ASSERT_EQ(move.size(), 1u);
-    EXPECT_EQ(move[0], (InputEvent{Kind::TouchMoved, 0, {300, 0}, 0, {}}));
-    auto up = Feed(MouseButton(SDL_MOUSEBUTTONUP, 150, 300));
-    ASSERT_EQ(up.size(), 1u);
-    EXPECT_EQ(up[0].kind, Kind::TouchEnded);
-    EXPECT_TRUE(Feed(Motion(1, 1)).empty());
+    EXPECT_EQ(down[0], (InputEvent{Kind::MouseButtonDown, 0, {200, 500}, 0, {}}));
+    auto right = Feed(MouseButton(SDL_MOUSEBUTTONUP, 150, 300, SDL_BUTTON_RIGHT));
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(right[0], (InputEvent{Kind::MouseButtonUp, 1, {300, 0}, 0, {}}));
 }
 
-TEST_F(EventTranslatorTest, MouseEventsSynthesisedFromTouchAndOtherButtonsAreNotTouches) {
+TEST_F(EventTranslatorTest, MouseEventsSynthesisedFromTouchAreDropped) {
     EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)).empty());
-    EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)).empty());
-    EXPECT_TRUE(Feed(Motion(6, 6)).empty());
+    EXPECT_TRUE(Feed(Motion(6, 6, SDL_TOUCH_MOUSEID)).empty());
 }
 
-TEST_F(EventTranslatorTest, FingersGetStableIdsFromOneAndNormalisedPositions) {
+TEST_F(EventTranslatorTest, FingersGetStableIdsFromZeroAndNormalisedPositions) {
     auto a = Feed(Finger(SDL_FINGERDOWN, 77, 0.25f, 0.0f));
     auto b = Feed(Finger(SDL_FINGERDOWN, 91, 0.5f, 0.5f));
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(a[0], (InputEvent{Kind::TouchBegan, 1, {200, 600}, 0, {}}));
-    EXPECT_EQ(b[0], (InputEvent{Kind::TouchBegan, 2, {400, 300}, 0, {}}));
+    EXPECT_EQ(a[0], (InputEvent{Kind::TouchBegan, 0, {200, 600}, 0, {}}));
+    EXPECT_EQ(b[0], (InputEvent{Kind::TouchBegan, 1, {400, 300}, 0, {}}));
     auto move = Feed(Finger(SDL_FINGERMOTION, 91, 1.0f, 1.0f));
     ASSERT_EQ(move.size(), 1u);
-    EXPECT_EQ(move[0], (InputEvent{Kind::TouchMoved, 2, {800, 0}, 0, {}}));
-    EXPECT_EQ(Feed(Finger(SDL_FINGERUP, 77, 0.25f, 0.0f))[0].touchId, 1);
+    EXPECT_EQ(move[0], (InputEvent{Kind::TouchMoved, 1, {800, 0}, 0, {}}));
+    EXPECT_EQ(Feed(Finger(SDL_FINGERUP, 77, 0.25f, 0.0f))[0].touchId, 0);
     EXPECT_TRUE(Feed(Finger(SDL_FINGERMOTION, 77, 0.3f, 0.3f)).empty()) << "a lifted finger does not move";
-    EXPECT_EQ(Feed(Finger(SDL_FINGERUP, 91, 1.0f, 1.0f))[0].touchId, 2);
-    EXPECT_EQ(Feed(Finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f))[0].touchId, 1) << "ids start again when the screen is clear";
+    EXPECT_EQ(Feed(Finger(SDL_FINGERUP, 91, 1.0f, 1.0f))[0].touchId, 1);
+    EXPECT_EQ(Feed(Finger(SDL_FINGERDOWN, 12, 0.1f, 0.1f))[0].touchId, 0) << "ids start again when the screen is clear";
 }
 
 TEST_F(EventTranslatorTest, WheelZoomsInAwayFromTheUser) {
@@ -101,7 +98,7 @@ TEST_F(EventTranslatorTest, WheelZoomsInAwayFromTheUser) {
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     auto out = Feed(e);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].kind, Kind::Zoom);
+    EXPECT_EQ(out[0].kind, Kind::Wheel);
     EXPECT_FLOAT_EQ(out[0].delta, 2.0f);
     e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
     EXPECT_FLOAT_EQ(Feed(e)[0].delta, -2.0f);

@@ -49,12 +49,12 @@ ScriptPlayer Player(const std::string& text) {
 }
 }  // namespace
 
-TEST(ScriptPlayerTest, ATapIsDownThenUpInTheNextFrameAtTheFlippedPoint) {
+TEST(ScriptPlayerTest, ATapIsTheButtonDownThenUpInTheNextFrameAtTheFlippedPoint) {
     ScriptPlayer player = Player("tap 100 50\n");
     const auto steps = PlayAll(player);
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(steps[0].events, (std::vector<InputEvent>{{Kind::TouchBegan, 0, {100, 550}, 0, {}}}));
-    EXPECT_EQ(steps[1].events, (std::vector<InputEvent>{{Kind::TouchEnded, 0, {100, 550}, 0, {}}}));
+    EXPECT_EQ(steps[0].events, (std::vector<InputEvent>{{Kind::MouseMoved, 0, {100, 550}, 0, {}}, {Kind::MouseButtonDown, 0, {100, 550}, 0, {}}}));
+    EXPECT_EQ(steps[1].events, (std::vector<InputEvent>{{Kind::MouseButtonUp, 0, {100, 550}, 0, {}}}));
 }
 
 TEST(ScriptPlayerTest, WaitsTakeWholeFramesAndScreenshotsFollowTheFrameBefore) {
@@ -70,12 +70,12 @@ TEST(ScriptPlayerTest, ADragMovesEveryFrameAndEndsAtItsTarget) {
     ScriptPlayer player = Player("drag 0 600 100 500 0.4\n");
     const auto steps = PlayAll(player);
     ASSERT_EQ(steps.size(), 5u);
-    EXPECT_EQ(steps[0].events[0], (InputEvent{Kind::TouchBegan, 0, {0, 0}, 0, {}}));
-    EXPECT_EQ(steps[2].events[0].kind, Kind::TouchMoved);
+    EXPECT_EQ(steps[0].events[1], (InputEvent{Kind::MouseButtonDown, 0, {0, 0}, 0, {}}));
+    EXPECT_EQ(steps[2].events[0].kind, Kind::MouseMoved);
     EXPECT_NEAR(steps[2].events[0].position.x, 50.0f, 1e-3f);
     const auto& last = steps.back().events;
     ASSERT_EQ(last.size(), 2u);
-    EXPECT_EQ(last[1], (InputEvent{Kind::TouchEnded, 0, {100, 100}, 0, {}}));
+    EXPECT_EQ(last[1], (InputEvent{Kind::MouseButtonUp, 0, {100, 100}, 0, {}}));
 }
 
 TEST(ScriptPlayerTest, TapPieceTapsWhereThePieceIsAndFailsWhenItIsNot) {

@@ -7,9 +7,7 @@
 namespace tilvo::engine {
 
 namespace {
-// Wheel notches and pinch distances arrive in different units; these bring both to "one step".
-constexpr float WheelStep = 1.0f;
-constexpr float PinchScale = 10.0f;
+constexpr float PinchPerNotch = 0.1f;  // a Ctrl + wheel notch magnifies by 10 %
 }  // namespace
 
 void EventTranslator::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
@@ -41,26 +39,30 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<InputEvent>&
     using Kind = InputEvent::Kind;
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
         // Touch screens also synthesise mouse events; the finger events already carry them.
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || _mouseDown) return;
-        _mouseDown = true;
-        out.push_back({Kind::TouchBegan, 0, FromWindow(event.button.x, event.button.y), 0, {}});
+        if (event.button.which == SDL_TOUCH_MOUSEID) return;
+        const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
+                           : event.button.button == SDL_BUTTON_MIDDLE                                     ? 2
+                                                                                                            : -1;
+        if (button < 0) return;
+        out.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp, button,
+                       FromWindow(event.button.x, event.button.y), 0, {}});
         return;
+    }
     case SDL_MOUSEMOTION:
-        if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return;
-        out.push_back({Kind::TouchMoved, 0, FromWindow(event.motion.x, event.motion.y), 0, {}});
-        return;
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !_mouseDown) return;
-        _mouseDown = false;
-        out.push_back({Kind::TouchEnded, 0, FromWindow(event.button.x, event.button.y), 0, {}});
+        if (event.motion.which == SDL_TOUCH_MOUSEID) return;
+        out.push_back({Kind::MouseMoved, 0, FromWindow(event.motion.x, event.motion.y), 0, {}});
         return;
     case SDL_MOUSEWHEEL: {
         const float y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
         if (y == 0.0f) return;
-        int mx = 0, my = 0;
-        SDL_GetMouseState(&mx, &my);
-        out.push_back({Kind::Zoom, 0, FromWindow(mx, my), y * WheelStep, {}});
+        // Trackpads send their pinch as Ctrl + wheel; a plain wheel is the zoom wheel.
+        if (SDL_GetModState() & KMOD_CTRL) {
+            out.push_back({Kind::Pinch, 0, {}, y * PinchPerNotch, {}});
+        } else {
+            out.push_back({Kind::Wheel, 0, {}, y, {}});
+        }
         return;
     }
     case SDL_FINGERDOWN:
@@ -75,12 +77,12 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<InputEvent>&
         if (it == _fingers.end()) return;
         out.push_back({Kind::TouchEnded, it->second, FromNormalised(event.tfinger.x, event.tfinger.y), 0, {}});
         _fingers.erase(it);
-        if (_fingers.empty()) _nextFinger = 1;
+        if (_fingers.empty()) _nextFinger = 0;
         return;
     }
     case SDL_MULTIGESTURE:
-        if (event.mgesture.dDist == 0.0f) return;
-        out.push_back({Kind::Zoom, 0, FromNormalised(event.mgesture.x, event.mgesture.y), event.mgesture.dDist * PinchScale, {}});
+        // Two fingers already arrive as two touches; the pinch recogniser measures them itself,
+        // so the summary would count the same pinch twice.
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -29,9 +29,8 @@ private:
 
     int _windowWidth = 1, _windowHeight = 1;
     int _drawableWidth = 1, _drawableHeight = 1;
-    bool _mouseDown = false;
     std::map<std::int64_t, int> _fingers;  // SDL finger id → engine touch id
-    int _nextFinger = 1;
+    int _nextFinger = 0;
 };
 
 }  // namespace tilvo::engine

@@ -1,5 +1,5 @@
-// What the window layer reports, already in engine terms: touches in drawable pixels with the
-// origin at the bottom left, keys by name, zoom steps, and app lifecycle changes.
+// What the window layer reports, already in engine terms: mouse and fingers in drawable pixels
+// with the origin at the bottom left, wheel notches, pinch steps, keys by name, app lifecycle.
 #pragma once
 
 #include "engine/scene/MathTypes.h"
@@ -10,11 +10,15 @@ namespace tilvo::engine {
 
 struct InputEvent {
     enum class Kind {
-        TouchBegan,
+        MouseMoved,
+        MouseButtonDown,  // touchId: 0 left, 1 right, 2 middle
+        MouseButtonUp,
+        TouchBegan,  // a finger; touchId from 0, stable while it is down
         TouchMoved,
         TouchEnded,
         TouchCancelled,
-        Zoom,  // wheel, trackpad pinch or a two-finger pinch: Delta > 0 zooms in
+        Wheel,  // delta in notches, > 0 away from the user (zoom in)
+        Pinch,  // trackpad magnify (Ctrl + wheel): relative change of scale, > 0 larger
         KeyDown,
         KeyUp,
         FocusGained,
@@ -26,9 +30,9 @@ struct InputEvent {
     };
 
     Kind kind = Kind::Quit;
-    int touchId = 0;        // 0 is the mouse; fingers count from 1
-    Vector2 position{0, 0};  // touches and zoom: where, in pixels
-    float delta = 0.0f;      // zoom amount
+    int touchId = 0;         // finger id or mouse button
+    Vector2 position{0, 0};  // mouse and fingers: where, in pixels
+    float delta = 0.0f;      // wheel notches or pinch scale change
     std::string key;         // key events: "A", "Space", "Escape", "F12", "Left", ...
 
     bool operator==(const InputEvent&) const = default;
