@@ -27,6 +27,7 @@ std::string Trimmed(std::string text) {
 std::filesystem::path DeviceId::FilePath() { return SaveManager::GetDataFolder() / "device-id"; }
 
 std::string DeviceId::Get() {
+    if (_fixed) return _cachedId;
     const std::filesystem::path folder = SaveManager::GetDataFolder();
     if (!_cachedId.empty() && _cachedFolder == folder) return _cachedId;
 
@@ -84,6 +85,13 @@ bool DeviceId::IsValid(const std::string& text) {
 void DeviceId::ResetForTests() {
     _cachedId.clear();
     _cachedFolder.clear();
+    _fixed = false;
+}
+
+void DeviceId::UseFixedId(std::string id) {
+    _cachedId = std::move(id);
+    _cachedFolder.clear();
+    _fixed = true;
 }
 
 }  // namespace tilvo

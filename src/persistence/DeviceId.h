@@ -17,10 +17,14 @@ public:
     static bool IsValid(const std::string& text);            // the UUID text form
     static std::filesystem::path FilePath();                 // where the id is kept
     static void ResetForTests();                             // forgets the id read in this run
+    // Tools that build saves for another device: Get() returns `id` ("" leaves LocalId for the
+    // game to fill in) and never touches a data folder.
+    static void UseFixedId(std::string id);
 
 private:
     static inline std::string _cachedId;
     static inline std::filesystem::path _cachedFolder;
+    static inline bool _fixed = false;
 };
 
 }  // namespace tilvo
