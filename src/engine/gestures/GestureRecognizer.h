@@ -56,7 +56,7 @@ public:
     bool CanExecuteWith(const GestureRecognizer& other) const;
 
     // ---- Notifications ----
-    int AddStateUpdated(StateUpdatedHandler handler);  // an id for RemoveStateUpdated
+    int AddStateUpdated(StateUpdatedHandler handler);  // an id for RemoveStateUpdated; never destroy the recogniser from its own notification
     void RemoveStateUpdated(int id);                   // safe from inside a notification
 
     // ---- Current values ----
