@@ -32,7 +32,14 @@ TEST(NrbfHostile, DamagedStreamsFailWithWhatAndWhere) {
     };
     NrbfBytes deep = Started();
     for (int i = 0; i < 10000; ++i) deep.Byte(16).Int32(1 + i).Int32(1);  // arrays nested inline
+    // A class of 5000 members, then a 9-byte ClassWithId that would need 5000 values again.
+    NrbfBytes wide = Started();
+    std::vector<NrbfMember> members(5000, NrbfMember::String("a"));
+    wide.Byte(16).Int32(1).Int32(2).Class(3, "Wide", members, 2);
+    for (int i = 0; i < 5000; ++i) wide.Null();
+    wide.ClassWithId(4, 3).End();
     const Case cases[] = {
+        {"values of a reused wide class", wide.bytes, "class of 5000 members exceeds the remaining 1 bytes"},
         {"empty", {}, "stream ends early"},
         {"no header", NrbfBytes().Library(2, "L").End().bytes, "does not start with a serialization header"},
         {"other format version", NrbfBytes().Byte(0).Int32(1).Int32(-1).Int32(2).Int32(0).End().bytes, "unsupported format version 2.0"},

@@ -40,7 +40,11 @@ public:
 private:
     nlohmann::ordered_json Object(const NrbfObject* object) {
         if (object == nullptr) return nullptr;
-        if (object->kind == NrbfObject::Kind::String) return object->text;
+        if (object->kind == NrbfObject::Kind::String) {
+            if (object->text.size() > _textBudget) return "<truncated>";
+            _textBudget -= object->text.size();
+            return object->text;
+        }
         const auto index = static_cast<std::size_t>(object - _document.Objects().data());
         if (_onPath[index]) return "<cycle>";
         if (_depth >= MaxDepth) return "<too deep>";
@@ -96,7 +100,8 @@ private:
     const NrbfDocument& _document;
     std::vector<bool> _onPath;
     std::size_t _depth = 0;
-    std::size_t _budget = 1'000'000;
+    std::size_t _budget = 1'000'000;       // values
+    std::size_t _textBudget = 64u << 20;   // bytes of copied strings
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // list to its first _size items, a string-keyed dictionary to an object), arrays of any rank to
 // flat item arrays (jagged arrays nest), nulls are null. Decimal and Char are text, DateTime its raw
 // 64 bits, TimeSpan its ticks, Single the float's exact value. A cycle prints as "<cycle>"; past 200 levels
-// or a million values the output says "<too deep>" or "<truncated>".
+// or a million values (or 64 MiB of text) the output says "<too deep>" or "<truncated>".
 #pragma once
 
 #include "engine/serialization/NrbfDocument.h"

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -50,6 +51,10 @@ public:
     Parser(std::span<const std::uint8_t> bytes, const NrbfLimits& limits) : _bytes(bytes), _limits(limits) {}
 
     Outcome<NrbfDocument> Run() {
+        // A save has an object for every dozen bytes or so; growing the tables costs more than parsing.
+        const std::size_t estimate = std::min<std::size_t>(_bytes.size() / 12, 1u << 16);
+        _doc._objects.reserve(estimate);
+        _doc._index.reserve(estimate);
         if (!ParseStream()) return Outcome<NrbfDocument>::Failure(_error);
         return Outcome<NrbfDocument>::Success(std::move(_doc));
     }
@@ -234,8 +239,9 @@ private:
     }
 
     // One member value or array item. Inside arrays a null run sets *nullRun to its count.
-    bool ReadValue(const NrbfMemberType& type, NrbfValue& value, std::int32_t* nullRun) {
-        if (type.binaryType == NrbfBinaryType::Primitive) return ReadPrimitive(type.primitive, value);
+    // Only the binary type and primitive matter here, so callers need not copy class names.
+    bool ReadValue(NrbfBinaryType binaryType, NrbfPrimitive primitive, NrbfValue& value, std::int32_t* nullRun) {
+        if (binaryType == NrbfBinaryType::Primitive) return ReadPrimitive(primitive, value);
         for (;;) {
             std::uint8_t code = 0;
             if (!ReadByte(code)) return false;
@@ -323,9 +329,11 @@ private:
             std::int32_t count = 0;
             if (!ReadInt32(object.id) || !ReadString(info.name) || !ReadCount(count, "member count")) return false;
             if (static_cast<std::size_t>(count) > Remaining()) return Fail(fmt::format("member count {} exceeds the remaining {} bytes", count, Remaining()));
-            info.memberNames.resize(static_cast<std::size_t>(count));
-            for (auto& name : info.memberNames) {
+            // Grown name by name: each name costs at least a byte, so memory follows the input.
+            for (std::int32_t i = 0; i < count; ++i) {
+                std::string name;
                 if (!ReadString(name)) return false;
+                info.memberNames.push_back(std::move(name));
             }
             if (info.hasTypes) {
                 info.memberTypes.resize(info.memberNames.size());
@@ -347,14 +355,22 @@ private:
             _metadata[object.id] = object.classIndex;
         }
         id = object.id;
-        // Copy what the loop needs: nested records may append classes and move the vector.
+        // Nested records may append classes and move the vector, so no reference into it is kept.
         const std::size_t memberCount = _doc._classes[object.classIndex].memberNames.size();
         const bool hasTypes = _doc._classes[object.classIndex].hasTypes;
-        const NrbfMemberType untyped;
+        // Every value takes at least a byte; without this a short ClassWithId could claim the
+        // value slots of a huge earlier class again and again.
+        if (memberCount > Remaining()) return Fail(fmt::format("class of {} members exceeds the remaining {} bytes", memberCount, Remaining()));
         object.values.resize(memberCount);
         for (std::size_t i = 0; i < memberCount; ++i) {
-            const NrbfMemberType type = hasTypes ? _doc._classes[object.classIndex].memberTypes[i] : untyped;
-            if (!ReadValue(type, object.values[i], nullptr)) return false;
+            NrbfBinaryType binaryType = NrbfBinaryType::Object;
+            NrbfPrimitive primitive = NrbfPrimitive::None;
+            if (hasTypes) {
+                const NrbfMemberType& type = _doc._classes[object.classIndex].memberTypes[i];
+                binaryType = type.binaryType;
+                primitive = type.primitive;
+            }
+            if (!ReadValue(binaryType, primitive, object.values[i], nullptr)) return false;
         }
         return AddObject(std::move(object));
     }
@@ -427,7 +443,7 @@ private:
             while (object.values.size() < total) {
                 NrbfValue value;
                 std::int32_t nullRun = 0;
-                if (!ReadValue(object.itemType, value, &nullRun)) return false;
+                if (!ReadValue(object.itemType.binaryType, object.itemType.primitive, value, &nullRun)) return false;
                 if (nullRun > 0) {
                     if (static_cast<std::size_t>(nullRun) > total - object.values.size()) {
                         return Fail(fmt::format("null run of {} past the end of an array of {}", nullRun, total));
