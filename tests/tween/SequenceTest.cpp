@@ -127,3 +127,18 @@ TEST_F(Sequences, ChildrenThatCannotBelongAreRefusedWithAWarning) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sequence: a tween can belong to one sequence only; ignoring it"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sequence: children must be added before the sequence starts; ignoring it"));
 }
+
+TEST_F(Sequences, KillingASequenceStopsItsChildrenWhereTheyAre) {
+    auto sequence = Tweens::NewSequence();
+    TweenPtr scale = Tweens::Scale(transform, 2.0f, 1.0f);
+    TweenPtr move = Tweens::LocalMove(transform, Vector3{0, 5, 0}, 1.0f);
+    sequence->Append(scale).Join(move);
+    player.Step(3);
+    const Vector3 scaleThen = transform.localScale;
+    sequence->Kill();
+    player.Step(10);
+    EXPECT_FALSE(scale->IsActive());
+    EXPECT_FALSE(move->IsActive());
+    EXPECT_EQ(transform.localScale, scaleThen);
+    EXPECT_EQ(tweens.ActiveCount(), 0u);
+}

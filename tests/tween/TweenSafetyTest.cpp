@@ -150,3 +150,19 @@ TEST_F(TweenSafety, ACallbackMayCompleteOrKillEverythingIncludingItsOwnTween) {
     EXPECT_EQ(tweens.ActiveCount(), 0u);
     EXPECT_EQ(completions, 1);
 }
+
+TEST_F(TweenSafety, KillWhenInactiveStopsAnEndlessShakeOnceItsObjectIsDeactivated) {
+    for (bool killWhenInactive : {false, true}) {
+        SCOPED_TRACE(killWhenInactive);
+        GameObject& button = scene.CreateObject("button");
+        TweenPtr wobble = Tweens::ShakeScale(button.GetTransform(), 1.0f, 1.0f);
+        wobble->SetLoops(-1).SetKillWhenInactive(killWhenInactive);
+        player.Step(3);
+        button.SetActive(false);
+        player.Step(3);
+        EXPECT_EQ(wobble->IsActive(), !killWhenInactive);
+        scene.Destroy(button);
+        player.Step();
+        EXPECT_FALSE(wobble->IsActive());
+    }
+}

@@ -108,6 +108,12 @@ void Sequence::ApplyStart() {
     _time = 0.0;
 }
 
+void Sequence::OnKilled() {
+    // The children die with it; only a sequence ever runs them.
+    for (Entry& entry : _entries)
+        if (entry.Child) entry.Child->MarkKilled();
+}
+
 void Sequence::DriveTo(double time) {
     const bool forward = time >= _time;
     _time = time;

@@ -31,6 +31,7 @@ public:
 protected:
     void Apply(float t, float eased, int cycle) override;
     void ApplyStart() override;
+    void OnKilled() override;
 
 private:
     struct Entry {

@@ -60,6 +60,11 @@ Tween& Tween::SetTarget(Handle<Component> target) {
     return *this;
 }
 
+Tween& Tween::SetKillWhenInactive(bool kill) {
+    _killWhenInactive = kill;
+    return *this;
+}
+
 Tween& Tween::Pause() {
     _paused = true;
     return *this;
@@ -81,7 +86,13 @@ void Tween::Kill(bool complete) {
         }
         JumpToEnd();
     }
+    MarkKilled();
+}
+
+void Tween::MarkKilled() {
+    if (_killed) return;
     _killed = true;
+    if (!_complete) OnKilled();
 }
 
 void Tween::Invoke(const std::function<void()>& callback) {
@@ -102,6 +113,7 @@ bool Tween::TargetAlive() const {
         // Destroy marks only the object it is given; its children go at the end of the frame too.
         for (const GameObject* o = object; o; o = o->Parent())
             if (o->IsDestroyed()) return false;
+        if (_killWhenInactive && !object->ActiveInHierarchy()) return false;
     }
     return !_hasTargetComponent || _targetComponent;
 }
@@ -129,7 +141,7 @@ void Tween::Rewind() {
 void Tween::Goto(double position, bool forceEnd) {
     if (_killed) return;
     if (!TargetAlive()) {
-        _killed = true;  // its object is gone: stop without touching it or running callbacks
+        MarkKilled();  // its object is gone: stop without touching it or running callbacks
         return;
     }
     const bool infinite = _loops < 0;
@@ -179,7 +191,7 @@ void Tween::Goto(double position, bool forceEnd) {
         _completeAfterBusy = false;
         _killed = false;
         if (!_complete) JumpToEnd();
-        _killed = true;
+        MarkKilled();
     }
 }
 

@@ -8,7 +8,8 @@
 // - It starts counting on the first TweenManager update after the frame it was made in.
 // - Start values are read when the delay ends, not when the tween is made.
 // - With a target it stops quietly (no callbacks) once the target object or component is gone
-//   or marked for destruction, and TweenManager::KillTarget finds it.
+//   or marked for destruction (itself or a parent), and TweenManager::KillTarget finds it.
+//   Deactivating the target does not stop it unless SetKillWhenInactive is set.
 // - OnComplete runs once, right after the end value is applied; infinite loops never complete
 //   on their own.
 #pragma once
@@ -39,6 +40,7 @@ public:
     Tween& OnUpdate(std::function<void()> callback);                     // after every application of a value
     Tween& SetTarget(Handle<GameObject> target);                          // kill-by-target key; stops when it dies
     Tween& SetTarget(Handle<Component> target);                           // key is its object; stops when either dies
+    Tween& SetKillWhenInactive(bool kill = true);                         // also stops quietly once the target is inactive
     Tween& Pause();                                                       // keeps its place; updates skip it
     Tween& Play();                                                        // resumes after Pause
 
@@ -68,6 +70,8 @@ protected:
     virtual void Apply(float t, float eased, int cycle) = 0;
     // Puts the value back to its start (a restarting sequence rewinds its children this way).
     virtual void ApplyStart() { Apply(0.0f, 0.0f, 0); }
+    // Told once when the tween stops for good without finishing (Kill, or its target died).
+    virtual void OnKilled() {}
     void SetDuration(float seconds) { _duration = seconds; }
     static void Invoke(const std::function<void()>& callback);  // logs instead of letting an exception escape
 
@@ -79,6 +83,7 @@ private:
     void Goto(double position, bool forceEnd = false);
     void JumpToEnd();
     void Rewind();
+    void MarkKilled();
     bool TargetAlive() const;
 
     float _duration;
@@ -92,6 +97,7 @@ private:
     Handle<Component> _targetComponent;
     bool _hasTarget = false;
     bool _hasTargetComponent = false;
+    bool _killWhenInactive = false;
 
     double _position = 0.0;
     int _completedLoops = 0;
