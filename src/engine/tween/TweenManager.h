@@ -4,6 +4,7 @@
 //
 // Tweens may be made, killed or completed from any callback, including tween callbacks of the
 // same update: new tweens wait for the next frame, killed ones are dropped after the update.
+// One per scene, made after the scene and destroyed before it.
 #pragma once
 
 #include "engine/tween/Tween.h"
