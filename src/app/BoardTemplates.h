@@ -1,0 +1,24 @@
+// The game's boards: one object template per board, each a cube of 6 x Rows x Columns pieces
+// named face-row-column, all sized to fit the same view.
+#pragma once
+
+#include "board/BoardSO.h"
+
+#include <memory>
+#include <vector>
+
+namespace tilvo {
+
+// Edge of every board cube, so one camera distance suits them all.
+inline constexpr float BoardEdge = 2.0f;
+
+// The template of a cube board with the given pieces per face (at most 10 x 10).
+engine::Scene::Template CubeBoardTemplate(int rows, int columns);
+
+std::shared_ptr<BoardSO> MakeCubeBoard(std::string boardId, std::string name, std::string difficulty, int rows,
+                                       int columns);
+
+// "tilvo.board.tutorial" (1 x 1), "tilvo.board.cube2x2", "tilvo.board.cube3x3", "tilvo.board.cube4x4".
+std::vector<std::shared_ptr<BoardSO>> GameBoards();
+
+}  // namespace tilvo

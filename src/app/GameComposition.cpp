@@ -1,0 +1,147 @@
+#include "app/GameComposition.h"
+
+#include "audio/AudioManager.h"
+#include "board/GameEvent.h"
+#include "board/GameEventListener.h"
+#include "board/GestureTouch.h"
+#include "board/VFXManager.h"
+#include "engine/fx/ParticleSystem.h"
+#include "camera/GesturePanOrbit.h"
+#include "engine/events/PhysicsRaycaster.h"
+#include "engine/gfx/DirectionalLight.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiImage.h"
+#include "game/GameManager.h"
+#include "persistence/SaveManager.h"
+#include "themes/ThemeManager.h"
+#include "ui/ScreenManager.h"
+
+namespace tilvo {
+
+using namespace engine;
+
+namespace {
+TextLabel& Label(Scene& scene, Transform& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+                 float fontSize, TextAlignment alignment, bool bold = false) {
+    GameObject& o = scene.CreateObject(name, &parent);
+    auto& rect = o.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = anchor;
+    rect.pivot = anchor;
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    auto& label = o.AddComponent<TextLabel>();
+    label.fontSize = fontSize;
+    label.alignment = alignment;
+    label.bold = bold;
+    return label;
+}
+}  // namespace
+
+GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes, std::vector<std::shared_ptr<BoardSO>> boards) {
+    GameScene out;
+    scene.BeginConstruction();
+
+    GameObject& cameraObject = scene.CreateObject("Main Camera");
+    out.camera = &cameraObject.AddComponent<Camera>();
+    out.camera->fieldOfView = 50.0f;
+    out.camera->backgroundColor = Color::Rgba8(30, 36, 64);
+    cameraObject.AddComponent<PhysicsRaycaster>();
+    cameraObject.GetTransform().localRotation = EulerDegrees({22, -28, 0});
+    cameraObject.GetTransform().localPosition = cameraObject.GetTransform().localRotation * Vector3(0, 0, -6);
+
+    GameObject& sun = scene.CreateObject("Sun");
+    sun.GetTransform().localRotation = EulerDegrees({48, 32, 0});
+    sun.AddComponent<DirectionalLight>();
+
+    GameObject& boardParent = scene.CreateObject("BoardParent");
+    out.boardParent = &boardParent.GetTransform();
+    boardParent.SetActive(false);
+
+    // The in-game display.
+    GameObject& ui = scene.CreateObject("InGameUI");
+    ui.AddComponent<Canvas>();
+    GameObject& bar = scene.CreateObject("TopBar", &ui.GetTransform());
+    auto& barRect = bar.AddComponent<RectTransform>();
+    barRect.anchorMin = {0, 1};
+    barRect.anchorMax = {1, 1};
+    barRect.pivot = {0.5f, 1};
+    barRect.anchoredPosition = {0, -16};
+    barRect.sizeDelta = {-32, 150};
+    auto& barImage = bar.AddComponent<UiImage>();
+    barImage.color = Color{0.04f, 0.05f, 0.10f, 0.55f};
+    barImage.cornerRadius = 30;
+    barImage.raycastTarget = false;
+    Transform& barT = bar.GetTransform();
+    out.movesText = &Label(scene, barT, "AttemptsText", {0, 1}, {40, -22}, {600, 56}, 42, TextAlignment::Left);
+    out.matchesText = &Label(scene, barT, "MatchesText", {0, 1}, {40, -80}, {600, 56}, 42, TextAlignment::Left);
+    out.timeText = &Label(scene, barT, "TimeElapsedText", {1, 1}, {-40, -22}, {600, 56}, 42, TextAlignment::Right);
+    out.scoreText = &Label(scene, barT, "ScoreText", {0.5f, 1}, {0, -22}, {700, 110}, 84, TextAlignment::Center, true);
+    out.scoreText->color = Color::Rgba8(255, 214, 102);
+    out.messageText = &Label(scene, ui.GetTransform(), "InGameMessage", {0.5f, 0.5f}, {0, 0}, {1400, 300}, 76,
+                             TextAlignment::Center, true);
+    out.messageText->color = Color::Rgba8(255, 236, 150);
+
+    // The screen stack.
+    GameObject& screens = scene.CreateObject("ScreenManager");
+    out.screenManager = &screens.AddComponent<ScreenManager>();
+
+    // The game manager's object with its sibling managers.
+    GameObject& managerObject = scene.CreateObject("GameManager");
+    out.audioManager = &managerObject.AddComponent<AudioManager>();
+    out.themeManager = &managerObject.AddComponent<ThemeManager>();
+    auto& vfx = managerObject.AddComponent<VFXManager>();
+    GameObject& fxObject = scene.CreateObject("GameOverFx");
+    fxObject.GetTransform().localPosition = {0, 0, 0};
+    auto& particles = fxObject.AddComponent<ParticleSystem>();
+    particles.burstCount = 160;
+    particles.ratePerSecond = 40;
+    particles.lifetime = 2.2f;
+    particles.startSpeed = 3.5f;
+    particles.startSize = 0.08f;
+    particles.shapeRadius = 0.4f;
+    vfx.GameOverFx = &particles;
+    fxObject.SetActive(false);
+    for (auto& theme : themes) out.themeManager->AddThemeSO(std::move(theme));
+    out.gameManager = &managerObject.AddComponent<GameManager>();
+    GameManager& manager = *out.gameManager;
+    manager.BoardParent = out.boardParent;
+    manager.Boards = std::move(boards);
+    manager.InGameUI = &ui;
+    manager.AttemptsText = out.movesText;
+    manager.MatchesText = out.matchesText;
+    manager.TimeElapsedText = out.timeText;
+    manager.ScoreText = out.scoreText;
+    manager.InGameMessage = out.messageText;
+
+    // Taps on pieces reach the game manager through the piece-selected event.
+    auto pieceSelected = std::make_shared<GameEvent>();
+    GameObject& touchObject = scene.CreateObject("GestureTouch");
+    out.gestureTouch = &touchObject.AddComponent<GestureTouch>();
+    out.gestureTouch->OnPieceSelected = pieceSelected;
+    auto& listener = touchObject.AddComponent<GameEventListener>();
+    listener.Event = pieceSelected;
+    const auto managerHandle = manager.GetHandleAs<GameManager>();
+    listener.Response.AddListener([managerHandle](GameObject& piece) {
+        if (GameManager* target = managerHandle.Get()) target->PieceSelected(piece);
+    });
+
+    // The orbit camera turns the camera around the board parent.
+    auto& orbit = touchObject.AddComponent<GesturePanOrbit>();
+    orbit.OrbitTarget = out.boardParent;
+    orbit.Orbiter = &cameraObject.GetTransform();
+    orbit.MinimumDistance = 3.5f;
+    orbit.MaximumDistance = 14.0f;
+    const float spin = SaveManager::Current().GetLocalData().Settings->SpinSpeed;
+    orbit.OrbitXSpeed = -spin;
+    orbit.OrbitYSpeed = spin;
+    out.orbit = &orbit;
+
+    scene.EndConstruction();
+    return out;
+}
+
+}  // namespace tilvo

@@ -1,0 +1,48 @@
+// The game scene as an editor would have authored it: camera and light, the game manager's
+// object with its sibling managers, the screen manager, the board parent, the tap input with
+// its piece-selected event and listener, the orbit camera and the in-game display.
+#pragma once
+
+#include "board/BoardSO.h"
+#include "themes/ThemeSO.h"
+
+#include <memory>
+#include <vector>
+
+namespace tilvo {
+
+namespace engine {
+class Camera;
+class Scene;
+class TextLabel;
+class Transform;
+}  // namespace engine
+
+class AudioManager;
+class GameManager;
+class GesturePanOrbit;
+class GestureTouch;
+class ScreenManager;
+class ThemeManager;
+
+struct GameScene {
+    GameManager* gameManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    ThemeManager* themeManager = nullptr;
+    ScreenManager* screenManager = nullptr;
+    engine::Camera* camera = nullptr;
+    GesturePanOrbit* orbit = nullptr;
+    GestureTouch* gestureTouch = nullptr;
+    engine::Transform* boardParent = nullptr;
+    engine::TextLabel* movesText = nullptr;
+    engine::TextLabel* matchesText = nullptr;
+    engine::TextLabel* timeText = nullptr;
+    engine::TextLabel* scoreText = nullptr;
+    engine::TextLabel* messageText = nullptr;
+};
+
+// Builds the scene; the engine runtime (input, gestures, events, tweens) must already exist.
+GameScene ComposeGameScene(engine::Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes,
+                           std::vector<std::shared_ptr<BoardSO>> boards);
+
+}  // namespace tilvo

@@ -1,0 +1,34 @@
+#include "engine/runtime/EngineRuntime.h"
+
+#include "engine/core/Services.h"
+
+namespace tilvo::engine {
+
+EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scene(&scene) {
+    if (options.Network) {
+        _web = std::make_unique<WebRequests>(options.Web);
+        Services::Set<WebRequests>(_web.get());
+        _config = std::make_unique<RemoteConfig>(*_web, options.Config);
+        Services::Set<RemoteConfig>(_config.get());
+        // Completions land before input and Update, so callbacks see a consistent frame.
+        _webHook = scene.AddFrameHook(FramePhase::BeforeUpdate, [web = _web.get()] { web->Poll(); });
+    }
+    _input = std::make_unique<Input>(scene);
+    _eventSystem = std::make_unique<EventSystem>();
+    _gestures = std::make_unique<GestureSystem>(scene, *_input);
+    _tweens = std::make_unique<TweenManager>(scene);
+}
+
+EngineRuntime::~EngineRuntime() {
+    _tweens.reset();
+    _gestures.reset();
+    _eventSystem.reset();
+    _input.reset();
+    if (_webHook) _scene->RemoveFrameHook(_webHook);
+    if (_config) Services::Clear<RemoteConfig>(_config.get());
+    _config.reset();
+    if (_web) Services::Clear<WebRequests>(_web.get());
+    _web.reset();
+}
+
+}  // namespace tilvo::engine

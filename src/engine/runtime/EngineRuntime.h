@@ -1,0 +1,50 @@
+// The engine services a game scene runs with, created in the order their frame hooks must run:
+// web request completions, input, gestures (before Update), tweens (after Update). The window
+// app and the headless tests both build one next to their scene.
+#pragma once
+
+#include "engine/events/EventSystem.h"
+#include "engine/gestures/GestureSystem.h"
+#include "engine/input/Input.h"
+#include "engine/net/WebRequests.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/RemoteConfig.h"
+#include "engine/tween/TweenManager.h"
+
+#include <memory>
+
+namespace tilvo::engine {
+
+struct EngineRuntimeOptions {
+    bool Network = true;                  // web requests and the remote configuration
+    RemoteConfigSettings Config{};        // where the configuration comes from and is cached
+    WebRequestSettings Web{};
+};
+
+class EngineRuntime {
+public:
+    explicit EngineRuntime(Scene& scene, EngineRuntimeOptions options = {});
+    ~EngineRuntime();  // unregisters every service it registered
+    EngineRuntime(const EngineRuntime&) = delete;
+    EngineRuntime& operator=(const EngineRuntime&) = delete;
+
+    Scene& GetScene() { return *_scene; }
+    Input& GetInput() { return *_input; }
+    EventSystem& GetEventSystem() { return *_eventSystem; }
+    GestureSystem& GetGestureSystem() { return *_gestures; }
+    TweenManager& GetTweens() { return *_tweens; }
+    WebRequests* GetWebRequests() { return _web.get(); }
+    RemoteConfig* GetRemoteConfig() { return _config.get(); }
+
+private:
+    Scene* _scene;
+    std::unique_ptr<WebRequests> _web;
+    std::unique_ptr<RemoteConfig> _config;
+    int _webHook = 0;
+    std::unique_ptr<Input> _input;
+    std::unique_ptr<EventSystem> _eventSystem;
+    std::unique_ptr<GestureSystem> _gestures;
+    std::unique_ptr<TweenManager> _tweens;
+};
+
+}  // namespace tilvo::engine

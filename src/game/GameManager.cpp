@@ -1,0 +1,383 @@
+#include "game/GameManager.h"
+
+#include "analytics/TilvoAnalytics.h"
+#include "audio/AudioManager.h"
+#include "backend/TilvoUser.h"
+#include "backend/TilvoUtilities.h"
+#include "board/PieceHelper.h"
+#include "board/VFXManager.h"
+#include "engine/core/Culture.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Scene.h"
+#include "engine/tween/Tweens.h"
+#include "game/GameData.h"
+#include "game/GameMaster.h"
+#include "game/GameStats.h"
+#include "game/GameStatsManager.h"
+#include "persistence/SaveManager.h"
+#include "themes/ThemeManager.h"
+#include "ui/ScreenManager.h"
+
+namespace tilvo {
+
+using engine::Log;
+using RunStates = GameState::RunStates;
+using GameStates = GameState::GameStates;
+namespace tweens = engine::Tweens;
+
+namespace {
+constexpr std::string_view SaveName = SaveManager::SAVE_NAME;
+constexpr float MessageHold = 0.5f;
+constexpr float ScoreCountDuration = 0.5f;
+}  // namespace
+
+GameManager::GameManager() : _boardInteraction(std::make_unique<BoardInteraction>()), _gameState(&GameState::Current()) {}
+
+GameManager::~GameManager() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and app events
+
+void GameManager::Awake() {
+    Log::Info("AWAKE GameManager...");
+    engine::GameObject& self = GetGameObject();
+    audioManager = self.GetComponent<AudioManager>();
+    themeManager = self.GetComponent<ThemeManager>();
+    vfxManager = self.GetComponent<VFXManager>();
+    screenManager = GetScene().FindObjectOfType<ScreenManager>(true);
+    GameMaster::Init();
+}
+
+void GameManager::Start() {
+    Log::Info("START GameManager...");
+    engine::Random::InitState(static_cast<std::uint32_t>(engine::Clock::UtcNowTicks() & 0xFFFFFFFF));
+    if (InGameMessage)
+        if (auto* rect = InGameMessage->GetGameObject().GetComponent<engine::RectTransform>()) originalIGMPosition = rect->anchoredPosition;
+    _gameData = SaveManager::Current().GetLocalData().Game.get();
+    StartRoutine(StartAfterSettings());
+}
+
+engine::Routine GameManager::StartAfterSettings() {
+    while (!GameMaster::remoteReady) {
+        Log::Info("Waiting for Remote Config to load...");
+        co_await engine::WaitForSeconds{0.2f};
+    }
+    Log::Info("Waiting is over; Proceeding with RealStart...");
+    DoOneOff();
+    TilvoAnalytics::Current().AppStart();
+    if (themeManager) {
+        themeManager->CollectThemes();
+        themeManager->RetrieveThemeList();
+    }
+    TilvoUser::Current().Signin();
+    GotoMainMenu();
+}
+
+void GameManager::DoOneOff() { SaveManager::Current(); }
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) SaveManager::Current().Save(SaveName);
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) SaveManager::Current().Save(SaveName);
+}
+
+void GameManager::OnDestroy() {
+    TilvoUser::Current().SignOff();
+    SaveManager::Current().Save(SaveName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and games
+
+const BoardSO* GameManager::GetBoardSO(const std::string& boardId) const {
+    for (const auto& board : Boards)
+        if (board && board->BoardId == boardId) return board.get();
+    return Boards.empty() ? nullptr : Boards.front().get();
+}
+
+void GameManager::GotoMainMenu() {
+    Log::Info("GotoMainMenu()");
+    HideIngameUI();
+    _gameState->State = GameStates::MainMenu;
+    if (audioManager) audioManager->AdjustMusic();
+    if (screenManager) screenManager->PushMainMenu();
+}
+
+void GameManager::StartSelection() {
+    Log::Info("Start Selection for Game");
+    _gameState->State = GameStates::Selection;
+    if (screenManager) screenManager->PushSelection2();
+}
+
+void GameManager::HideIngameUI() {
+    Log::Info("GAMEMGR Hiding Ingame UI");
+    if (InGameUI) InGameUI->SetActive(false);
+}
+
+void GameManager::ShowIngameUI() {
+    Log::Info("GAMEMGR Showing Ingame UI");
+    if (InGameMessage) InGameMessage->GetGameObject().SetActive(false);
+    if (InGameUI) InGameUI->SetActive(true);
+}
+
+bool GameManager::IsGameInProgress(const GameData& game) {
+    return game.pieces && !game.pieces->Empty() && (game.moves > 0 || game.matches > 0);
+}
+
+void GameManager::StartGame() {
+    CreateOrContinueGame();
+    _gameState->State = GameStates::Running;
+    _gameState->RunState = RunStates::WaitingFirstSelection;
+    if (audioManager) audioManager->AdjustMusic();
+    ShowIngameUI();
+}
+
+void GameManager::CreateOrContinueGame() {
+    if (!_gameData) _gameData = SaveManager::Current().GetLocalData().Game.get();
+    const bool continued = IsGameInProgress(*_gameData);
+    if (continued) {
+        Log::Info("Resuming game in progress...");
+    } else {
+        Log::Info("Starting new game...");
+        _gameData->Reset();
+        _gameState->State = GameStates::MainMenu;
+        _gameState->RunState = RunStates::WaitingFirstSelection;
+        if (forceTutorial) {
+            Log::Info("CHEAT: Forcing tutorial");
+            _gameData->boardId = GameMaster::GetTutorialBoard();
+        } else {
+            const UserData& user = *SaveManager::Current().GetRemoteData().User;
+            _gameData->boardId = user.lastBoard;
+            _gameData->themeId = user.lastThemeId;
+        }
+        GameStatsManager::Current().OnGameStarted(_gameData->boardId, _gameData->mode, _gameData->themeId);
+        SaveManager::Current().SaveRemoteData(SaveName);
+    }
+
+    const BoardSO* board = GetBoardSO(_gameData->boardId);
+    std::shared_ptr<ThemeSO> theme = themeManager ? themeManager->GetThemeSO(_gameData->themeId) : nullptr;
+    if (!theme && themeManager && _gameData->themeId != GameMaster::default_theme_id) {
+        // A theme the catalogue no longer has: play the default one rather than nothing.
+        theme = themeManager->GetThemeSO(GameMaster::default_theme_id);
+    }
+    if (!board || !theme) {
+        Log::Error("GAMEMGR Cannot build board {0} with theme {1}", _gameData->boardId, _gameData->themeId);
+        return;
+    }
+
+    engine::GameObject& boardObject = GetScene().Instantiate(board->Board, BoardParent);
+    _boardInteraction->StartGame(BoardParent, boardObject);
+    if (continued) {
+        _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme, *_gameData);
+        TilvoAnalytics::Current().GameResume(_gameData->boardId, _gameData->themeId, _gameData->mode);
+    } else {
+        _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme);
+        Log::Info("Total Matches: {0}", board->MatchCount());
+        _gameData->totalMatches = board->MatchCount();
+        TilvoAnalytics::Current().GameStart(_gameData->boardId, _gameData->themeId, _gameData->mode);
+    }
+    SetMatches(_gameData->matches);
+    SetAttempts(_gameData->moves);
+    SetScore(_gameData->score, _gameData->score);
+    _gameData->themeId = theme->ThemeId;
+    if (continued && _gameData->matches == _gameData->totalMatches) BeginGameOver();
+}
+
+void GameManager::BeginGameOver() {
+    TilvoUser::Current().SaveScore(*_gameData);
+    TilvoAnalytics::Current().GameEnd(_gameData->boardId, _gameData->themeId, _gameData->mode, _gameData->elapsedTime,
+                                      _gameData->matches, _gameData->moves, _gameData->score, _gameData->bestMatchStreak);
+    _gameState->State = GameStates::GameOver;
+    if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_GameOver);
+    // The board may outlive this component only by a frame; the handle keeps the callback safe.
+    auto self = GetHandleAs<GameManager>();
+    _boardInteraction->GameOverFx([self] {
+        if (GameManager* manager = self.Get()) manager->HandleGameOver();
+    });
+}
+
+void GameManager::HandleGameOver() {
+    Log::Info("HandleGameOver GameOver time!");
+    _gameState->State = GameStates::GameOver;
+    _boardInteraction->EndGame();
+    HideIngameUI();
+    if (screenManager) screenManager->PushGameOver();
+}
+
+void GameManager::PlayAgain() {
+    if (screenManager) screenManager->Pop();
+    StartSelection();
+}
+
+void GameManager::CloseGameOver() {
+    if (screenManager) screenManager->Pop();
+    GotoMainMenu();
+}
+
+void GameManager::GameOverDone() { GotoMainMenu(); }
+
+// ---------------------------------------------------------------------------------------------
+// Match loop
+
+void GameManager::PieceSelected(engine::GameObject& obj) {
+    Log::InfoText("Piece Selected: " + obj.Name());
+    PieceHelper* piece = _boardHelper ? _boardHelper->GetPieceHelper(obj.Name()) : nullptr;
+    if (!piece) return;
+    if (piece->IsOpen()) {
+        Log::Info("Selected already open piece! Ignoring...");
+        return;
+    }
+    if (_gameState->RunState == RunStates::WaitingSecondSelection) {
+        _gameState->Piece2 = piece;
+        _gameState->RunState = RunStates::WaitingSelectionMatch;
+        piece->DoOpen();
+        CheckForPieceMatch();
+    } else if (_gameState->RunState == RunStates::WaitingFirstSelection) {
+        _gameState->Piece1 = piece;
+        _gameState->RunState = RunStates::WaitingSecondSelection;
+        piece->DoOpen();
+    } else {
+        Log::Warning("Ignoring Piece Selection in state: {0}", GameState::Name(_gameState->RunState));
+    }
+}
+
+void GameManager::CheckForPieceMatch() { StartRoutine(MatchCheck()); }
+
+engine::Routine GameManager::MatchCheck() {
+    SetAttempts(_gameData->moves + 1);
+    PieceHelper* piece1 = _gameState->Piece1;
+    PieceHelper* piece2 = _gameState->Piece2;
+    if (piece1->GetPictureIndex() != piece2->GetPictureIndex()) {
+        Log::Info("NOMATCH!");
+        _gameState->RunState = RunStates::WaitingFailedAttempt;
+        if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_FailedMatch);
+        const auto first = piece1->GetHandleAs<PieceHelper>();
+        const auto second = piece2->GetHandleAs<PieceHelper>();
+        co_await engine::WaitForSeconds{GameMaster::mismatch_ui_delay};
+        // The board may have been abandoned during the wait; its pieces are then gone.
+        if (PieceHelper* p = first.Get()) p->DoClose();
+        if (PieceHelper* p = second.Get()) p->DoClose();
+        if (_gameData->matchStreak > 0) ShowInGameMessage("Match Streak Ended!");
+        _gameData->matchStreak = 0;
+        _gameData->mismatchStreak += 1;
+        _gameState->RunState = RunStates::WaitingFirstSelection;
+        SaveManager::Current().SaveRemoteData(SaveName);
+        co_return;
+    }
+
+    Log::Info("We have a MATCH!");
+    _gameData->UpdatePieceData(piece1->GetName(), true);
+    _gameData->UpdatePieceData(piece2->GetName(), true);
+    SetMatches(_gameData->matches + 1);
+    _gameData->matchStreak += 1;
+    if (_gameData->bestMatchStreak < _gameData->matchStreak) _gameData->bestMatchStreak = _gameData->matchStreak;
+    _gameData->mismatchStreak = 0;
+    const ScoringSystem::ScoreData score = UpdateScore();
+
+    const GameStats& stats = GameStatsManager::Current().GetGameStats(_gameData->boardId, _gameData->mode, _gameData->themeId);
+    std::string message = stats.BestScore < _gameData->score ? "New Best Score!\n" : "";
+    if (_gameData->matchStreak == 1) {
+        message += "New Match Streak!";
+    } else if (_gameData->matchStreak >= 2) {
+        message += fmt::format("Match Streak: {0}\nScore Bonus: {1}", _gameData->matchStreak, score.streakScore);
+    }
+    if (!message.empty()) ShowInGameMessage(message);
+    if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_Match);
+
+    if (CheckGameOver()) {
+        BeginGameOver();
+    } else {
+        _gameState->RunState = RunStates::WaitingFirstSelection;
+    }
+    SaveManager::Current().SaveRemoteData(SaveName);
+}
+
+void GameManager::SetAttempts(int attempts) {
+    _gameData->moves = attempts;
+    if (AttemptsText) AttemptsText->SetText("Moves: " + std::to_string(attempts));
+}
+
+void GameManager::SetMatches(int matches) {
+    _gameData->matches = matches;
+    if (MatchesText) MatchesText->SetText("Matches: " + std::to_string(_gameData->matches) + "/" + std::to_string(_gameData->totalMatches));
+}
+
+void GameManager::SetScore(int old_score, int new_score) {
+    if (!ScoreText) return;
+    if (old_score == new_score) {
+        ScoreText->SetText(fmt::format("{0}", new_score));
+        return;
+    }
+    auto label = ScoreText->GetHandleAs<engine::TextLabel>();
+    tweens::Counter(old_score, new_score, ScoreCountDuration, [label](int value) {
+        if (auto* text = label.Get()) text->SetText(engine::Culture::FormatGrouped(value));
+    })->SetTarget(ScoreText->GetGameObject().GetHandle());
+}
+
+ScoringSystem::ScoreData GameManager::UpdateScore() {
+    const int old = _gameData->score;
+    const ScoringSystem::ScoreData score = ScoringSystem::Current().GetScore(*_gameData);
+    _gameData->score = old + score.TotalScore();
+    SetScore(old, _gameData->score);
+    return score;
+}
+
+bool GameManager::CheckGameOver() const { return _gameData->matches == _gameData->totalMatches; }
+
+void GameManager::UpdateTimeElpased() {
+    if (TimeElapsedText) TimeElapsedText->SetText("Time: " + TilvoUtilities::FormatElapsedTime(_gameData->elapsedTime));
+}
+
+void GameManager::ShowInGameMessage(const std::string& message) {
+    if (!InGameMessage) return;
+    InGameMessage->SetText(message);
+    engine::GameObject& label = InGameMessage->GetGameObject();
+    label.SetActive(true);
+    engine::Transform& transform = label.GetTransform();
+    const auto handle = label.GetHandle();
+    const float step = IGADuration;
+    const engine::Vector2 home = originalIGMPosition;
+    // Each message runs its own chain; an earlier chain still ends by hiding the label.
+    tweens::Scale(transform, 1.5f, step)->OnComplete([handle, step, home] {
+        engine::GameObject* object = handle.Get();
+        if (!object) return;
+        tweens::Scale(object->GetTransform(), 1.0f, step)->SetDelay(MessageHold).OnComplete([handle, home] {
+            engine::GameObject* done = handle.Get();
+            if (!done) return;
+            done->SetActive(false);
+            done->GetTransform().localScale = {1, 1, done->GetTransform().localScale.z};
+            if (auto* rect = done->GetComponent<engine::RectTransform>()) rect->anchoredPosition = home;
+        });
+    });
+}
+
+void GameManager::DoRandomMatch() {
+    if (_gameState->State != GameStates::Running || _gameState->RunState != RunStates::WaitingFirstSelection) {
+        Log::Info("CHEAT Random Match invalid in current state");
+        return;
+    }
+    PieceHelper* first = _boardHelper ? _boardHelper->GetRandomFreePiece() : nullptr;
+    if (!first) return;
+    PieceSelected(first->GetGameObject());
+    if (PieceHelper* second = _boardHelper->GetMatchingPiece(*first)) PieceSelected(second->GetGameObject());
+}
+
+void GameManager::Update() {
+    if (_gameState->State == GameStates::Running && _gameData) {
+        _gameData->elapsedTime += engine::Time::DeltaTime();
+        UpdateTimeElpased();
+    }
+    Cheats();
+}
+
+void GameManager::Cheats() {
+    // The developer shortcuts arrive with the command handlers.
+}
+
+}  // namespace tilvo

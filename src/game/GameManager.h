@@ -1,0 +1,104 @@
+// The scene component that runs the game: start-up, new and continued games, the two-tap
+// match loop with its counters, score and messages, the in-game display and the game over.
+#pragma once
+
+#include "board/BoardHelper.h"
+#include "board/BoardInteraction.h"
+#include "board/BoardSO.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/MathTypes.h"
+#include "engine/ui/TextLabel.h"
+#include "game/GameState.h"
+#include "game/ScoringSystem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tilvo {
+
+class AudioManager;
+class GameData;
+class ScreenManager;
+class ThemeManager;
+class VFXManager;
+
+class GameManager : public engine::Component {
+public:
+    GameManager();
+    ~GameManager() override;
+
+    // Authored with the scene.
+    engine::Transform* BoardParent = nullptr;
+    std::vector<std::shared_ptr<BoardSO>> Boards;
+    engine::GameObject* InGameUI = nullptr;
+    engine::TextLabel* AttemptsText = nullptr;
+    engine::TextLabel* MatchesText = nullptr;
+    engine::TextLabel* TimeElapsedText = nullptr;
+    engine::TextLabel* ScoreText = nullptr;
+    engine::TextLabel* InGameMessage = nullptr;
+    float IGADuration = 0.75f;
+
+    AudioManager* audioManager = nullptr;
+    VFXManager* vfxManager = nullptr;
+    ThemeManager* themeManager = nullptr;
+    ScreenManager* screenManager = nullptr;
+
+    engine::Vector2 originalIGMPosition{0, 0};
+    bool enableCheats = false;
+    bool forceTutorial = false;
+
+    // Match loop.
+    void PieceSelected(engine::GameObject& obj);
+    void CheckForPieceMatch();
+    void SetAttempts(int attempts);
+    void SetMatches(int matches);
+    void SetScore(int old_score, int new_score);
+    ScoringSystem::ScoreData UpdateScore();
+    bool CheckGameOver() const;
+    void UpdateTimeElpased();
+    void ShowInGameMessage(const std::string& message);
+    void DoRandomMatch();
+
+    // Lifecycle.
+    const BoardSO* GetBoardSO(const std::string& boardId) const;
+    void GotoMainMenu();
+    void StartSelection();
+    void StartGame();
+    static bool IsGameInProgress(const GameData& game);
+    void BeginGameOver();
+    void PlayAgain();
+    void CloseGameOver();
+    void GameOverDone();
+
+    // For tests and tools: the state of the current game.
+    BoardHelper* GetBoardHelper() const { return _boardHelper.get(); }
+    BoardInteraction& GetBoardInteraction() { return *_boardInteraction; }
+    GameData* GetGameData() const { return _gameData; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine StartAfterSettings();
+    engine::Routine MatchCheck();
+    void DoOneOff();
+    void CreateOrContinueGame();
+    void HandleGameOver();
+    void HideIngameUI();
+    void ShowIngameUI();
+    void Cheats();
+
+    std::unique_ptr<BoardHelper> _boardHelper;
+    std::unique_ptr<BoardInteraction> _boardInteraction;
+    GameState* _gameState;
+    GameData* _gameData = nullptr;
+    GameState::GameStates _lastState = GameState::GameStates::MainMenu;
+};
+
+}  // namespace tilvo

@@ -1,0 +1,41 @@
+// How many points a found pair is worth: a base by the board's difficulty, a part for the
+// pairs still hidden and a bonus for a run of matches.
+#pragma once
+
+#include "engine/scene/Handle.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tilvo {
+
+class GameData;
+class GameManager;
+
+class ScoringSystem {
+public:
+    // The points of one match; not saved (a different type from the saved score record).
+    class ScoreData {
+    public:
+        std::int32_t baseScore = 0;
+        std::int32_t moveScore = 0;
+        std::int32_t streakScore = 0;
+        std::int32_t TotalScore() const { return baseScore + moveScore + streakScore; }
+    };
+
+    static ScoringSystem& Current();
+
+    engine::Handle<GameManager> gameManager;
+    std::int32_t MOVE_FACTOR = 5;
+    std::int32_t STREAK_FACTOR = 20;
+
+    bool Init();
+    ScoreData GetScore(const GameData& gameData);
+    ScoreData GetMoveScore(const std::string& boardId, int moves, int match, int totalMatches, int matchStreak,
+                           int mismatchStreak);
+
+private:
+    ScoringSystem() = default;
+};
+
+}  // namespace tilvo

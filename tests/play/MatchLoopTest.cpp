@@ -1,0 +1,137 @@
+#include "PlayFixture.h"
+
+#include "audio/AudioManager.h"
+#include "ui/ScreenManager.h"
+
+using namespace tilvo;
+using namespace tilvo::testing;
+using engine::LogCapture;
+using engine::LogLevel;
+using RunStates = GameState::RunStates;
+using GameStates = GameState::GameStates;
+
+class MatchLoop : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        Manager().StartGame();
+        player->RunFor(1.0f);  // the board grows in
+    }
+    std::string Message() { return game.messageText->Text(); }
+    bool MessageShown() { return game.messageText->GetGameObject().ActiveSelf(); }
+};
+
+TEST_F(MatchLoop, NewGameIsDealtAndShownWithItsCounters) {
+    EXPECT_EQ(State().State, GameStates::Running);
+    EXPECT_EQ(Game().totalMatches, 12);
+    EXPECT_EQ(Game().pieces->Size(), 24u);
+    EXPECT_EQ(game.movesText->Text(), "Moves: 0");
+    EXPECT_EQ(game.matchesText->Text(), "Matches: 0/12");
+    EXPECT_EQ(game.scoreText->Text(), "0");
+    player->RunFor(1.0f);
+    EXPECT_EQ(game.timeText->Text(), "Time: 00:02");
+
+    Manager().SetScore(0, 1234);  // counts up with the culture's grouping
+    player->RunFor(0.6f);
+    EXPECT_EQ(game.scoreText->Text(), "1,234");
+    Manager().SetScore(1234, 1234);
+    EXPECT_EQ(game.scoreText->Text(), "1234");
+}
+
+TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {
+    LogCapture log;
+    const auto [first, unused] = ClosedPair();
+    const std::string other = ClosedOtherThan(first);
+    TapPiece(first);
+    EXPECT_EQ(State().RunState, RunStates::WaitingSecondSelection);
+    TapPiece(first);
+    EXPECT_TRUE(log.Contains("Selected already open piece! Ignoring..."));
+    EXPECT_EQ(State().RunState, RunStates::WaitingSecondSelection);
+
+    TapPiece(other);  // the tap ends in this frame; the check starts at once
+    EXPECT_EQ(State().RunState, RunStates::WaitingFailedAttempt);
+    EXPECT_EQ(Game().moves, 1);
+    EXPECT_EQ(game.movesText->Text(), "Moves: 1");
+    EXPECT_TRUE(log.Contains("NOMATCH!"));
+
+    const std::string third = ClosedOtherThan(other);
+    TapPiece(third);  // 0.1 s into the delay
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Ignoring Piece Selection in state: WaitingFailedAttempt"));
+    EXPECT_TRUE(Piece(third).IsClosed());
+
+    player->RunFor(0.5f);  // 0.6 s after the second tap
+    EXPECT_TRUE(Piece(first).IsOpen());
+    EXPECT_TRUE(Piece(other).IsOpen());
+    player->RunFor(0.15f);  // 0.75 s
+    EXPECT_TRUE(Piece(first).IsClosed());
+    EXPECT_TRUE(Piece(other).IsClosed());
+    EXPECT_EQ(State().RunState, RunStates::WaitingFirstSelection);
+    EXPECT_EQ(Game().mismatchStreak, 1);
+    EXPECT_EQ(Game().score, 0);
+    EXPECT_FALSE(MessageShown());  // no streak was running
+    EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_FailedMatch");
+}
+
+TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {
+    const std::vector<std::string> expected{"New Best Score!\nNew Match Streak!", "New Best Score!\nMatch Streak: 2\nScore Bonus: 20",
+                                            "New Best Score!\nMatch Streak: 3\nScore Bonus: 40"};
+    for (const std::string& message : expected) {
+        const auto [a, b] = ClosedPair();
+        TapPiece(a);
+        TapPiece(b);
+        EXPECT_EQ(Message(), message);
+        EXPECT_TRUE(MessageShown());
+        EXPECT_EQ(State().RunState, RunStates::WaitingFirstSelection);
+        EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_Match");
+        player->RunFor(0.6f);
+    }
+    // (10 + 60) + (10 + 55 + 20) + (10 + 50 + 40)
+    EXPECT_EQ(Game().score, 255);
+    EXPECT_EQ(Game().matches, 3);
+    EXPECT_EQ(Game().bestMatchStreak, 3);
+    EXPECT_EQ(game.matchesText->Text(), "Matches: 3/12");
+    EXPECT_EQ(game.scoreText->Text(), "255");
+    int matched = 0;
+    for (const auto& [name, data] : *Game().pieces) matched += data.matched ? 1 : 0;
+    EXPECT_EQ(matched, 6);
+
+    player->RunFor(2.0f);  // every message chain ends by hiding the label
+    EXPECT_FALSE(MessageShown());
+    EXPECT_EQ(game.messageText->GetTransform().localScale.x, 1.0f);
+
+    const auto [a, unused] = ClosedPair();
+    TapPiece(a);
+    TapPiece(ClosedOtherThan(a));
+    EXPECT_FALSE(MessageShown());  // shown only when the pieces close
+    player->RunFor(0.75f);
+    EXPECT_TRUE(MessageShown());
+    EXPECT_EQ(Message(), "Match Streak Ended!");
+    EXPECT_EQ(Game().matchStreak, 0);
+}
+
+TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
+    LogCapture log;
+    while (Game().matches < Game().totalMatches - 1) {
+        Manager().DoRandomMatch();
+        player->Step();
+    }
+    const auto [a, b] = ClosedPair();
+    TapPiece(a);
+    TapPiece(b);
+    EXPECT_EQ(Game().matches, 12);
+    EXPECT_EQ(State().RunState, RunStates::WaitingSelectionMatch);
+    EXPECT_EQ(State().State, GameStates::GameOver);
+    EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_GameOver");
+    EXPECT_EQ(Game().score, 1830);  // no mismatch: the whole-game sum
+
+    Manager().DoRandomMatch();
+    EXPECT_TRUE(log.Contains("CHEAT Random Match invalid in current state"));
+
+    player->RunFor(1.9f);
+    ASSERT_NE(Manager().GetBoardInteraction().Board(), nullptr);  // still shaking
+    player->RunFor(0.2f);
+    EXPECT_TRUE(log.Contains("HandleGameOver GameOver time!"));
+    EXPECT_EQ(Manager().GetBoardInteraction().Board(), nullptr);
+    EXPECT_EQ(game.screenManager->Requests().back(), "PushGameOver");
+    EXPECT_FALSE(game.boardParent->GetGameObject().ActiveSelf());
+}

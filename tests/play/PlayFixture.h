@@ -1,0 +1,107 @@
+// A headless game scene as the app composes it, with taps injected at pieces' screen points.
+#pragma once
+
+#include "app/BoardTemplates.h"
+#include "app/GameComposition.h"
+#include "app/TestTheme.h"
+#include "board/PieceHelper.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/EngineRuntime.h"
+#include "engine/scene/HeadlessPlayer.h"
+#include "game/GameData.h"
+#include "game/GameManager.h"
+#include "game/GameMaster.h"
+#include "game/GameState.h"
+#include "persistence/SaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tilvo::testing {
+
+inline std::shared_ptr<ThemeSO> MakeTheme(const std::string& id, int pictures) {
+    auto theme = std::make_shared<ThemeSO>();
+    theme->ThemeId = id;
+    theme->AssetName = id;
+    theme->Pictures = GenerateTestTheme(pictures, 8);
+    return theme;
+}
+
+inline std::filesystem::path FreshFolder(const std::string& name) {
+    const auto folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class PlayFixture : public ::testing::Test {
+protected:
+    static constexpr float Step = 0.05f;
+
+    void SetUp() override {
+        dataFolder = FreshFolder("tilvo-play");
+        SaveManager::SetDataFolder(dataFolder);
+        SaveManager::ResetForTests();
+        GameMaster::RestoreBuiltInSettings();
+        GameState::Current() = GameState();
+        engine::Clock::SetUtcNow([] { return engine::Ticks{638'000'000'000'000'000}; });
+        player = std::make_unique<engine::HeadlessPlayer>(Step);
+        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
+        game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, GameBoards());
+        player->Step(2);  // start-up: the configuration is ready at once without a network
+    }
+
+    void TearDown() override {
+        player->Quit();
+        runtime.reset();
+        player.reset();
+        SaveManager::ResetForTests();
+        engine::Clock::SetUtcNow(nullptr);
+        std::filesystem::remove_all(dataFolder);
+    }
+
+    GameManager& Manager() { return *game.gameManager; }
+    GameData& Game() { return *Manager().GetGameData(); }
+    GameState& State() { return GameState::Current(); }
+    PieceHelper& Piece(const std::string& name) { return *Manager().GetBoardHelper()->GetPieceHelper(name); }
+
+    // Two names with the same picture, and one with another picture, among the closed pieces.
+    std::pair<std::string, std::string> ClosedPair() {
+        for (const auto& [a, pa] : Manager().GetBoardHelper()->Pieces())
+            if (pa->IsClosed())
+                if (PieceHelper* partner = Manager().GetBoardHelper()->GetMatchingPiece(*pa)) return {a, partner->GetName()};
+        return {};
+    }
+    std::string ClosedOtherThan(const std::string& name) {
+        const int picture = Piece(name).GetPictureIndex();
+        for (const auto& [n, p] : Manager().GetBoardHelper()->Pieces())
+            if (p->IsClosed() && p->GetPictureIndex() != picture) return n;
+        return {};
+    }
+
+    // Faces the camera to the piece's side, then taps its centre like a finger would.
+    void TapPiece(const std::string& name) {
+        engine::Transform& piece = Piece(name).GetTransform();
+        engine::Transform& camera = game.camera->GetTransform();
+        camera.SetPosition(piece.Position() + piece.Forward() * 5.0f);
+        camera.LookAt(piece.Position(), std::abs(piece.Forward().y) > 0.9f ? engine::VectorForward : engine::VectorUp);
+        const engine::Vector3 screen = game.camera->WorldToScreenPoint(piece.Position());
+        runtime->GetInput().InjectTouch(0, engine::TouchPhase::Began, {screen.x, screen.y});
+        player->Step();
+        runtime->GetInput().InjectTouch(0, engine::TouchPhase::Ended, {screen.x, screen.y});
+        player->Step();
+    }
+
+    std::filesystem::path dataFolder;
+    std::unique_ptr<engine::HeadlessPlayer> player;
+    std::unique_ptr<engine::EngineRuntime> runtime;
+    GameScene game;
+};
+
+}  // namespace tilvo::testing
