@@ -83,13 +83,13 @@ std::string Text(const PGresult* r, int row, int col) { return std::string(PQget
 const char* LeaderboardSql(LeaderboardKind kind) {
     switch (kind) {
         case LeaderboardKind::Score:
-            return "SELECT b.account_id, a.name, b.best_score, RANK() OVER (ORDER BY b.best_score DESC) FROM bests b JOIN accounts a ON a.id = "
+            return "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = "
                    "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4";
         case LeaderboardKind::Time:
-            return "SELECT b.account_id, a.name, b.best_time, RANK() OVER (ORDER BY b.best_time) FROM bests b JOIN accounts a ON a.id = "
+            return "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = "
                    "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4";
         case LeaderboardKind::Moves:
-            return "SELECT b.account_id, a.name, b.best_moves, RANK() OVER (ORDER BY b.best_moves) FROM bests b JOIN accounts a ON a.id = "
+            return "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = "
                    "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4";
     }
     return "";
@@ -241,8 +241,9 @@ std::vector<LeaderboardRow> PostgresStorage::Leaderboard(const ScoreKey& key, Le
     auto r = c->Run(LeaderboardSql(kind), {key.BoardId, key.Mode, key.ThemeId, S(static_cast<int64_t>(limit))});
     std::vector<LeaderboardRow> rows;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        rows.push_back(LeaderboardRow{Int(r.get(), i, 0), Text(r.get(), i, 1), std::stod(PQgetvalue(r.get(), i, 2)), static_cast<int>(Int(r.get(), i, 3))});
+        rows.push_back(LeaderboardRow{Int(r.get(), i, 0), Text(r.get(), i, 1), std::stod(PQgetvalue(r.get(), i, 2)), 0});
     }
+    AssignRanks(rows);
     return rows;
 }
 

@@ -61,13 +61,13 @@ private:
 const char* LeaderboardSql(LeaderboardKind kind) {
     switch (kind) {
         case LeaderboardKind::Score:
-            return "SELECT b.account_id, a.name, b.best_score, RANK() OVER (ORDER BY b.best_score DESC) FROM bests b JOIN accounts a ON a.id = "
+            return "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = "
                    "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4";
         case LeaderboardKind::Time:
-            return "SELECT b.account_id, a.name, b.best_time, RANK() OVER (ORDER BY b.best_time) FROM bests b JOIN accounts a ON a.id = "
+            return "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = "
                    "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4";
         case LeaderboardKind::Moves:
-            return "SELECT b.account_id, a.name, b.best_moves, RANK() OVER (ORDER BY b.best_moves) FROM bests b JOIN accounts a ON a.id = "
+            return "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = "
                    "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4";
     }
     return "";
@@ -199,41 +199,74 @@ void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, in
     tx.Commit();
 }
 
-void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
+// Group commit: each caller queues its result and takes the writer lock; whoever gets it first
+// writes every queued result in one transaction. Callers whose result went into an earlier
+// batch find it done when they get the lock, so each returns only after its own commit.
+void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
+    PendingScore mine{accountId, &entry, false, nullptr};
+    {
+        std::lock_guard queueLock(_scoreQueueMutex);
+        _scoreQueue.push_back(&mine);
+    }
     std::lock_guard lock(_writeMutex);
-    Transaction tx(*_writer);
-    _writer
-        ->Prepare(
-            "INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
-        .Bind(1, accountId)
-        .Bind(2, e.Key.BoardId)
-        .Bind(3, e.Key.Mode)
-        .Bind(4, e.Key.ThemeId)
-        .Bind(5, static_cast<int64_t>(e.Score))
-        .Bind(6, static_cast<int64_t>(e.Moves))
-        .Bind(7, e.Elapsed)
-        .Bind(8, static_cast<int64_t>(e.MatchStreak))
-        .Bind(9, static_cast<int64_t>(e.MismatchStreak))
-        .Bind(10, e.ScoreAt)
-        .Bind(11, e.ReceivedAt)
-        .Run();
-    _writer
-        ->Prepare(
-            "INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
-            " best_score = MAX(best_score, excluded.best_score), best_time = MIN(best_time, excluded.best_time),"
-            " best_moves = MIN(best_moves, excluded.best_moves), best_streak = MAX(best_streak, excluded.best_streak), games = games + 1")
-        .Bind(1, accountId)
-        .Bind(2, e.Key.BoardId)
-        .Bind(3, e.Key.Mode)
-        .Bind(4, e.Key.ThemeId)
-        .Bind(5, static_cast<int64_t>(e.Score))
-        .Bind(6, e.Elapsed)
-        .Bind(7, static_cast<int64_t>(e.Moves))
-        .Bind(8, static_cast<int64_t>(e.MatchStreak))
-        .Run();
-    tx.Commit();
+    std::vector<PendingScore*> batch;
+    {
+        std::lock_guard queueLock(_scoreQueueMutex);
+        if (mine.Done) {
+            if (mine.Error) std::rethrow_exception(mine.Error);
+            return;
+        }
+        batch.swap(_scoreQueue);
+    }
+    std::exception_ptr error;
+    try {
+        Transaction tx(*_writer);
+        for (PendingScore* p : batch) {
+            const ScoreEntry& e = *p->Entry;
+            _writer
+                ->Prepare(
+                    "INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+                .Bind(1, p->AccountId)
+                .Bind(2, e.Key.BoardId)
+                .Bind(3, e.Key.Mode)
+                .Bind(4, e.Key.ThemeId)
+                .Bind(5, static_cast<int64_t>(e.Score))
+                .Bind(6, static_cast<int64_t>(e.Moves))
+                .Bind(7, e.Elapsed)
+                .Bind(8, static_cast<int64_t>(e.MatchStreak))
+                .Bind(9, static_cast<int64_t>(e.MismatchStreak))
+                .Bind(10, e.ScoreAt)
+                .Bind(11, e.ReceivedAt)
+                .Run();
+            _writer
+                ->Prepare(
+                    "INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
+                    " best_score = MAX(best_score, excluded.best_score), best_time = MIN(best_time, excluded.best_time),"
+                    " best_moves = MIN(best_moves, excluded.best_moves), best_streak = MAX(best_streak, excluded.best_streak), games = games + 1")
+                .Bind(1, p->AccountId)
+                .Bind(2, e.Key.BoardId)
+                .Bind(3, e.Key.Mode)
+                .Bind(4, e.Key.ThemeId)
+                .Bind(5, static_cast<int64_t>(e.Score))
+                .Bind(6, e.Elapsed)
+                .Bind(7, static_cast<int64_t>(e.Moves))
+                .Bind(8, static_cast<int64_t>(e.MatchStreak))
+                .Run();
+        }
+        tx.Commit();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard queueLock(_scoreQueueMutex);
+        for (PendingScore* p : batch) {
+            p->Done = true;
+            p->Error = error;
+        }
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {
@@ -259,7 +292,8 @@ std::vector<LeaderboardRow> SqliteStorage::Leaderboard(const ScoreKey& key, Lead
     auto q = c->Prepare(LeaderboardSql(kind));
     q.Bind(1, key.BoardId).Bind(2, key.Mode).Bind(3, key.ThemeId).Bind(4, static_cast<int64_t>(limit));
     std::vector<LeaderboardRow> rows;
-    while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), static_cast<int>(q.Int(3))});
+    while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), 0});
+    AssignRanks(rows);
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include "server/Storage.h"
 
 #include <memory>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +43,16 @@ private:
     std::unique_ptr<SqliteConnection> OpenConnection() const;
     void Migrate();
 
+    struct PendingScore {
+        int64_t AccountId;
+        const ScoreEntry* Entry;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+
     std::string _path;
+    std::mutex _scoreQueueMutex;
+    std::vector<PendingScore*> _scoreQueue;
     std::mutex _writeMutex;
     std::unique_ptr<SqliteConnection> _writer;
     std::mutex _poolMutex;

@@ -49,6 +49,11 @@ public:
     virtual std::vector<LeaderboardRow> Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) = 0;
 
     virtual void AddEvents(const std::vector<EventRecord>& events) = 0;
+
+protected:
+    // Rows arrive best first, ordered over every player, so a row's rank is the position of the
+    // first row with its value: equal values share a rank and the next rank skips ("1, 1, 3").
+    static void AssignRanks(std::vector<LeaderboardRow>& rows);
 };
 
 }  // namespace tilvo::server
