@@ -56,7 +56,8 @@ TEST(Json, ReadingOverwritesPresentKeysAndKeepsDefaultsForTheRest) {
         {R"({"Version":"7","Settings":{"PlayMusic":1,"MusicVolume":null},"Game":{"boardId":5},"Labels":{}})", 6, true, 0.25f,
          "tilvo.board.cube2x2", 0},
         // Out-of-range integers are a wrong type too.
-        {R"({"Version":18446744073709551615,"Game":{"moves":4294967296}})", 6, true, 0.25f, "tilvo.board.cube2x2", 0},
+        {R"({"Version":18446744073709551615,"Game":{"moves":4294967296},"Settings":{"MusicVolume":1e300}})", 6, true, 0.25f,
+         "tilvo.board.cube2x2", 0},
         {R"({"Settings":{"PlayMusic":false,"MusicVolume":1}})", 6, false, 1.0f, "tilvo.board.cube2x2", 0},
     };
     for (const auto& c : cases) {

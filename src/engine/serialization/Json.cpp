@@ -109,7 +109,7 @@ void AppendFloat(std::string& out, float value) {
     out.append(buffer.data(), result.ptr);
 }
 
-float FloatFromJsonNumber(double parsed) {
+std::optional<float> FloatFromJsonNumber(double parsed) {
     // The parser widened the text to the nearest double. The shortest text of that double is the
     // original text whenever it had at most 15 digits (all float texts we write), and reading that
     // text as a float gives the correctly rounded float; a plain cast could round twice.
@@ -117,8 +117,9 @@ float FloatFromJsonNumber(double parsed) {
     const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), parsed);
     float value = 0;
     const auto read = std::from_chars(buffer.data(), written.ptr, value);
-    if (read.ec != std::errc{}) return static_cast<float>(parsed);
-    return value;
+    if (read.ec == std::errc{}) return value;
+    if (std::fabs(parsed) < 1) return static_cast<float>(parsed);  // below the smallest float
+    return std::nullopt;                                           // beyond the largest
 }
 
 Outcome<nlohmann::json> ParseObject(std::string_view text) {

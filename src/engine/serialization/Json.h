@@ -141,7 +141,7 @@ void ReadValue(const nlohmann::json& json, T& field) {
         ReadInteger(json, field);
     } else if constexpr (std::is_same_v<T, float>) {
         if (json.is_number_float()) {
-            field = FloatFromJsonNumber(json.get<double>());
+            if (const auto value = FloatFromJsonNumber(json.get<double>())) field = *value;
         } else if (json.is_number_unsigned()) {
             field = static_cast<float>(json.get<std::uint64_t>());
         } else if (json.is_number_integer()) {

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tilvo::engine {
 
 namespace {
@@ -101,6 +104,7 @@ bool NrbfRecordReader::ReadFloat(const NrbfValue& value, float& number) {
         return true;
     }
     if (const auto* wide = std::get_if<double>(&value.data)) {
+        if (std::isfinite(*wide) && std::fabs(*wide) > std::numeric_limits<float>::max()) return false;
         number = static_cast<float>(*wide);
         return true;
     }
