@@ -92,7 +92,7 @@ private:
     std::filesystem::path _path;
 };
 
-void Quiet() {
+void Quiet() {  // before any tree is built: building one logs
     engine::Log::SetStderrEnabled(false);
     DeviceId::UseFixedId("2f1c7a3e-8d4b-4c1a-9e6f-0b3a5d7c9e21");
 }
@@ -122,10 +122,22 @@ void LoadTree(benchmark::State& state, const Tree& tree) {
     }
 }
 
-void SaveLocal(benchmark::State& state) { SaveTree(state, *LocalTree()); }
-void LoadLocal(benchmark::State& state) { LoadTree(state, *LocalTree()); }
-void SaveRemote(benchmark::State& state) { SaveTree(state, *RemoteTree()); }
-void LoadRemote(benchmark::State& state) { LoadTree(state, *RemoteTree()); }
+void SaveLocal(benchmark::State& state) {
+    Quiet();
+    SaveTree(state, *LocalTree());
+}
+void LoadLocal(benchmark::State& state) {
+    Quiet();
+    LoadTree(state, *LocalTree());
+}
+void SaveRemote(benchmark::State& state) {
+    Quiet();
+    SaveTree(state, *RemoteTree());
+}
+void LoadRemote(benchmark::State& state) {
+    Quiet();
+    LoadTree(state, *RemoteTree());
+}
 
 void JsonRemote(benchmark::State& state) {
     Quiet();
