@@ -6,12 +6,24 @@
 
 #include "engine/core/Log.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
 namespace tilvo::server {
 
 namespace {
+// httplib listens with a backlog of 5; a burst of new connections beyond that has its SYNs
+// dropped and retried a second later. Listening again on the bound socket widens the queue.
+template <class Base>
+class WideBacklog : public Base {
+public:
+    using Base::Base;
+    void Widen(int backlog) { ::listen(this->svr_sock_, backlog); }
+};
+constexpr int LISTEN_BACKLOG = 1024;
+
 thread_local std::chrono::steady_clock::time_point RequestStart;
 constexpr size_t KEEP_ALIVE_REQUESTS = 10000;
 constexpr time_t KEEP_ALIVE_SECONDS = 5;
@@ -31,9 +43,13 @@ Server::Server(Settings settings)
     _context = std::make_unique<ServiceContext>(ServiceContext{_settings, *_storage, _boards, _themes, _content, *_events, _signupLimiter,
                                                                _eventLimiter, StatusHandler::BuildConfigReply(_settings)});
     if (_settings.UsesTls()) {
-        _http = std::make_unique<httplib::SSLServer>(_settings.CertFile.c_str(), _settings.KeyFile.c_str());
+        auto tls = std::make_unique<WideBacklog<httplib::SSLServer>>(_settings.CertFile.c_str(), _settings.KeyFile.c_str());
+        _widenBacklog = [server = tls.get()] { server->Widen(LISTEN_BACKLOG); };
+        _http = std::move(tls);
     } else {
-        _http = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<WideBacklog<httplib::Server>>();
+        _widenBacklog = [server = plain.get()] { server->Widen(LISTEN_BACKLOG); };
+        _http = std::move(plain);
     }
     if (!_http->is_valid()) throw std::runtime_error("cannot load the TLS certificate or key");
     ConfigureHttp();
@@ -98,11 +114,13 @@ int Server::Bind() {
         _settings.Port = port;
         _themes = ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl());
         _context->ConfigReply = StatusHandler::BuildConfigReply(_settings);
+        _widenBacklog();
         return port;
     }
     if (!_http->bind_to_port(_settings.Listen, _settings.Port)) {
         throw std::runtime_error("cannot bind to " + _settings.Listen + ":" + std::to_string(_settings.Port));
     }
+    _widenBacklog();
     return _settings.Port;
 }
 

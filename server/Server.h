@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <memory>
 
 namespace tilvo::server {
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<ServiceContext> _context;
     AccessLog _accessLog;
     std::unique_ptr<httplib::Server> _http;
+    std::function<void()> _widenBacklog;
 };
 
 }  // namespace tilvo::server

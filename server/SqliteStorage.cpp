@@ -3,6 +3,7 @@
 #include "server/Migrations.h"
 #include "server/SqliteConnection.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace tilvo::server {
@@ -82,9 +83,34 @@ SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
     }
     _writer = OpenConnection();
     Migrate();
+    // Checkpoints copy the log into the database file and sync it; they run on their own
+    // thread so that no request waits for that sync.
+    _writer->Execute("PRAGMA wal_autocheckpoint=0");
+    _checkpointer = std::thread([this] { CheckpointLoop(); });
+}
+
+void SqliteStorage::CheckpointLoop() {
+    auto connection = OpenConnection();
+    std::unique_lock lock(_checkpointMutex);
+    while (!_stopping) {
+        _checkpointWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return _stopping; });
+        lock.unlock();
+        try {
+            connection->Execute("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const StorageError&) {
+            // Busy or failed: the next round tries again; the log stays valid meanwhile.
+        }
+        lock.lock();
+    }
 }
 
 SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(_checkpointMutex);
+        _stopping = true;
+    }
+    _checkpointWake.notify_one();
+    if (_checkpointer.joinable()) _checkpointer.join();
     std::lock_guard writeLock(_writeMutex);
     std::lock_guard poolLock(_poolMutex);
     _readers.clear();

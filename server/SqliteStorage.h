@@ -6,8 +6,10 @@
 #include "server/Storage.h"
 
 #include <memory>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -42,6 +44,7 @@ private:
     class ReaderLease;
     std::unique_ptr<SqliteConnection> OpenConnection() const;
     void Migrate();
+    void CheckpointLoop();
 
     struct PendingScore {
         int64_t AccountId;
@@ -57,6 +60,10 @@ private:
     std::unique_ptr<SqliteConnection> _writer;
     std::mutex _poolMutex;
     std::vector<std::unique_ptr<SqliteConnection>> _readers;
+    std::mutex _checkpointMutex;
+    std::condition_variable _checkpointWake;
+    bool _stopping = false;
+    std::thread _checkpointer;
 };
 
 }  // namespace tilvo::server
