@@ -1,5 +1,6 @@
 #include "app/DemoComposition.h"
 #include "engine/core/Screen.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/DrawListBuilder.h"
 #include "engine/gfx/NullRenderer.h"
 #include "engine/render/Camera.h"
@@ -114,4 +115,23 @@ TEST(GroupThousandsTest, SeparatesGroupsOfThree) {
     EXPECT_EQ(tilvo::GroupThousands(1234), "1,234");
     EXPECT_EQ(tilvo::GroupThousands(1234567), "1,234,567");
     EXPECT_EQ(tilvo::GroupThousands(-10000), "-10,000");
+}
+
+TEST(DrawListBuilderTest, LiveParticlesAreDrawnTintedByTheirMaterial) {
+    HeadlessPlayer player;
+    GameObject& fx = player.GetScene().CreateObject("fx");
+    auto& system = fx.AddComponent<ParticleSystem>();
+    system.looping = false;
+    system.ratePerSecond = 0;
+    system.startColor = {1, 1, 1, 1};
+    system.material = std::make_shared<Material>("Particles");
+    system.material->SetColor("Color", {1, 0.5f, 0, 1});
+    player.Step();
+    system.Emit(3);
+    DrawListBuilder builder;
+    const DrawList& list = builder.Build(player.GetScene(), {800, 600});
+    ASSERT_EQ(list.particles.size(), system.ParticleCount());
+    ASSERT_FALSE(list.particles.empty());
+    EXPECT_FLOAT_EQ(list.particles[0].color.g, 0.5f);
+    EXPECT_FLOAT_EQ(list.particles[0].color.b, 0.0f);
 }

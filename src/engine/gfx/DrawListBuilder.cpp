@@ -1,5 +1,6 @@
 #include "engine/gfx/DrawListBuilder.h"
 
+#include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/DirectionalLight.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -76,12 +77,15 @@ void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld)
             _list.light.direction = forward;
             _list.light.color = {light->color.r * light->intensity, light->color.g * light->intensity, light->color.b * light->intensity, 1};
             _list.light.ambient = light->ambient;
+        } else if (const auto* system = dynamic_cast<const ParticleSystem*>(c)) {
+            const Color tint = system->material ? system->material->GetColor("Color", Color{}) : Color{};
+            for (const Particle& p : system->Particles())
+                _list.particles.push_back({p.position, p.size, Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a}});
         } else if (const auto* canvas = dynamic_cast<const Canvas*>(c)) {
             _canvases.emplace_back(canvas->sortingOrder, canvas);
             return;  // an interface tree is drawn by the interface pass, not here
         }
     }
-    if (_particles) _particles(object, _list.particles);
     for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), world);
 }
 

@@ -1,11 +1,10 @@
 // Gathers a DrawList from a scene: one walk over active objects for cameras, the light, mesh
-// renderers and particles, then each canvas's tree in sorting order for the interface.
+// renderers and particle systems, then each canvas's tree in sorting order for the interface.
 #pragma once
 
 #include "engine/gfx/DrawList.h"
 #include "engine/gfx/UiLayout.h"
 
-#include <functional>
 #include <unordered_map>
 
 namespace tilvo::engine {
@@ -16,12 +15,8 @@ class Scene;
 
 class DrawListBuilder {
 public:
-    // Particles come from the effects module; it registers how to read them.
-    using ParticleSource = std::function<void(const GameObject&, std::vector<ParticleInstance>&)>;
-
     const DrawList& Build(const Scene& scene, Vector2 screenPixels);
     const DrawList& Last() const { return _list; }
-    void SetParticleSource(ParticleSource source) { _particles = std::move(source); }
 
 private:
     void Walk(const GameObject& object, const Matrix4& parentWorld);
@@ -32,7 +27,6 @@ private:
     std::unordered_map<std::size_t, std::size_t> _batchIndex;  // batch key hash → index (rebuilt each frame)
     std::vector<std::pair<int, const Canvas*>> _canvases;
     std::unordered_map<const Texture*, int> _pictureLayer;  // per frame, piece batches only
-    ParticleSource _particles;
     bool _haveLight = false;
     Vector2 _screen{0, 0};
 };

@@ -27,7 +27,8 @@ out vec4 vColor;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorldPos = world.xyz;
-    vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    // Board objects scale uniformly, so the model matrix itself turns normals (no inverse per vertex).
+    vNormal = normalize(mat3(iModel) * aNormal);
     vObjNormal = aNormal;
     vUv = aUv;
     vParams = iParams;

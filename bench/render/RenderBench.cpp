@@ -1,0 +1,115 @@
+// Frame cost of the board: scene update plus draw submission on the CPU (the GPU's own work,
+// glFinish and the swap, stay outside the timing). "CPU" is this thread's time; with software GL
+// it includes the driver's vertex work, while "Time" also waits for its raster threads.
+// Starts a private Xvfb when there is no display.
+#include "app/DemoComposition.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventSystem.h"
+#include "engine/gfx/GlRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/scene/Scene.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace tilvo::engine;
+
+namespace {
+pid_t xvfb = 0;
+
+// A virtual display for machines without one (CI); software GL either way.
+void EnsureDisplay() {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
+    for (int n = 140; n < 170; ++n) {
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        const std::string display = ":" + std::to_string(n);
+        char xvfbName[] = "Xvfb", screen[] = "-screen", zero[] = "0", geometry[] = "1280x720x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+        std::string d = display;
+        char* argv[] = {xvfbName, d.data(), screen, zero, geometry, nolisten, tcp, nullptr};
+        if (posix_spawnp(&xvfb, "Xvfb", nullptr, nullptr, argv, environ) != 0) return;
+        for (int i = 0; i < 50 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        setenv("DISPLAY", display.c_str(), 1);
+        return;
+    }
+}
+
+void StopDisplay() {
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+}
+
+void RenderFrame(benchmark::State& state, int size) {
+    std::string error;
+    WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.vsync = false;
+    auto window = Window::Open(options, error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    auto renderer = GlRenderer::Create({window->IsGles(), {}}, error);
+    if (!renderer) {
+        state.SkipWithError(("no renderer: " + error).c_str());
+        return;
+    }
+    {
+        EventSystem events;
+        Scene scene;
+        scene.MakeActive();
+        Input input(scene);
+        tilvo::ComposeDemoScene(scene, size, size);
+        for (int i = 0; i < 3; ++i) {  // first frames upload meshes, pictures and text
+            scene.Frame(1.0f / 60.0f);
+            renderer->Render(scene);
+            window->Swap();
+        }
+        for (auto _ : state) {
+            scene.Frame(1.0f / 60.0f);
+            renderer->Render(scene);
+            state.PauseTiming();
+            glFinish();  // software GL rasterises here: the GPU's work, not submission
+            window->Swap();
+            glFinish();
+            state.ResumeTiming();
+        }
+        state.counters["draw_calls"] = renderer->LastFrame().drawCalls;
+        state.counters["instances"] = renderer->LastFrame().instances;
+        scene.Shutdown();
+    }
+    renderer.reset();
+    window.reset();
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(RenderFrame, 4x4, 4)->Name("RenderFrame/4x4")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(RenderFrame, 10x10, 10)->Name("RenderFrame/10x10")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    Log::SetStderrEnabled(false);
+    EnsureDisplay();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopDisplay();
+    SDL_Quit();
+    return 0;
+}
