@@ -153,12 +153,6 @@ int Application::Run() {
             case InputEvent::Kind::FocusLost: s.scene->SendApplicationFocus(false); break;
             case InputEvent::Kind::Paused: s.scene->SendApplicationPause(true); break;
             case InputEvent::Kind::Resumed: s.scene->SendApplicationPause(false); break;
-            case InputEvent::Kind::KeyDown:
-                if (e.key == "F12") wantScreenshot = true;
-                if (e.key == "F1") s.demo.overlay->SetFpsCounterEnabled(!s.demo.overlay->FpsCounterEnabled());
-                if (e.key == "F2") s.demo.overlay->SetMemoryCounterEnabled(!s.demo.overlay->MemoryCounterEnabled());
-                if (e.key == "F3") s.demo.overlay->SetDeviceInfoEnabled(!s.demo.overlay->DeviceInfoEnabled());
-                break;
             default: break;
             }
         }
@@ -174,16 +168,21 @@ int Application::Run() {
                 exitCode = 3;
                 break;
             }
-            for (auto& e : step.events) {
-                if (e.kind == InputEvent::Kind::KeyDown && e.key == "F12") wantScreenshot = true;
-                events.push_back(std::move(e));
-            }
+            for (auto& e : step.events) events.push_back(std::move(e));
         } else {
             const Uint64 now = SDL_GetPerformanceCounter();
             dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f, LongestStep);
             last = now;
         }
-        for (const InputEvent& e : events) DeliverInput(e, *s.input);
+        for (const InputEvent& e : events) {
+            DeliverInput(e, *s.input);
+            if (e.kind != InputEvent::Kind::KeyDown) continue;
+            // Developer keys of the window itself.
+            if (e.key == "F12") wantScreenshot = true;
+            if (e.key == "F1") s.demo.overlay->SetFpsCounterEnabled(!s.demo.overlay->FpsCounterEnabled());
+            if (e.key == "F2") s.demo.overlay->SetMemoryCounterEnabled(!s.demo.overlay->MemoryCounterEnabled());
+            if (e.key == "F3") s.demo.overlay->SetDeviceInfoEnabled(!s.demo.overlay->DeviceInfoEnabled());
+        }
         s.scene->Frame(dt);
         s.renderer->Render(*s.scene);
 

@@ -409,7 +409,11 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
         at.x += column == 0 ? 0.0f : column == 1 ? (d.rect.Size.x - size.x) * 0.5f : d.rect.Size.x - size.x;
         at.y += row == 2 ? 0.0f : row == 1 ? (d.rect.Size.y - size.y) * 0.5f : d.rect.Size.y - size.y;
         if (d.scale == 1.0f) at = glm::round(at);  // whole pixels keep unscaled text crisp
-        UiQuad(Rect{at, size}, d.color, TextureFor(t), 0.0f, 0, 1.0f, fullUv);
+        // A soft drop shadow keeps labels readable over the lit board and bright pictures.
+        const GLuint glyphs = TextureFor(t);
+        const float offset = std::max(1.0f, std::round(d.fontPixels / 18.0f)) * d.scale;
+        UiQuad(Rect{at + Vector2(offset, -offset), size}, Color{0, 0, 0, d.color.a * 0.45f}, glyphs, 0.0f, 0, 1.0f, fullUv);
+        UiQuad(Rect{at, size}, d.color, glyphs, 0.0f, 0, 1.0f, fullUv);
     }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
