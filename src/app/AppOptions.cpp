@@ -30,6 +30,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
         };
         if (a == "--help" || a == "-h") {
             options.help = true;
+        } else if (a == "--gles") {
+            options.gles = true;
         } else if (a == "--script") {
             if (!value(options.scriptFile)) return std::nullopt;
         } else if (a == "--data-dir") {
@@ -59,6 +61,7 @@ std::string AppOptions::Usage() {
            "  --data-dir DIR    where the saves go (default: the per-user data folder)\n"
            "  --window WxH      window size in points (default 1280x720)\n"
            "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
+           "  --gles            draw through OpenGL ES 3.0, as phones do\n"
            "  --help            this text\n"
            "keys: F12 writes a screenshot to the data folder; F1 frame rate, F2 memory, F3 device readouts\n";
 }

@@ -94,6 +94,7 @@ int Application::Run() {
     windowOptions.width = _options.windowWidth;
     windowOptions.height = _options.windowHeight;
     windowOptions.vsync = !player;  // scripted runs go as fast as they can
+    windowOptions.gles = _options.gles;
     std::string error;
     s.window = Window::Open(windowOptions, error);
     if (!s.window) {

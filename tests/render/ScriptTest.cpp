@@ -100,6 +100,8 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     EXPECT_EQ(options->dataDir, "/tmp/d");
     EXPECT_EQ(options->windowWidth, 800);
     EXPECT_EQ(options->windowHeight, 600);
+    EXPECT_FALSE(options->gles);
+    EXPECT_TRUE(AppOptions::Parse({"--gles"}, error)->gles);
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--window", "800"}, {"--window", "80x60x1"}, {"--script"}, {"--fast"}})
         EXPECT_FALSE(AppOptions::Parse(bad, error)) << bad[0];
     EXPECT_TRUE(AppOptions::Parse({"--help"}, error)->help);

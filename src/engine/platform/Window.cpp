@@ -37,7 +37,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = std::string("SDL window: ") + SDL_GetError();
         return nullptr;
     }
-    window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+    if (options.gles) {
+        window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+        window->_gles = window->_context != nullptr;
+    }
+    if (!window->_context) {
+        window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+        window->_gles = false;
+    }
     if (!window->_context) {
         window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
         window->_gles = window->_context != nullptr;

@@ -18,6 +18,7 @@ struct WindowOptions {
     int height = 720;
     std::string title = "Tilvo";
     bool vsync = true;
+    bool gles = false;  // ask for OpenGL ES 3.0 first (what phones run), e.g. to check the shaders
 };
 
 class Window {
