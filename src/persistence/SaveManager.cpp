@@ -16,13 +16,13 @@ namespace tilvo {
 using engine::Clock;
 using engine::Log;
 
-SaveManager::SaveManager(const SaveManagerToken&)
+SaveManager::SaveManager(Token)
     : _localData(std::make_unique<LocalData>()), _remoteData(std::make_unique<RemoteData>()) {}
 
 SaveManager& SaveManager::Current() {
     if (!_current) {
         // Stored before loading, so whatever the load touches already finds the instance.
-        _current = std::make_unique<SaveManager>(SaveManagerToken{});
+        _current = std::make_unique<SaveManager>(Token{});
         _current->Load(SAVE_NAME);
     }
     return *_current;
@@ -205,7 +205,7 @@ void SaveManager::ResolveUser(std::unique_ptr<UserData> user) {
 bool SaveManager::RestoreRemoteData(std::string_view saveData) {
     auto parsed = engine::FromJson<RemoteData>(saveData);
     if (!parsed) {
-        Log::WarningText("SAVEMGR Cannot restore remote data: " + parsed.Error());
+        Log::WarningText("SAVEMGR Cannot restore remote data: " + SerializationManager::JsonErrorForLog(parsed.Error()));
         return false;
     }
     ResolveRemoteData(parsed.TakeValue());

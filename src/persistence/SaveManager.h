@@ -19,9 +19,13 @@
 
 namespace tilvo {
 
-class SaveManagerToken;
-
 class SaveManager {
+    // Lets Current() alone construct the manager while the constructor stays reachable for make_unique.
+    class Token {
+        friend class SaveManager;
+        Token() = default;
+    };
+
 public:
     static constexpr std::string_view SAVE_NAME = "tilvo";  // base name of the save files
 
@@ -52,7 +56,7 @@ public:
     void ClearUserError();   // after every backend answer that reports success
     void Dump() const;       // the local tree
 
-    explicit SaveManager(const SaveManagerToken&);  // only Current() makes one
+    explicit SaveManager(Token);  // only Current() makes one
 
 private:
     void ResolveLocalData(std::unique_ptr<LocalData> load);
@@ -72,12 +76,6 @@ private:
 
     std::unique_ptr<LocalData> _localData;
     std::unique_ptr<RemoteData> _remoteData;
-};
-
-// Lets Current() alone construct the manager while the constructor stays reachable for make_unique.
-class SaveManagerToken {
-    friend class SaveManager;
-    SaveManagerToken() = default;
 };
 
 }  // namespace tilvo

@@ -84,10 +84,15 @@ std::unique_ptr<LocalData> SerializationManager::LoadPlain(const std::string& sa
     const std::vector<std::uint8_t>& bytes = file.Value();
     auto record = engine::FromJson<LocalData>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!record) {
-        LoadFailed(savePath, record.Error());
+        LoadFailed(savePath, JsonErrorForLog(record.Error()));
         return nullptr;
     }
     return record.TakeValue();
+}
+
+std::string SerializationManager::JsonErrorForLog(const std::string& error) {
+    const std::size_t quote = error.find("; last read");
+    return quote == std::string::npos ? error : error.substr(0, quote);
 }
 
 std::vector<std::uint8_t> SerializationManager::Serialize(const LocalData& saveData) {

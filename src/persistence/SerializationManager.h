@@ -46,6 +46,8 @@ public:
     engine::Outcome<std::vector<std::uint8_t>> Encrypt(std::span<const std::uint8_t> payload) const;
     engine::Outcome<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> file) const;
     engine::Outcome<SaveRecord> Open(std::span<const std::uint8_t> file) const;  // decrypt + deserialize
+    // A JSON reader's error without the quoted input it may carry (an account save holds credentials).
+    static std::string JsonErrorForLog(const std::string& error);
 
 private:
     bool WriteSealed(const std::string& savePath, const std::vector<std::uint8_t>& payload);

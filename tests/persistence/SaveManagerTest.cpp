@@ -210,9 +210,11 @@ TEST_F(SaveManagerTest, RestoreRemoteDataTakesOnlyReadableCurrentSaves) {
         {"empty", "", false, "Before"},
         {"not json", "garbage{", false, "Before"},
         {"json array", "[1,2]", false, "Before"},
+        {"cut off", R"({"User":{"Name":"Eve","Password":"hunter2)", false, "Before"},
         {"old version", engine::ToJson(*old), true, "Before"},
         {"current", engine::ToJson(*account), true, "Ada"},
     };
+    LogCapture capture;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool written = std::filesystem::exists(RemotePath());
@@ -222,6 +224,10 @@ TEST_F(SaveManagerTest, RestoreRemoteDataTakesOnlyReadableCurrentSaves) {
     }
     EXPECT_EQ(saves.GetRemoteData().User->AuthToken, "tok-abc");
     EXPECT_EQ(ReadRemote(RemotePath())->User->Name, "Ada");
+    for (const std::string& line : capture.Texts()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;  // not even from a broken text
+        EXPECT_EQ(line.find("tok-abc"), std::string::npos) << line;
+    }
 }
 
 TEST_F(SaveManagerTest, SaveWritesTheAccountFileEvenWhenTheLocalWriteFails) {
