@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 using namespace tilvo::server;
@@ -107,4 +109,20 @@ TEST(Settings, FlagsOverrideTheFileAndPlainHttpStaysOnLoopback) {
     EXPECT_FALSE(Settings::FromCommandLine({"--help"}, message, help));
     EXPECT_TRUE(help);
     EXPECT_NE(message.find("--public-url"), std::string::npos);
+}
+
+TEST(Settings, ReadsTheConfigurationFileAndLetsFlagsWin) {
+    const std::string path = testing::TempDir() + "tilvo-server-settings.json";
+    std::ofstream(path) << R"({"port": 9100, "save-history": 7, "public-url": "https://api.example.test/", "remote-config": {"default.theme": "x"}})";
+    std::string message;
+    bool help = false;
+    auto s = Settings::FromCommandLine({"--config", path, "--port", "9200"}, message, help);
+    std::remove(path.c_str());
+    ASSERT_TRUE(s) << message;
+    EXPECT_EQ(s->Port, 9200);
+    EXPECT_EQ(s->SaveHistory, 7);
+    EXPECT_EQ(s->EffectivePublicUrl(), "https://api.example.test");
+    EXPECT_EQ(s->RemoteConfig["default.theme"], "x");
+    EXPECT_FALSE(Settings::FromCommandLine({"--config", path + ".missing"}, message, help));
+    EXPECT_FALSE(Settings::FromCommandLine({"--no-such-flag", "1"}, message, help));
 }
