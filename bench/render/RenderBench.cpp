@@ -2,7 +2,11 @@
 // glFinish and the swap, stay outside the timing). "CPU" is this thread's time; with software GL
 // it includes the driver's vertex work, while "Time" also waits for its raster threads.
 // Starts a private Xvfb when there is no display.
-#include "app/DemoComposition.h"
+#include "app/BoardTemplates.h"
+#include "app/QuickStart.h"
+#include "engine/runtime/EngineRuntime.h"
+#include "game/GameMaster.h"
+#include "persistence/SaveManager.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventSystem.h"
 #include "engine/gfx/GlRenderer.h"
@@ -72,11 +76,14 @@ void RenderFrame(benchmark::State& state, int size) {
         return;
     }
     {
-        EventSystem events;
+        const auto folder = std::filesystem::temp_directory_path() / ("tilvo-render-bench-" + std::to_string(::getpid()));
+        tilvo::SaveManager::SetDataFolder(folder);
+        tilvo::SaveManager::ResetForTests();
         Scene scene;
         scene.MakeActive();
-        Input input(scene);
-        tilvo::ComposeDemoScene(scene, size, size);
+        EngineRuntime runtime(scene, {.Network = false});
+        tilvo::ComposeQuickStartScene(scene, {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Bench", "Normal", size, size)});
+        for (int i = 0; i < 90; ++i) scene.Frame(1.0f / 60.0f);  // start-up, then the board grows in
         for (int i = 0; i < 3; ++i) {  // first frames upload meshes, pictures and text
             scene.Frame(1.0f / 60.0f);
             renderer->Render(scene);
@@ -94,6 +101,8 @@ void RenderFrame(benchmark::State& state, int size) {
         state.counters["draw_calls"] = renderer->LastFrame().drawCalls;
         state.counters["instances"] = renderer->LastFrame().instances;
         scene.Shutdown();
+        tilvo::SaveManager::ResetForTests();
+        std::filesystem::remove_all(folder);
     }
     renderer.reset();
     window.reset();

@@ -1,18 +1,19 @@
 #include "app/Application.h"
 
-#include "app/DemoComposition.h"
+#include "app/BoardTemplates.h"
+#include "app/PieceLocator.h"
+#include "app/QuickStart.h"
 #include "app/Screenshot.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/GlRenderer.h"
-#include "engine/events/EventSystem.h"
-#include "engine/gestures/GestureSystem.h"
-#include "engine/input/Input.h"
+#include "engine/runtime/EngineRuntime.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
+#include "persistence/SaveManager.h"
 
 #include <SDL.h>
 
@@ -41,10 +42,9 @@ struct Application::State {
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<Scene> scene;
-    std::unique_ptr<Input> input;  // before gestures: its frame hook must run first
-    std::unique_ptr<GestureSystem> gestures;
-    std::unique_ptr<EventSystem> events;
-    DemoScene demo;
+    std::unique_ptr<EngineRuntime> runtime;  // input, gestures, events, tweens, web requests
+    GameScene game;
+    PerformanceOverlay* overlay = nullptr;
     std::string dataDir;
     int screenshotCount = 0;
 };
@@ -56,9 +56,7 @@ Application::~Application() {
         _state->scene->SendApplicationQuit();
         _state->scene->Shutdown();
     }
-    _state->gestures.reset();
-    _state->input.reset();
-    _state->events.reset();
+    _state->runtime.reset();
     _state->scene.reset();
     _state->renderer.reset();  // GL objects go while the context still lives
     _state->window.reset();
@@ -113,13 +111,15 @@ int Application::Run() {
         return 1;
     }
 
+    SaveManager::SetDataFolder(s.dataDir);
     s.scene = std::make_unique<Scene>();
     s.scene->MakeActive();
-    s.events = std::make_unique<EventSystem>();
-    s.input = std::make_unique<Input>(*s.scene);
-    s.gestures = std::make_unique<GestureSystem>(*s.scene, *s.input);
-    s.demo = ComposeDemoScene(*s.scene);
-    s.demo.overlay->SetRendererDescription(s.renderer->Description());
+    EngineRuntimeOptions runtimeOptions;
+    if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
+    s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
+    s.game = ComposeQuickStartScene(*s.scene, GameBoards());
+    s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
+    s.overlay->SetRendererDescription(s.renderer->Description());
 
     auto toScreen = [&s](float x, float y) {
         int w = 1, h = 1;
@@ -176,13 +176,13 @@ int Application::Run() {
             last = now;
         }
         for (const InputEvent& e : events) {
-            DeliverInput(e, *s.input);
+            DeliverInput(e, s.runtime->GetInput());
             if (e.kind != InputEvent::Kind::KeyDown) continue;
             // Developer keys of the window itself.
             if (e.key == "F12") wantScreenshot = true;
-            if (e.key == "F1") s.demo.overlay->SetFpsCounterEnabled(!s.demo.overlay->FpsCounterEnabled());
-            if (e.key == "F2") s.demo.overlay->SetMemoryCounterEnabled(!s.demo.overlay->MemoryCounterEnabled());
-            if (e.key == "F3") s.demo.overlay->SetDeviceInfoEnabled(!s.demo.overlay->DeviceInfoEnabled());
+            if (e.key == "F1") s.overlay->SetFpsCounterEnabled(!s.overlay->FpsCounterEnabled());
+            if (e.key == "F2") s.overlay->SetMemoryCounterEnabled(!s.overlay->MemoryCounterEnabled());
+            if (e.key == "F3") s.overlay->SetDeviceInfoEnabled(!s.overlay->DeviceInfoEnabled());
         }
         s.scene->Frame(dt);
         s.renderer->Render(*s.scene);

@@ -15,7 +15,7 @@ namespace tilvo {
 using namespace engine;
 
 namespace {
-constexpr float PieceThickness = 0.12f;
+constexpr float PieceThickness = 0.24f;
 constexpr float PieceFill = 0.93f;  // of a cell; the rest is the gap that shows the core
 
 struct Face {
@@ -28,6 +28,7 @@ constexpr Face Faces[6] = {{{0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},  {{0
 
 GameObject& BuildCube(Scene& scene, Transform* parent, int rows, int columns) {
     GameObject& board = scene.CreateObject(fmt::format("Board{}x{}", rows, columns), parent);
+    board.GetTransform().localScale = Vector3(0);  // grows in when the game shows it
     const int across = std::max(rows, columns);
     const float pitch = BoardEdge / static_cast<float>(across);
     const float tile = pitch * PieceFill;
@@ -40,7 +41,7 @@ GameObject& BuildCube(Scene& scene, Transform* parent, int rows, int columns) {
     coreRenderer.SetSharedMaterial(coreMaterial);
     core.AddComponent<BoxCollider>().size = Vector3(BoardEdge);
 
-    const MeshPtr pieceMesh = Mesh::Box({tile, tile, PieceThickness}, 0.02f);
+    const MeshPtr pieceMesh = Mesh::Box({tile, tile, PieceThickness}, 0.04f);
     auto pieceMaterial = std::make_shared<Material>("Piece");
     pieceMaterial->SetColor("Color", Color::Rgba8(52, 132, 196));
     pieceMaterial->SetFloat(PieceHelper::Transition, 0.0f);

@@ -9,8 +9,8 @@
 
 namespace tilvo {
 
-// Edge of every board cube, so one camera distance suits them all.
-inline constexpr float BoardEdge = 2.0f;
+// Edge of every board cube, so one camera distance suits them all (shown at half scale).
+inline constexpr float BoardEdge = 4.0f;
 
 // The template of a cube board with the given pieces per face (at most 10 x 10).
 engine::Scene::Template CubeBoardTemplate(int rows, int columns);

@@ -1,4 +1,9 @@
-#include "app/DemoComposition.h"
+#include "app/BoardTemplates.h"
+#include "app/PieceLocator.h"
+#include "app/QuickStart.h"
+#include "engine/runtime/EngineRuntime.h"
+#include "game/GameMaster.h"
+#include "persistence/SaveManager.h"
 #include "engine/core/Screen.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/DrawListBuilder.h"
@@ -12,6 +17,9 @@
 #include "engine/ui/UiImage.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 using namespace tilvo::engine;
 
@@ -98,23 +106,23 @@ TEST(DrawListBuilderTest, InterfaceDrawsCanvasesBySortingOrderWithGroupAlpha) {
 }
 
 TEST(DrawListBuilderTest, TheTemporaryCompositionDrawsEveryPieceAndFindsFrontPieces) {
+    const auto folder = std::filesystem::temp_directory_path() / ("tilvo-draw-" + std::to_string(::getpid()));
+    tilvo::SaveManager::SetDataFolder(folder);
+    tilvo::SaveManager::ResetForTests();
     HeadlessPlayer player;
-    tilvo::ComposeDemoScene(player.GetScene(), 4, 4);
-    player.Step(2);
+    EngineRuntime runtime(player.GetScene(), {.Network = false});
+    tilvo::ComposeQuickStartScene(player.GetScene(),
+                                  {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)});
+    player.RunFor(1.2f);  // start-up, then the board grows in
     NullRenderer renderer;
     renderer.Render(player.GetScene());
     EXPECT_EQ(renderer.LastFrame().instances, 6 * 4 * 4 + 1) << "every piece and the core";
     EXPECT_TRUE(tilvo::LocatePiece(player.GetScene(), "000").has_value()) << "the front face faces the camera";
     EXPECT_FALSE(tilvo::LocatePiece(player.GetScene(), "200").has_value()) << "the back face does not";
     EXPECT_FALSE(tilvo::LocatePiece(player.GetScene(), "nope").has_value());
-}
-
-TEST(GroupThousandsTest, SeparatesGroupsOfThree) {
-    EXPECT_EQ(tilvo::GroupThousands(0), "0");
-    EXPECT_EQ(tilvo::GroupThousands(999), "999");
-    EXPECT_EQ(tilvo::GroupThousands(1234), "1,234");
-    EXPECT_EQ(tilvo::GroupThousands(1234567), "1,234,567");
-    EXPECT_EQ(tilvo::GroupThousands(-10000), "-10,000");
+    player.Quit();
+    tilvo::SaveManager::ResetForTests();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DrawListBuilderTest, LiveParticlesAreDrawnTintedByTheirMaterial) {

@@ -32,7 +32,7 @@ export DISPLAY=$display
 
 cat >"$out/run.script" <<SCRIPT
 # Let the first frames settle, then turn two front pieces up.
-wait 0.5
+wait 1.5
 screenshot $out/start.png
 tap-piece 000
 wait 0.6

@@ -1,4 +1,5 @@
 #include "engine/core/Credentials.h"
+#include "engine/core/Culture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -61,4 +62,10 @@ TEST(Clock, TicksCountFromYearOneAndCanBeSet) {
     EXPECT_EQ(Clock::UtcNowTicks(), 42);
     Clock::SetUtcNow(nullptr);
     EXPECT_GE(Clock::UtcNowTicks(), now);
+}
+
+TEST(Culture, GroupsDigitsInThrees) {
+    const std::vector<std::pair<std::int64_t, std::string>> cases{
+        {0, "0"}, {999, "999"}, {1234, "1,234"}, {1234567, "1,234,567"}, {-10000, "-10,000"}, {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(Culture::FormatGrouped(value), text);
 }
