@@ -21,7 +21,7 @@ std::string StatusHandler::BuildConfigReply(const Settings& settings) {
     }
     Json reply = Reply::Success();
     reply["assignmentId"] = assignment;
-    reply["config"] = config;
+    reply["settings"] = config;  // the shape docs/remote-config.md gives the game's configuration service
     return reply.dump();
 }
 

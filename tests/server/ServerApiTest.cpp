@@ -396,7 +396,7 @@ TEST_F(ServerOps, ConfigHealthAndUnavailableLinks) {
     auto server = Start({"--public-url", "https://api.example.test/", "--remote-config", R"({"default.theme":"tilvo.theme.animals"})"});
     const json config = server->Get("/config");
     ASSERT_EQ(config["error"], 0);
-    const json& c = config["config"];
+    const json& c = config["settings"];
     EXPECT_EQ(c["default.theme"], "tilvo.theme.animals");
     EXPECT_EQ(c["feature.internal_backend.endpoint"], "https://api.example.test");
     EXPECT_EQ(c["feature.internal_analytics.endpoint"], "https://api.example.test/downloads/images/pixel.png");
