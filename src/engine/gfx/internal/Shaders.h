@@ -46,10 +46,10 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 worldPos, float gloss) {
     vec3 l = -normalize(uLightDir);
     vec3 v = normalize(uCameraPos - worldPos);
     float diffuse = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * gloss;
+    float specular = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * gloss;
     // A soft fill from the viewer keeps faces turned from the sun readable.
     float fill = max(dot(n, v), 0.0) * 0.22;
-    return albedo * (uAmbient + uLightColor * diffuse + vec3(fill)) + uLightColor * spec;
+    return albedo * (uAmbient + uLightColor * diffuse + vec3(fill)) + uLightColor * specular;
 }
 )";
 
