@@ -16,6 +16,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
+#include "identity/IdentityManager.h"
 #include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
@@ -92,6 +93,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     // The game manager's object with its sibling managers.
     GameObject& managerObject = scene.CreateObject("GameManager");
     out.audioManager = &managerObject.AddComponent<AudioManager>();
+    managerObject.AddComponent<IdentityManager>();
     out.themeManager = &managerObject.AddComponent<ThemeManager>();
     auto& vfx = managerObject.AddComponent<VFXManager>();
     GameObject& fxObject = scene.CreateObject("GameOverFx");

@@ -2,6 +2,8 @@
 
 #include "analytics/TilvoAnalytics.h"
 #include "audio/AudioManager.h"
+#include "backend/Environment.h"
+#include "backend/TilvoApi.h"
 #include "backend/TilvoUser.h"
 #include "backend/TilvoUtilities.h"
 #include "board/PieceHelper.h"
@@ -18,6 +20,7 @@
 #include "game/GameMaster.h"
 #include "game/GameStats.h"
 #include "game/GameStatsManager.h"
+#include "identity/IdentityManager.h"
 #include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
@@ -44,8 +47,10 @@ GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
     Log::Info("AWAKE GameManager...");
+    Environment::Current().Dump();
     engine::GameObject& self = GetGameObject();
     audioManager = self.GetComponent<AudioManager>();
+    identityManager = self.GetComponent<IdentityManager>();
     themeManager = self.GetComponent<ThemeManager>();
     vfxManager = self.GetComponent<VFXManager>();
     screenManager = GetScene().FindObjectOfType<ScreenManager>(true);
@@ -68,7 +73,10 @@ engine::Routine GameManager::StartAfterSettings() {
     }
     Log::Info("Waiting is over; Proceeding with RealStart...");
     DoOneOff();
+    TilvoApi::Current().Init();
     TilvoAnalytics::Current().AppStart();
+    // The sign-in listeners (Facebook everywhere, Apple on iOS, Google on Android) come with them.
+    if (identityManager) identityManager->Init();
     if (themeManager) {
         themeManager->CollectThemes();
         themeManager->RetrieveThemeList();

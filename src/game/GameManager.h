@@ -19,6 +19,7 @@ namespace tilvo {
 
 class AudioManager;
 class GameData;
+class IdentityManager;
 class ScreenManager;
 class ThemeManager;
 class VFXManager;
@@ -40,6 +41,7 @@ public:
     float IGADuration = 0.75f;
 
     AudioManager* audioManager = nullptr;
+    IdentityManager* identityManager = nullptr;
     VFXManager* vfxManager = nullptr;
     ThemeManager* themeManager = nullptr;
     ScreenManager* screenManager = nullptr;

@@ -98,6 +98,7 @@ protected:
         player->Step();
     }
 
+    engine::LogCapture startupLog;  // constructed before SetUp: sees the whole start-up
     std::filesystem::path dataFolder;
     std::unique_ptr<engine::HeadlessPlayer> player;
     std::unique_ptr<engine::EngineRuntime> runtime;

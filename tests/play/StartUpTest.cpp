@@ -1,0 +1,68 @@
+#include "PlayFixture.h"
+
+#include "analytics/TilvoAnalytics.h"
+#include "backend/Environment.h"
+#include "backend/TilvoApi.h"
+#include "backend/TilvoUser.h"
+#include "ui/ScreenManager.h"
+
+#include <algorithm>
+
+using namespace tilvo;
+using namespace tilvo::testing;
+
+namespace {
+template <class List>
+bool Has(const List& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+}  // namespace
+
+TEST_F(PlayFixture, StartUpWaitsForTheConfigurationThenReachesTheMainMenu) {
+    const auto lines = startupLog.Texts();
+    const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+    ASSERT_TRUE(Has(lines, "AWAKE GameManager..."));
+    EXPECT_LT(at("AWAKE GameManager..."), at("GameMaster Init..."));
+    EXPECT_LT(at("GameMaster Init..."), at("START GameManager..."));
+    EXPECT_LT(at("START GameManager..."), at("Waiting is over; Proceeding with RealStart..."));
+    EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("GotoMainMenu()"));
+    EXPECT_GT(Environment::Current().DumpCount(), 0);
+    EXPECT_GT(TilvoApi::Current().InitCount(), 0);
+    EXPECT_TRUE(Has(TilvoAnalytics::Current().Reports, "AppStart"));
+    EXPECT_TRUE(Has(TilvoUser::Current().Requests, "Signin"));
+    EXPECT_EQ(game.screenManager->Requests().back(), "PushMainMenu");
+    EXPECT_EQ(State().State, GameState::GameStates::MainMenu);
+}
+
+TEST_F(PlayFixture, LosingFocusWritesBothSavesAndAContinuedGameKeepsItsPieces) {
+    Manager().StartGame();
+    player->RunFor(1.0f);
+    const auto [a, b] = ClosedPair();
+    TapPiece(a);
+    TapPiece(b);
+    ASSERT_EQ(Game().matches, 1);
+    player->SetFocus(false);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder / "saves" / "tilvo.local.save"));
+    EXPECT_TRUE(std::filesystem::exists(dataFolder / "saves" / "tilvo.remote.save"));
+
+    // The next run loads the saves and continues: same pictures, the found pair open.
+    std::map<std::string, int> pictures;
+    for (const auto& [name, data] : *Game().pieces) pictures[name] = data.pictureIndex;
+    player->Quit();
+    runtime.reset();
+    player.reset();
+    SaveManager::ResetForTests();
+    GameState::Current() = GameState();
+    player = std::make_unique<engine::HeadlessPlayer>(Step);
+    runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
+    game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, GameBoards());
+    player->Step(2);
+    Manager().StartGame();
+    EXPECT_EQ(Game().matches, 1);
+    EXPECT_EQ(Game().moves, 1);
+    EXPECT_EQ(game.matchesText->Text(), "Matches: 1/12");
+    for (const auto& [name, picture] : pictures) EXPECT_EQ(Piece(name).GetPictureIndex(), picture) << name;
+    EXPECT_TRUE(Piece(a).IsOpen());
+    EXPECT_TRUE(Piece(b).IsOpen());
+    EXPECT_EQ(State().RunState, GameState::RunStates::WaitingFirstSelection);
+}
