@@ -1,5 +1,7 @@
 #include "engine/scene/MathTypes.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,5 +46,9 @@ float AngleBetweenDegrees(const Quaternion& a, const Quaternion& b) {
     const float d = std::min(std::abs(glm::dot(a, b)), 1.0f);
     return glm::degrees(2.0f * std::acos(d));
 }
+
+std::string ToText(const Vector2& v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); }
+std::string ToText(const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+std::string ToText(const Quaternion& q) { return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w); }
 
 }  // namespace tilvo::engine

@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <string>
+
 namespace tilvo::engine {
 
 using Vector2 = glm::vec2;
@@ -29,5 +31,10 @@ Quaternion AngleAxisDegrees(float degrees, const Vector3& axis);
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = VectorUp);
 Quaternion Slerp(const Quaternion& from, const Quaternion& to, float t);  // t clamped to [0, 1]
 float AngleBetweenDegrees(const Quaternion& a, const Quaternion& b);
+
+// The engine's text form of vectors and rotations for logs: "(1.00, 2.00, 3.00)".
+std::string ToText(const Vector2& v);
+std::string ToText(const Vector3& v);
+std::string ToText(const Quaternion& q);  // "(x, y, z, w)"
 
 }  // namespace tilvo::engine
