@@ -1,0 +1,116 @@
+#include "themes/UrlCache.h"
+
+#include "engine/core/Credentials.h"
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
+#include "engine/net/WebRequests.h"
+
+namespace tilvo {
+
+using engine::Log;
+
+bool UrlCache::GetEntry(const std::string& url, EntryType type, Callback cb) {
+    if (CacheEntry* entry = Cache.Find(url)) {
+        switch (entry->state) {
+            case EntryState::Error:
+                Log::WarningText("URLCACHE Error for " + url);
+                cb(true, nullptr);
+                break;
+            case EntryState::Retrieved: {
+                Log::InfoText("URLCACHEHIT " + url + " found in cache");
+                const Value value{entry->text, entry->texture};
+                cb(false, &value);
+                break;
+            }
+            case EntryState::Retrieving:
+                entry->callbacks.push_back(std::move(cb));
+                break;
+            default:
+                Log::WarningText("URLCACHE Unexpected cache entry state for " + url);
+                cb(true, nullptr);
+                break;
+        }
+        return true;
+    }
+    Log::InfoText("URLCACHEMISS " + url);
+    CacheEntry entry;
+    entry.type = type;
+    entry.state = EntryState::Retrieving;
+    entry.callbacks.push_back(std::move(cb));
+    Cache.Add(url, std::move(entry));
+    if (type == EntryType::Text) {
+        StartRoutine(RetrieveText(url));
+    } else if (type == EntryType::Texture) {
+        StartRoutine(RetrieveTexture(url));
+    } else {
+        Log::WarningText("URLCACHE Unexpected cache entry type for " + url);
+    }
+    return true;
+}
+
+void UrlCache::ReportSuccess(CacheEntry& entry) {
+    entry.state = EntryState::Retrieved;
+    // Callbacks may ask for more URLs, which adds entries: work on a copy of what is waiting.
+    const auto callbacks = std::move(entry.callbacks);
+    entry.callbacks.clear();
+    const Value value{entry.text, entry.texture};
+    for (const auto& cb : callbacks) cb(false, &value);
+}
+
+void UrlCache::ReportFailure(CacheEntry& entry) {
+    entry.state = EntryState::Error;
+    const auto callbacks = std::move(entry.callbacks);
+    entry.callbacks.clear();
+    for (const auto& cb : callbacks) cb(true, nullptr);
+}
+
+engine::Routine UrlCache::RetrieveTexture(std::string url) {
+    Log::InfoText("URLCACHE Retrieving texture from " + engine::MaskCredentials(url));
+    auto* web = engine::Services::Get<engine::WebRequests>();
+    if (!web) {
+        Log::ErrorText("URLCACHE No web requests in this process");
+        if (CacheEntry* entry = Cache.Find(url)) ReportFailure(*entry);
+        co_return;
+    }
+    const auto request = web->GetPicture(url);
+    co_await engine::WaitFor(request);
+    CacheEntry* entry = Cache.Find(url);
+    if (!entry) co_return;
+    if (request->Succeeded()) {
+        Log::Info("URLCACHE Texture retrieveid from {0}, {1} bytes", engine::MaskCredentials(url), request->Text().size());
+        engine::Image picture = request->TakePicture();
+        if (picture.Empty()) {
+            Log::Error("URLCACHE Error retrieving {0}: {1}", engine::MaskCredentials(url), "the body is not a picture");
+            ReportFailure(*entry);
+            co_return;
+        }
+        entry->texture = engine::Texture::Create(url, std::move(picture));
+        ReportSuccess(*entry);
+    } else {
+        Log::ErrorText("URLCACHE " + request->Error());
+        ReportFailure(*entry);
+    }
+}
+
+engine::Routine UrlCache::RetrieveText(std::string url) {
+    auto* web = engine::Services::Get<engine::WebRequests>();
+    if (!web) {
+        Log::ErrorText("URLCACHE No web requests in this process");
+        if (CacheEntry* entry = Cache.Find(url)) ReportFailure(*entry);
+        co_return;
+    }
+    const auto request = web->Get(url);
+    co_await engine::WaitFor(request);
+    CacheEntry* entry = Cache.Find(url);
+    if (!entry) co_return;
+    if (request->Succeeded()) {
+        Log::InfoText("URLCACHE Text retrieveid from " + engine::MaskCredentials(url));
+        entry->text = request->Text();
+        ReportSuccess(*entry);
+    } else {
+        Log::ErrorText("URLCACHE " + request->Error());
+        ReportFailure(*entry);
+    }
+}
+
+}  // namespace tilvo

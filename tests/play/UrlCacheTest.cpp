@@ -1,0 +1,123 @@
+#include "app/Screenshot.h"
+#include "app/TestTheme.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/EngineRuntime.h"
+#include "engine/scene/HeadlessPlayer.h"
+#include "themes/UrlCache.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace tilvo;
+using namespace tilvo::engine;
+
+namespace {
+std::string PngBytes() {
+    const auto path = std::filesystem::temp_directory_path() / ("tilvo-urlcache-" + std::to_string(::getpid()) + ".png");
+    std::string why;
+    EXPECT_TRUE(SavePng(GenerateTestPicture(1, 16), path.string(), why)) << why;
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::filesystem::remove(path);
+    return bytes.str();
+}
+
+class UrlCacheFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        png = PngBytes();
+        server.Get("/pic.png", [this](const httplib::Request&, httplib::Response& res) {
+            ++downloads;
+            res.set_content(png, "image/png");
+        });
+        server.Get("/note.txt", [this](const httplib::Request&, httplib::Response& res) {
+            ++downloads;
+            res.set_content("hello", "text/plain");
+        });
+        server.set_keep_alive_max_count(1);  // no idle connection holds the server at stop
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cache = &player.GetScene().CreateObject("UrlCache").AddComponent<UrlCache>();
+    }
+    void TearDown() override {
+        server.stop();
+        thread.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    void RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            player.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    HeadlessPlayer player{1.0f / 60.0f};
+    EngineRuntime runtime{player.GetScene()};
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string png;
+    std::atomic<int> downloads{0};
+    UrlCache* cache = nullptr;
+};
+}  // namespace
+
+TEST_F(UrlCacheFixture, RequestsDuringADownloadShareItAndLaterOnesAreHits) {
+    LogCapture log;
+    std::vector<std::pair<int, TexturePtr>> answers;
+    for (int who : {1, 2}) {
+        cache->GetEntry(Url("/pic.png"), UrlCache::EntryType::Texture, [&answers, who](bool error, const UrlCache::Value* value) {
+            EXPECT_FALSE(error);
+            answers.emplace_back(who, value ? value->texture : nullptr);
+        });
+    }
+    RunUntil([&] { return answers.size() == 2; });
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].first, 1);
+    EXPECT_EQ(answers[1].first, 2);
+    ASSERT_NE(answers[0].second, nullptr);
+    EXPECT_EQ(answers[0].second, answers[1].second);
+    EXPECT_EQ(answers[0].second->Width(), 16);
+    EXPECT_EQ(downloads, 1);
+
+    bool answeredAtOnce = false;
+    cache->GetEntry(Url("/pic.png"), UrlCache::EntryType::Texture, [&](bool error, const UrlCache::Value*) { answeredAtOnce = !error; });
+    EXPECT_TRUE(answeredAtOnce);
+    EXPECT_TRUE(log.Contains("URLCACHEHIT " + Url("/pic.png") + " found in cache"));
+    EXPECT_EQ(downloads, 1);
+
+    std::string text;
+    cache->GetEntry(Url("/note.txt"), UrlCache::EntryType::Text, [&](bool, const UrlCache::Value* value) { text = value ? value->text : "?"; });
+    RunUntil([&] { return !text.empty(); });
+    EXPECT_EQ(text, "hello");
+}
+
+TEST_F(UrlCacheFixture, AFailedUrlFailsAtOnceAfterwardsAndCaseMatters) {
+    LogCapture log;
+    int failures = 0;
+    auto count = [&](bool error, const UrlCache::Value* value) {
+        EXPECT_TRUE(error);
+        EXPECT_EQ(value, nullptr);
+        ++failures;
+    };
+    cache->GetEntry(Url("/missing.png"), UrlCache::EntryType::Texture, count);
+    RunUntil([&] { return failures == 1; });
+    ASSERT_EQ(failures, 1);
+    EXPECT_EQ(cache->Find(Url("/missing.png"))->state, UrlCache::EntryState::Error);
+    cache->GetEntry(Url("/missing.png"), UrlCache::EntryType::Texture, count);
+    EXPECT_EQ(failures, 2);  // at once, no new download
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "URLCACHE Error for " + Url("/missing.png")));
+
+    cache->GetEntry(Url("/PIC.png"), UrlCache::EntryType::Texture, count);
+    RunUntil([&] { return failures == 3; });
+    EXPECT_EQ(cache->Size(), 2u);
+    EXPECT_EQ(downloads, 0);
+}
