@@ -30,4 +30,6 @@ if(TILVO_PROBE_URL STREQUAL "")
 else()
   set(TILVO_PROBE_URL_EFFECTIVE "${TILVO_PROBE_URL}")
 endif()
+# Built game content (theme asset groups) lands here; the game reads it unless told otherwise.
+set(TILVO_CONTENT_BUILD_DIR ${PROJECT_BINARY_DIR}/content)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

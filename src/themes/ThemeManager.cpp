@@ -1,14 +1,162 @@
 #include "themes/ThemeManager.h"
 
+#include "board/BoardSO.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/AssetLoader.h"
+#include "game/GameManager.h"
+#include "game/GameMaster.h"
+#include "persistence/SaveManager.h"
+#include "ui/ScreenManager.h"
+
+#include <algorithm>
 
 namespace tilvo {
 
-std::shared_ptr<ThemeSO> ThemeManager::GetThemeSO(const std::string& themeId) const {
-    for (const auto& theme : _themes)
-        if (theme->ThemeId == themeId) return theme;
-    engine::Log::WarningText("THEMEMGR Theme not found: " + themeId);
+using engine::Log;
+
+void ThemeManager::Awake() {
+    Log::Info("THEMEMGR AWAKE...");
+    gameManager = GetScene().FindObjectOfType<GameManager>(true);
+    screenManager = GetScene().FindObjectOfType<ScreenManager>(true);
+}
+
+void ThemeManager::SaveLocal() { SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME); }
+
+std::vector<ThemeData>& ThemeManager::GetThemeList() { return SaveManager::Current().GetLocalData().Themes; }
+
+ThemeData* ThemeManager::FindRecord(const std::string& themeId) {
+    auto& themes = GetThemeList();
+    const auto it = std::find_if(themes.begin(), themes.end(), [&](const ThemeData& t) { return t.themeId == themeId; });
+    return it == themes.end() ? nullptr : &*it;
+}
+
+void ThemeManager::CollectThemes() {
+    AddThemeLabel(std::string(GameMaster::THMES_LABEL_BUILTIN));
+    const auto labels = SaveManager::Current().GetLocalData().ThemeLabels;  // a copy: loading adds labels
+    for (const auto& label : labels) DownloadTheme(label);
+}
+
+void ThemeManager::RetrieveThemeList() {
+    Log::Info("THEMEMGR Retrieving themes from server...");
+    // The backend's list is merged once the backend client lands; until then the catalogue is
+    // what the theme assets and the last run's save hold.
+}
+
+void ThemeManager::RealStart() {
+    CollectThemes();
+    RetrieveThemeList();
+}
+
+std::shared_ptr<ThemeSO> ThemeManager::ThemeFromAsset(engine::LoadedAsset& asset) {
+    auto theme = std::make_shared<ThemeSO>();
+    theme->AssetName = asset.Name;
+    theme->ThemeId = asset.Manifest.value("themeId", "");
+    theme->Name = asset.Manifest.value("name", asset.Name);
+    theme->Description = asset.Manifest.value("description", "");
+    for (std::size_t i = 0; i < asset.Pictures.size(); ++i)
+        theme->Pictures.push_back(engine::Texture::Create(theme->ThemeId + "/" + std::to_string(i), std::move(asset.Pictures[i])));
+    if (!asset.Thumbnail.Empty()) theme->Thumbnail = engine::Texture::Create(theme->ThemeId + "/thumbnail", std::move(asset.Thumbnail));
+    return theme;
+}
+
+void ThemeManager::DownloadTheme(const std::string& label) {
+    auto* loader = engine::AssetLoader::Current();
+    if (!loader) return;
+    const auto self = GetHandleAs<ThemeManager>();
+    loader->LoadLabel(label, [self, label](engine::LoadedAsset& asset) {
+        ThemeManager* manager = self.Get();
+        if (!manager) return;
+        auto theme = ThemeFromAsset(asset);
+        if (theme->ThemeId.empty()) return;
+        Log::InfoText("THEMEMGR Remote Theme " + label + "/" + theme->ThemeId + " loaded");
+        manager->AddThemeSO(std::move(theme));
+        manager->AddThemeLabel(label);
+    });
+}
+
+void ThemeManager::AddThemeLabel(const std::string& label) {
+    auto& labels = SaveManager::Current().GetLocalData().ThemeLabels;
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+    SaveLocal();
+}
+
+void ThemeManager::AddThemeSO(std::shared_ptr<ThemeSO> themeSO) {
+    const std::string id = themeSO->ThemeId;
+    ThemesSO[id] = themeSO;
+    if (IsThemeInLocalData(id)) {
+        UpdateTheme(*themeSO);
+        return;
+    }
+    Log::InfoText("THEMEMGR SO Adding " + id + " to local data...");
+    GetThemeList().emplace_back(*themeSO);
+    SaveLocal();
+}
+
+void ThemeManager::ClearLocalThemeList() {
+    Log::Info("THEMEMGR Clearing current theme list...");
+    GetThemeList().clear();
+    SaveLocal();
+}
+
+bool ThemeManager::IsThemeInLocalData(const std::string& themeId) const {
+    Log::InfoText("THEMEMGR Checking for " + themeId + " in local data...");
+    const auto& themes = SaveManager::Current().GetLocalData().Themes;
+    const bool found = std::any_of(themes.begin(), themes.end(), [&](const ThemeData& t) { return t.themeId == themeId; });
+    Log::InfoText("THEMEMGR " + themeId + (found ? " FOUND in local data..." : " NOT FOUND in local data..."));
+    return found;
+}
+
+bool ThemeManager::UpdateTheme(const ThemeSO& themeSO) {
+    ThemeData* record = FindRecord(themeSO.ThemeId);
+    if (!record) return false;
+    record->Update(themeSO);
+    SaveLocal();
+    return true;
+}
+
+bool ThemeManager::HasThemeData(const std::string& themeId) const {
+    const auto& themes = SaveManager::Current().GetLocalData().Themes;
+    return std::any_of(themes.begin(), themes.end(), [&](const ThemeData& t) { return t.themeId == themeId; });
+}
+
+ThemeData* ThemeManager::GetThemeData(const std::string& themeId) {
+    if (ThemeData* record = FindRecord(themeId)) return record;
+    Log::WarningText("THEMEMGR NO ThemeData found for " + themeId);
     return nullptr;
+}
+
+std::shared_ptr<ThemeSO> ThemeManager::GetThemeSO(const std::string& themeId) const {
+    const auto it = ThemesSO.find(themeId);
+    if (it != ThemesSO.end()) return it->second;
+    Log::WarningText("THEMEMGR NO ThemeSO found for " + themeId);
+    return nullptr;
+}
+
+std::optional<std::string> ThemeManager::GetThemeName(const std::string& themeId) {
+    const ThemeData* record = GetThemeData(themeId);
+    return record ? std::optional<std::string>(record->name) : std::nullopt;
+}
+
+std::vector<std::string> ThemeManager::GetValidThemes(const BoardSO& board, const std::string& /*mode*/) {
+    std::vector<std::string> ids;
+    for (const ThemeData& theme : GetThemeList()) {
+        if (!theme.inServerList) Log::InfoText("THEMEMGR Theme " + theme.themeId + " NOT enabled/received from server;");
+        if (theme.pictureCount < board.MatchCount()) {
+            Log::Info("THEMEMGR Theme {0} NOT HAVE enough pictures; board needs {1}", theme.themeId, board.MatchCount());
+            continue;
+        }
+        Log::InfoText("THEMEMGR Adding " + theme.themeId + " to list");
+        ids.push_back(theme.themeId);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::string> ThemeManager::GetValidThemes(const std::string& boardId, const std::string& mode) {
+    const BoardSO* board = gameManager ? gameManager->GetBoardSO(boardId) : nullptr;
+    if (!board) return {};
+    return GetValidThemes(*board, mode);
 }
 
 }  // namespace tilvo

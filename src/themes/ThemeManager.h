@@ -1,26 +1,59 @@
-// The theme catalogue. Until the catalogue work lands it knows the theme assets it was given
-// (the built-in group) and finds them by id.
+// The theme catalogue: every theme the player can choose, merged by id from the loaded theme
+// assets and the backend's theme list, kept as records in the local save.
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "themes/ThemeData.h"
 #include "themes/ThemeSO.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace tilvo::engine {
+struct LoadedAsset;
+}
+
 namespace tilvo {
+
+class BoardSO;
+class GameManager;
+class ScreenManager;
 
 class ThemeManager : public engine::Component {
 public:
-    void AddThemeSO(std::shared_ptr<ThemeSO> theme) { _themes.push_back(std::move(theme)); }
-    // The asset with that id, or null with a warning.
+    GameManager* gameManager = nullptr;
+    ScreenManager* screenManager = nullptr;
+    std::map<std::string, std::shared_ptr<ThemeSO>> ThemesSO;  // loaded this run; never saved
+
+    void CollectThemes();
+    void RetrieveThemeList();
+    void RealStart();
+    void DownloadTheme(const std::string& label);
+    void AddThemeLabel(const std::string& label);
+    void AddThemeSO(std::shared_ptr<ThemeSO> themeSO);
+    void ClearLocalThemeList();
+    bool IsThemeInLocalData(const std::string& themeId) const;
+    bool UpdateTheme(const ThemeSO& themeSO);
+    bool HasThemeData(const std::string& themeId) const;
+    ThemeData* GetThemeData(const std::string& themeId);
     std::shared_ptr<ThemeSO> GetThemeSO(const std::string& themeId) const;
-    void CollectThemes() {}
-    void RetrieveThemeList() {}
+    std::optional<std::string> GetThemeName(const std::string& themeId);
+    std::vector<ThemeData>& GetThemeList();
+    std::vector<std::string> GetValidThemes(const BoardSO& board, const std::string& mode);
+    std::vector<std::string> GetValidThemes(const std::string& boardId, const std::string& mode);
+
+    // The loader's asset as a theme asset: pictures and thumbnail as textures.
+    static std::shared_ptr<ThemeSO> ThemeFromAsset(engine::LoadedAsset& asset);
+
+protected:
+    void Awake() override;
 
 private:
-    std::vector<std::shared_ptr<ThemeSO>> _themes;
+    ThemeData* FindRecord(const std::string& themeId);
+    static void SaveLocal();
 };
 
 }  // namespace tilvo
