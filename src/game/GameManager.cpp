@@ -11,6 +11,8 @@
 #include "engine/core/Culture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Platform.h"
+#include "engine/input/Input.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
@@ -385,7 +387,47 @@ void GameManager::Update() {
 }
 
 void GameManager::Cheats() {
-    // The developer shortcuts arrive with the command handlers.
+    const engine::Input* input = engine::Input::Current();
+    if (!input) return;
+    if (input->GetKeyDown(engine::KeyCode::BackQuote)) {
+        enableCheats = !enableCheats;
+        Log::Info("CHEATS: {0}", enableCheats);
+    }
+    if (!enableCheats) return;
+    if (input->GetKeyDown(engine::KeyCode::R)) {
+        Log::Info("CHEAT: Random Match");
+        DoRandomMatch();
+    }
+    if (input->GetKeyDown(engine::KeyCode::Q)) {
+        Log::Info("CHEAT: EndGame");
+        // Without a game on screen there is nothing to end.
+        if (_gameState->State == GameStates::Running && _boardInteraction->Board()) BeginGameOver();
+    }
+    if (input->GetKeyDown(engine::KeyCode::S)) {
+        Log::Info("CHEAT: FORCE SAVE");
+        SaveManager::Current().SaveRemoteData(SaveName);
+    }
+    if (input->GetKeyDown(engine::KeyCode::T)) {
+        forceTutorial = !forceTutorial;
+        Log::Info("CHEAT: Tutorial: {0}", forceTutorial);
+    }
+}
+
+void GameManager::AbandonGame() {
+    Log::Info("Abandoning current game...");
+    TilvoAnalytics::Current().GameAbort(_gameData->boardId, _gameData->themeId, _gameData->mode, _gameData->elapsedTime,
+                                        _gameData->matches, _gameData->moves, _gameData->score, _gameData->bestMatchStreak);
+    GameStatsManager::Current().OnGameAbandoned(_gameData->boardId, _gameData->mode, _gameData->themeId);
+    _gameData->Reset();
+    SaveManager::Current().SaveRemoteData(SaveName);
+    _boardInteraction->EndGame();
+    HideIngameUI();
+    GotoMainMenu();
+}
+
+void GameManager::Quit() {
+    Log::Info("GAMEMGR Quit");
+    engine::Platform::RequestQuit();
 }
 
 }  // namespace tilvo

@@ -72,6 +72,8 @@ public:
     void PlayAgain();
     void CloseGameOver();
     void GameOverDone();
+    void AbandonGame();
+    void Quit();
 
     // For tests and tools: the state of the current game.
     BoardHelper* GetBoardHelper() const { return _boardHelper.get(); }
