@@ -8,6 +8,7 @@
 #include "game/GameMaster.h"
 #include "persistence/SaveManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/events/EventSystem.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/input/Input.h"
@@ -19,6 +20,7 @@
 #include <epoxy/gl.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
@@ -33,6 +35,12 @@ using namespace tilvo::engine;
 
 namespace {
 pid_t xvfb = 0;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // A virtual display for machines without one (CI); software GL either way.
 void EnsureDisplay() {
@@ -89,15 +97,31 @@ void RenderFrame(benchmark::State& state, int size) {
             renderer->Render(scene);
             window->Swap();
         }
+        double updateCpu = 0, buildCpu = 0, submitCpu = 0;
         for (auto _ : state) {
+            const double t0 = ThreadCpuMs();
             scene.Frame(1.0f / 60.0f);
+            const double t1 = ThreadCpuMs();
             renderer->Render(scene);
+            const double t2 = ThreadCpuMs();
+            updateCpu += t1 - t0;
+            submitCpu += t2 - t1;
             state.PauseTiming();
+            {
+                // The draw list's share of the submission, timed again on the same builder.
+                const double b0 = ThreadCpuMs();
+                renderer->Builder().Build(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
+                buildCpu += ThreadCpuMs() - b0;
+            }
             glFinish();  // software GL rasterises here: the GPU's work, not submission
             window->Swap();
             glFinish();
             state.ResumeTiming();
         }
+        const double n = static_cast<double>(state.iterations());
+        state.counters["update_ms"] = updateCpu / n;
+        state.counters["render_ms"] = submitCpu / n;
+        state.counters["build_ms"] = buildCpu / n;
         state.counters["draw_calls"] = renderer->LastFrame().drawCalls;
         state.counters["instances"] = renderer->LastFrame().instances;
         scene.Shutdown();

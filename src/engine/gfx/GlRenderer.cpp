@@ -120,6 +120,7 @@ struct GlRenderer::Impl {
     DrawListBuilder builder;
     std::unique_ptr<TextRasterizer> text;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Mesh*, GpuMesh> backlessMeshes;  // piece meshes without the side that lies on the board
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::unordered_map<const Mesh*, PictureArray> pictures;
     FrameStats stats;
@@ -128,7 +129,7 @@ struct GlRenderer::Impl {
     bool drawn = false;
     std::string description;
 
-    GpuMesh& MeshFor(const MeshPtr& mesh);
+    GpuMesh& MeshFor(const MeshPtr& mesh, bool backless);
     GLuint TextureFor(const TexturePtr& texture);
     GLuint PicturesFor(const MeshBatch& batch);
     void DrawViews(const DrawList& list);
@@ -139,8 +140,8 @@ struct GlRenderer::Impl {
     void Collect();
 };
 
-GpuMesh& GlRenderer::Impl::MeshFor(const MeshPtr& mesh) {
-    GpuMesh& m = meshes[mesh.get()];
+GpuMesh& GlRenderer::Impl::MeshFor(const MeshPtr& mesh, bool backless) {
+    GpuMesh& m = (backless ? backlessMeshes : meshes)[mesh.get()];
     if (m.vao && m.source.expired()) {  // the address was reused by a new mesh
         DeleteMesh(m);
         m = GpuMesh{};
@@ -161,8 +162,19 @@ GpuMesh& GlRenderer::Impl::MeshFor(const MeshPtr& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, Normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, Uv)));
+    // A piece tile's -z side lies on the board and is never seen; software GL sets up every
+    // front-facing triangle, hidden or not, so those triangles are left out.
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh->Indices.size());
+    for (std::size_t t = 0; t + 2 < mesh->Indices.size(); t += 3) {
+        const std::uint32_t* corner = &mesh->Indices[t];
+        if (backless && corner[0] < mesh->Vertices.size() && mesh->Vertices[corner[0]].Normal.z < -0.5f &&
+            mesh->Vertices[corner[1]].Normal.z < -0.5f && mesh->Vertices[corner[2]].Normal.z < -0.5f)
+            continue;
+        indices.insert(indices.end(), corner, corner + 3);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(std::uint32_t)), mesh->Indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     constexpr GLsizei stride = sizeof(MeshInstance);
     for (int column = 0; column < 4; ++column) {
@@ -177,7 +189,7 @@ GpuMesh& GlRenderer::Impl::MeshFor(const MeshPtr& mesh) {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, color)));
     glVertexAttribDivisor(8, 1);
     glBindVertexArray(0);
-    m.indexCount = static_cast<GLsizei>(mesh->Indices.size());
+    m.indexCount = static_cast<GLsizei>(indices.size());
     mesh->GpuHandle = m.vao;
     return m;
 }
@@ -249,12 +261,14 @@ GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
 }
 
 void GlRenderer::Impl::Collect() {
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        if (it->second.source.expired() || frame - it->second.lastUsed > ForgetAfterFrames) {
-            DeleteMesh(it->second);
-            it = meshes.erase(it);
-        } else {
-            ++it;
+    for (auto* cache : {&meshes, &backlessMeshes}) {
+        for (auto it = cache->begin(); it != cache->end();) {
+            if (it->second.source.expired() || frame - it->second.lastUsed > ForgetAfterFrames) {
+                DeleteMesh(it->second);
+                it = cache->erase(it);
+            } else {
+                ++it;
+            }
         }
     }
     for (auto it = textures.begin(); it != textures.end();) {
@@ -298,25 +312,30 @@ void GlRenderer::Impl::DrawViews(const DrawList& list) {
         glFrontFace(GL_CW);  // the engine's meshes are clockwise seen from outside (left-handed)
         glDisable(GL_BLEND);
         const Matrix4 viewProj = view.projection * view.view;
+        // The view's uniforms go once per program, not once per batch.
+        for (Program* program : {&piece, &standard}) {
+            glUseProgram(program->id);
+            glUniformMatrix4fv(program->U("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+            SetVec3(program->U("uLightDir"), list.light.direction);
+            SetColor3(program->U("uLightColor"), list.light.color);
+            SetColor3(program->U("uAmbient"), list.light.ambient);
+            SetVec3(program->U("uCameraPos"), view.position);
+        }
+        glActiveTexture(GL_TEXTURE0);
 
+        const Program* current = &standard;
         for (const MeshBatch& batch : list.batches) {
             if (batch.instances.empty()) continue;
-            Program& program = batch.shader == ShaderKind::Piece ? piece : standard;
-            glUseProgram(program.id);
-            glUniformMatrix4fv(program.U("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-            SetVec3(program.U("uLightDir"), list.light.direction);
-            SetColor3(program.U("uLightColor"), list.light.color);
-            SetColor3(program.U("uAmbient"), list.light.ambient);
-            SetVec3(program.U("uCameraPos"), view.position);
-            glActiveTexture(GL_TEXTURE0);
-            if (batch.shader == ShaderKind::Piece) {
+            const bool isPiece = batch.shader == ShaderKind::Piece;
+            Program& program = isPiece ? piece : standard;
+            if (current != &program) glUseProgram(program.id);
+            current = &program;
+            if (isPiece) {
                 glBindTexture(GL_TEXTURE_2D_ARRAY, PicturesFor(batch));
-                glUniform1i(program.U("uPictures"), 0);
             } else {
                 glBindTexture(GL_TEXTURE_2D, TextureFor(batch.mainTexture));
-                glUniform1i(program.U("uMain"), 0);
             }
-            GpuMesh& mesh = MeshFor(batch.mesh);
+            GpuMesh& mesh = MeshFor(batch.mesh, isPiece);
             glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(MeshInstance)), batch.instances.data(), GL_STREAM_DRAW);
@@ -376,7 +395,6 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(ui.id);
     glUniform2f(ui.U("uScreen"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(ui.U("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVao);
     const Vector4 fullUv{0, 0, 1, 1};
@@ -436,6 +454,13 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
         error = "shader: " + error;
         return nullptr;
     }
+    // Samplers never change unit: pictures or the main texture, and the interface's, on 0.
+    for (Program* p : {&impl->piece, &impl->standard, &impl->ui}) {
+        glUseProgram(p->id);
+        glUniform1i(p->U(p == &impl->piece ? "uPictures" : p == &impl->ui ? "uTex" : "uMain"), 0);
+    }
+    glUseProgram(0);
+
     const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &impl->quadVao);
     glGenBuffers(1, &impl->quadVbo);
@@ -483,6 +508,7 @@ GlRenderer::~GlRenderer() {
     if (!_impl) return;
     Impl& i = *_impl;
     for (auto& [key, mesh] : i.meshes) DeleteMesh(mesh);
+    for (auto& [key, mesh] : i.backlessMeshes) DeleteMesh(mesh);
     for (auto& [key, texture] : i.textures) glDeleteTextures(1, &texture.id);
     for (auto& [key, array] : i.pictures) glDeleteTextures(1, &array.id);
     glDeleteTextures(1, &i.white);

@@ -18,18 +18,20 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iParams;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
+// Software GL sets up every interpolated output per triangle, so what is constant over a face
+// (instance parameters, colour, which side of the object it is) goes flat.
 out vec3 vWorldPos;
 out vec3 vNormal;
-out vec3 vObjNormal;
+flat out float vObjNormalZ;
 out vec2 vUv;
 flat out vec4 vParams;
-out vec4 vColor;
+flat out vec4 vColor;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorldPos = world.xyz;
     // Board objects scale uniformly, so the model matrix itself turns normals (no inverse per vertex).
     vNormal = normalize(mat3(iModel) * aNormal);
-    vObjNormal = aNormal;
+    vObjNormalZ = aNormal.z;
     vUv = aUv;
     vParams = iParams;
     vColor = iColor;
@@ -56,10 +58,10 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 worldPos, float gloss) {
 inline const char* StandardFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
-in vec3 vObjNormal;
+flat in float vObjNormalZ;
 in vec2 vUv;
 flat in vec4 vParams;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uMain;
 out vec4 fragColor;
 void main() {
@@ -75,10 +77,10 @@ void main() {
 inline const char* PieceFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
-in vec3 vObjNormal;
+flat in float vObjNormalZ;
 in vec2 vUv;
 flat in vec4 vParams;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2DArray uPictures;
 out vec4 fragColor;
 
@@ -92,7 +94,7 @@ void main() {
     vec3 tile = vColor.rgb;
     vec3 albedo;
     float gloss = 0.30;
-    if (abs(vObjNormal.z) > 0.5) {
+    if (abs(vObjNormalZ) > 0.5) {
         vec2 p = vUv * 2.0 - 1.0;
         const float outline = 0.97;
         const float radius = 0.34;
