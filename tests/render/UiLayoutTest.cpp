@@ -16,7 +16,10 @@ protected:
         canvas = &scene.CreateObject("Canvas");
         canvas->AddComponent<Canvas>();
     }
-    void TearDown() override { Screen::Set(1280, 720, 96.0f); }
+    void TearDown() override {
+        Screen::Set(1280, 720, 96.0f);
+        Screen::SetSafeAreaInsets({});
+    }
     RectTransform& Element(GameObject& parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
         GameObject& o = scene.CreateObject("E", &parent.GetTransform());
         auto& r = o.AddComponent<RectTransform>();
@@ -71,4 +74,35 @@ TEST_F(UiLayoutTest, WithoutACanvasTheScreenIsTheRootInPixels) {
     auto& r = loose.AddComponent<RectTransform>();
     r.sizeDelta = {100, 100};
     EXPECT_EQ(On(r), (Rect{{350, 250}, {100, 100}}));
+}
+
+TEST_F(UiLayoutTest, SafeAreaCanvasesLayOutInsideTheInsetsAndOthersKeepTheWholeScreen) {
+    Screen::SetSafeAreaInsets({.left = 40, .bottom = 20, .right = 60, .top = 80});
+    ASSERT_EQ(Screen::SafeArea(), (ScreenArea{40, 20, 700, 500}));
+    canvas->GetComponent<Canvas>()->useSafeArea = true;
+    struct Case {
+        const char* what;
+        Vector2 anchorMin, anchorMax, pivot, position, size;
+        Rect expected;  // pixels
+    };
+    const Case cases[] = {
+        {"stretched over the canvas", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{40, 20}, {700, 500}}},
+        {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {100, 50}, {{40, 420}, {200, 100}}},
+        {"bottom-right corner", {1, 0}, {1, 0}, {1, 0}, {0, 0}, {50, 25}, {{640, 20}, {100, 50}}},
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{290, 220}, {200, 100}}},
+    };
+    for (const Case& c : cases) {
+        const Rect r = On(Element(*canvas, c.anchorMin, c.anchorMax, c.pivot, c.position, c.size));
+        EXPECT_EQ(r, c.expected) << c.what << ": got " << r.Min.x << "," << r.Min.y << " " << r.Size.x << "x" << r.Size.y;
+    }
+
+    GameObject& whole = scene.CreateObject("WholeScreen");
+    whole.AddComponent<Canvas>();
+    EXPECT_EQ(On(Element(whole, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})), (Rect{{0, 0}, {800, 600}})) << "useSafeArea is off";
+}
+
+TEST_F(UiLayoutTest, SafeAreaIsTheWholeScreenWithoutInsetsAndNeverNegative) {
+    EXPECT_EQ(Screen::SafeArea(), (ScreenArea{0, 0, 800, 600}));
+    Screen::SetSafeAreaInsets({.left = 500, .bottom = 0, .right = 500, .top = 0});
+    EXPECT_EQ(Screen::SafeArea(), (ScreenArea{500, 0, 0, 600}));
 }

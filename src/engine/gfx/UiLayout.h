@@ -1,5 +1,5 @@
-// Where interface elements land on screen: a canvas is the whole screen in interface units
-// (pixels / scale factor); each RectTransform resolves in its parent's rectangle and then
+// Where interface elements land on screen: a canvas is the whole screen (or, with useSafeArea,
+// Screen::SafeArea()) in interface units (pixels / scale factor); each RectTransform resolves in its parent's rectangle and then
 // scales about its pivot by its object's local scale.
 #pragma once
 

@@ -9,7 +9,7 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;        // higher draws later (on top)
     float referenceDpi = 160.0f;  // interface units are device-independent at this density
-    bool useSafeArea = false;
+    bool useSafeArea = false;     // lay out inside Screen::SafeArea() instead of the whole screen
 
     // Pixels per interface unit on the current screen.
     float ScaleFactor() const;
