@@ -29,6 +29,7 @@ using namespace engine;
 namespace {
 constexpr float ScriptStep = 1.0f / 60.0f;
 constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
+constexpr int IdleWaitMs = 250;      // minimised: how long one sleep on the event queue lasts at most
 
 std::string DefaultDataDir() {
     char* path = SDL_GetPrefPath("Tilvo", "tilvo");
@@ -143,21 +144,41 @@ int Application::Run() {
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
     bool running = true;
+    bool paused = false;  // minimised or in the background: no frames until it comes back
     while (running) {
         std::vector<InputEvent> events;
-        s.window->PollEvents(events);
+        const bool idle = paused && !player;  // scripted runs keep their fixed step
+        if (idle) {
+            s.window->WaitEvents(events, IdleWaitMs);
+        } else {
+            s.window->PollEvents(events);
+        }
         bool wantScreenshot = false;
         for (const InputEvent& e : events) {
             switch (e.kind) {
             case InputEvent::Kind::Quit: running = false; break;
             case InputEvent::Kind::FocusGained: s.scene->SendApplicationFocus(true); break;
             case InputEvent::Kind::FocusLost: s.scene->SendApplicationFocus(false); break;
-            case InputEvent::Kind::Paused: s.scene->SendApplicationPause(true); break;
-            case InputEvent::Kind::Resumed: s.scene->SendApplicationPause(false); break;
+            case InputEvent::Kind::Paused:
+                paused = true;
+                s.scene->SendApplicationPause(true);
+                break;
+            case InputEvent::Kind::Resumed:
+                paused = false;
+                s.scene->SendApplicationPause(false);
+                break;
             default: break;
             }
         }
         if (!running) break;
+        if (paused && !s.window->IsMinimised()) {  // a restore whose event never came must not leave the game asleep
+            paused = false;
+            s.scene->SendApplicationPause(false);
+        }
+        if (paused && !player) {
+            last = SDL_GetPerformanceCounter();  // the time spent away is no frame's step
+            continue;
+        }
 
         float dt = ScriptStep;
         ScriptPlayer::Step step;

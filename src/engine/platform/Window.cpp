@@ -78,15 +78,26 @@ void Window::RefreshSizes() {
     _dpi = baseDpi * (w > 0 ? static_cast<float>(_drawableWidth) / static_cast<float>(w) : 1.0f);
     _translator.SetSizes(w, h, _drawableWidth, _drawableHeight);
     Screen::Set(_drawableWidth, _drawableHeight, _dpi);
+    // SDL 2.26 reports no safe area on desktop: the insets stay zero and the safe area is the screen.
 }
 
 void Window::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSizes();
-        _translator.Translate(event, out);
-    }
+    while (SDL_PollEvent(&event)) Handle(event, out);
 }
+
+void Window::WaitEvents(std::vector<InputEvent>& out, int timeoutMs) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs)) Handle(event, out);
+    PollEvents(out);
+}
+
+void Window::Handle(const SDL_Event& event, std::vector<InputEvent>& out) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSizes();
+    _translator.Translate(event, out);
+}
+
+bool Window::IsMinimised() const { return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
 
 void Window::Swap() { SDL_GL_SwapWindow(_window); }
 

@@ -36,6 +36,10 @@ public:
 
     // Reads every pending event into `out`; refreshes the sizes and Screen on a resize.
     void PollEvents(std::vector<InputEvent>& out);
+    // Sleeps until an event arrives or `timeoutMs` passes, then reads every pending one: the
+    // loop's way to idle while minimised instead of drawing frames nobody sees.
+    void WaitEvents(std::vector<InputEvent>& out, int timeoutMs);
+    bool IsMinimised() const;  // minimised or hidden (phones minimise the window in the background)
     void Swap();
     SDL_Window* Native() const { return _window; }
 
@@ -48,6 +52,7 @@ public:
 
 private:
     void RefreshSizes();
+    void Handle(const SDL_Event& event, std::vector<InputEvent>& out);
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
