@@ -1,5 +1,6 @@
 #include "app/GameComposition.h"
 
+#include "app/InterfaceTemplates.h"
 #include "audio/AudioManager.h"
 #include "board/GameEvent.h"
 #include "board/GameEventListener.h"
@@ -86,7 +87,8 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
                              TextAlignment::Center, true);
     out.messageText->color = Color::Rgba8(255, 236, 150);
 
-    // The screen stack.
+    // The screen stack, its canvases and the dialogs.
+    ComposeInterface(scene);
     GameObject& screens = scene.CreateObject("ScreenManager");
     out.screenManager = &screens.AddComponent<ScreenManager>();
 

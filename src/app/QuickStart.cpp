@@ -1,7 +1,10 @@
 #include "app/QuickStart.h"
 
 #include "app/TestTheme.h"
+#include "backend/TilvoUtilities.h"
 #include "board/BoardSO.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
@@ -37,6 +40,10 @@ GameScene ComposeQuickStartScene(engine::Scene& scene, std::vector<std::shared_p
 
 void QuickStart::Update() {
     if (!gameManager || !screenManager) return;
+    // Developer key, as the dialog test scene will have it: a yes/no dialog over the game.
+    if (const engine::Input* input = engine::Input::Current(); input && input->GetKeyDown(engine::KeyCode::F9))
+        screenManager->PushYesNoDialog("Alert", "Are you sure you want\nto abandon your progress\nand start over?",
+                                       [](int button) { engine::Log::Info("Dialog answered {0}", button); });
     const auto& requests = screenManager->Requests();
     while (_seen < requests.size()) {
         const std::string request = requests[_seen++];
@@ -47,9 +54,20 @@ void QuickStart::Update() {
             GameData& game = *gameManager->GetGameData();
             GameStatsManager::Current().OnGameCompleted(game.boardId, game.mode, game.themeId, game.score, game.elapsedTime,
                                                         game.moves, game.bestMatchStreak, false);
+            const std::string result = "Score: " + std::to_string(game.score) + "\nTime: " +
+                                       TilvoUtilities::FormatElapsedTime(game.elapsedTime) + "\nMoves: " + std::to_string(game.moves);
             game.Reset();
             SaveManager::Current().Save(SaveManager::SAVE_NAME);
-            gameManager->GameOverDone();
+            // The result stays up until the player dismisses it; then the next game begins.
+            const auto manager = gameManager->GetHandleAs<GameManager>();
+            auto next = [manager](int) {
+                if (GameManager* target = manager.Get()) target->GameOverDone();
+            };
+            if (screenManager->dialogManager) {
+                screenManager->PushMessageBox("Well done!", result, next);
+            } else {
+                next(0);
+            }
         }
     }
 }

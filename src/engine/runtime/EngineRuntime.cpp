@@ -16,11 +16,14 @@ EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scen
     _input = std::make_unique<Input>(scene);
     _eventSystem = std::make_unique<EventSystem>();
     _gestures = std::make_unique<GestureSystem>(scene, *_input);
+    // Its touch guard registers before any component's recogniser, so it sees every frame first.
+    _pointers = std::make_unique<PointerRouter>(scene, *_input, _gestures.get());
     _tweens = std::make_unique<TweenManager>(scene);
 }
 
 EngineRuntime::~EngineRuntime() {
     _tweens.reset();
+    _pointers.reset();
     _gestures.reset();
     _eventSystem.reset();
     _input.reset();

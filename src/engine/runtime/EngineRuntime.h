@@ -1,6 +1,6 @@
 // The engine services a game scene runs with, created in the order their frame hooks must run:
-// web request completions, input, gestures (before Update), tweens (after Update). The window
-// app and the headless tests both build one next to their scene.
+// web request completions, input, gestures, interface pointer events (before Update), tweens
+// (after Update). The window app and the headless tests both build one next to their scene.
 #pragma once
 
 #include "engine/events/EventSystem.h"
@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/RemoteConfig.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/PointerRouter.h"
 
 #include <memory>
 
@@ -32,6 +33,7 @@ public:
     Input& GetInput() { return *_input; }
     EventSystem& GetEventSystem() { return *_eventSystem; }
     GestureSystem& GetGestureSystem() { return *_gestures; }
+    PointerRouter& GetPointerRouter() { return *_pointers; }
     TweenManager& GetTweens() { return *_tweens; }
     WebRequests* GetWebRequests() { return _web.get(); }
     RemoteConfig* GetRemoteConfig() { return _config.get(); }
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<Input> _input;
     std::unique_ptr<EventSystem> _eventSystem;
     std::unique_ptr<GestureSystem> _gestures;
+    std::unique_ptr<PointerRouter> _pointers;
     std::unique_ptr<TweenManager> _tweens;
 };
 

@@ -1,0 +1,46 @@
+// Base of every full-screen menu: its interface root (with the CanvasGroup that switches its
+// interactivity) and the panel that slides in to anchored y 0 and back out to where it was
+// authored. Pictures by URL load into image widgets through the URL cache.
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/UiImage.h"
+
+#include <optional>
+#include <string>
+
+namespace tilvo {
+
+class UrlCache;
+
+class BaseScreen : public engine::Component {
+public:
+    // Authored with the scene.
+    engine::GameObject* UIScreen = nullptr;
+    engine::RectTransform* UIPanel = nullptr;
+    float SlideDuration = 0.5f;
+
+    float originalY = 0.0f;      // the panel's authored (off-screen) anchored y
+    UrlCache* urlCache = nullptr;
+
+    // The screen's class name, for the screen manager's log lines and for finding the screens
+    // on its object.
+    virtual std::string ClassName() const { return "BaseScreen"; }
+
+    virtual void CaptureAndAdjust();
+    virtual void PrePush() {}
+    virtual void PostPush() {}
+    virtual void PrePop() {}
+    virtual void Push();  // show with the slide; called only by ScreenManager
+    virtual void Pop();   // hide with the slide; called only by ScreenManager
+
+    void SetInteractable(bool interactable);
+    // Loads the picture at `pictureDataUrl` into `picture` when it arrives; false only for no URL.
+    bool RetrievePictureData(engine::UiImage* picture, const std::optional<std::string>& pictureDataUrl);
+
+protected:
+    void Awake() override;  // finds the URL cache, then CaptureAndAdjust: hidden before any push
+};
+
+}  // namespace tilvo

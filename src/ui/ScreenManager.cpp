@@ -1,0 +1,152 @@
+#include "ui/ScreenManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "ui/DialogManager.h"
+
+namespace tilvo {
+
+using engine::Log;
+
+void ScreenManager::Awake() {
+    const std::pair<BaseScreen**, const char*> fields[] = {
+        {&mainMenuScreen, "MainMenuScreen"},       {&optionsScreen, "OptionsScreen"},
+        {&selectionScreen2, "SelectionScreen2"},   {&gameOverScreen, "GameOverScreen"},
+        {&leaderboardScreen, "LeaderboardScreen"}, {&myScoresScreen, "MyScoresScreen"},
+        {&aboutScreen, "AboutScreen"},             {&debugScreen, "DebugScreen"}};
+    for (const auto& component : GetGameObject().Components()) {
+        auto* screen = dynamic_cast<BaseScreen*>(component.get());
+        if (!screen) continue;
+        for (const auto& [field, name] : fields)
+            if (!*field && screen->ClassName() == name) *field = screen;
+    }
+    if (!dialogManager) dialogManager = GetScene().FindObjectOfType<DialogManager>(true);
+}
+
+BaseScreen* ScreenManager::Top() const {
+    for (auto it = screenStack.rbegin(); it != screenStack.rend(); ++it)
+        if (BaseScreen* screen = it->Get()) return screen;
+    return nullptr;
+}
+
+void ScreenManager::PushScreen(BaseScreen* screen, const char* className) {
+    if (!screen) {
+        Log::WarningText(std::string("SCRMGR No ") + className + " in the scene; nothing to show");
+        return;
+    }
+    Push(*screen);
+}
+
+void ScreenManager::PushMainMenu() {
+    _requests.push_back("PushMainMenu");
+    PushScreen(mainMenuScreen, "MainMenuScreen");
+}
+
+void ScreenManager::PushSelection2() {
+    _requests.push_back("PushSelection2");
+    PushScreen(selectionScreen2, "SelectionScreen2");
+}
+
+void ScreenManager::PushGameOver() {
+    _requests.push_back("PushGameOver");
+    PushScreen(gameOverScreen, "GameOverScreen");
+}
+
+void ScreenManager::PushOptions(bool ingame) {
+    _requests.push_back("PushOptions");
+    // The options screen's inGame flag is set here once that screen exists.
+    (void)ingame;
+    PushScreen(optionsScreen, "OptionsScreen");
+}
+
+void ScreenManager::PushLeaderboard() {
+    _requests.push_back("PushLeaderboard");
+    PushScreen(leaderboardScreen, "LeaderboardScreen");
+}
+
+void ScreenManager::PushMyScores() {
+    _requests.push_back("PushMyScores");
+    PushScreen(myScoresScreen, "MyScoresScreen");
+}
+
+void ScreenManager::PushAbout() {
+    _requests.push_back("PushAbout");
+    PushScreen(aboutScreen, "AboutScreen");
+}
+
+void ScreenManager::PushDebug() {
+    _requests.push_back("PushDebug");
+    PushScreen(debugScreen, "DebugScreen");
+}
+
+void ScreenManager::Push(BaseScreen& screen) {
+    DisableTop();
+    Log::Info("SCRMGR Pushing {0} {1}", screen.ClassName(), static_cast<int>(screenStack.size()));
+    screenStack.push_back(screen.GetHandleAs<BaseScreen>());
+    screen.Push();
+}
+
+void ScreenManager::Pop() {
+    _requests.push_back("Pop");
+    std::erase_if(screenStack, [](const engine::Handle<BaseScreen>& h) { return !h; });
+    if (screenStack.empty()) {
+        Log::ErrorText("SCRMGR Attempting to pop stack when empty");
+        return;
+    }
+    BaseScreen* screen = screenStack.back().Get();
+    screenStack.pop_back();
+    Log::Info("SCRMGR Popping {0} {1}", screen->ClassName(), static_cast<int>(screenStack.size()));
+    screen->Pop();
+    EnableTop();
+}
+
+void ScreenManager::DisableTop() {
+    BaseScreen* top = Top();
+    if (!top) {
+        Log::InfoText("SCRMGR NOTHING to disable...");
+        return;
+    }
+    Log::InfoText("SCRMGR Disabling " + top->ClassName());
+    top->SetInteractable(false);
+}
+
+void ScreenManager::EnableTop() {
+    BaseScreen* top = Top();
+    if (!top) {
+        Log::InfoText("SCRMGR NOTHING to enable...");
+        return;
+    }
+    Log::InfoText("SCRMGR Enabling " + top->ClassName());
+    top->SetInteractable(true);
+}
+
+void ScreenManager::PushMessageBox(const std::string& title, const std::string& message, DialogData::OnClose cb) {
+    _requests.push_back("PushMessageBox");
+    DisableTop();
+    if (!dialogManager) {
+        Log::ErrorText("SCRMGR No DialogManager in the scene; the message box is not shown");
+        return;
+    }
+    const auto self = GetHandleAs<ScreenManager>();
+    dialogManager->MessageBox(title, message, [self, cb = std::move(cb)](int button) {
+        if (cb) cb(button);
+        if (ScreenManager* manager = self.Get()) manager->EnableTop();
+    });
+}
+
+void ScreenManager::PushYesNoDialog(const std::string& title, const std::string& message, DialogData::OnClose cb) {
+    _requests.push_back("PushYesNoDialog");
+    DisableTop();
+    if (!dialogManager) {
+        Log::ErrorText("SCRMGR No DialogManager in the scene; the yes/no dialog is not shown");
+        return;
+    }
+    const auto self = GetHandleAs<ScreenManager>();
+    dialogManager->YesNoDialog(title, message, [self, cb = std::move(cb)](int button) {
+        if (cb) cb(button);
+        if (ScreenManager* manager = self.Get()) manager->EnableTop();
+    });
+}
+
+}  // namespace tilvo
