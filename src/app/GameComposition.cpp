@@ -2,6 +2,7 @@
 
 #include "app/InterfaceTemplates.h"
 #include "audio/AudioManager.h"
+#include "backend/WebHelper.h"
 #include "board/GameEvent.h"
 #include "board/GameEventListener.h"
 #include "board/GestureTouch.h"
@@ -91,6 +92,10 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     ComposeInterface(scene);
     GameObject& screens = scene.CreateObject("ScreenManager");
     out.screenManager = &screens.AddComponent<ScreenManager>();
+
+    // Every backend request runs as a routine on this one helper.
+    GameObject& webObject = scene.CreateObject("WebHelper");
+    out.webHelper = &webObject.AddComponent<WebHelper>();
 
     // The game manager's object with its sibling managers.
     GameObject& managerObject = scene.CreateObject("GameManager");

@@ -24,12 +24,14 @@ class GesturePanOrbit;
 class GestureTouch;
 class ScreenManager;
 class ThemeManager;
+class WebHelper;
 
 struct GameScene {
     GameManager* gameManager = nullptr;
     AudioManager* audioManager = nullptr;
     ThemeManager* themeManager = nullptr;
     ScreenManager* screenManager = nullptr;
+    WebHelper* webHelper = nullptr;
     engine::Camera* camera = nullptr;
     GesturePanOrbit* orbit = nullptr;
     GestureTouch* gestureTouch = nullptr;

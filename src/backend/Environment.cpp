@@ -1,12 +1,112 @@
 #include "backend/Environment.h"
 
+#include "BuildSettings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "persistence/SaveManager.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace tilvo {
+
+using engine::Log;
+using engine::Screen;
+
+namespace {
+
+// The desktop has no notch or rounded corners: the safe area is the whole screen.
+struct SafeRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+SafeRect SafeArea() { return {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+
+std::string OrientationName() { return Screen::Height() > Screen::Width() ? "Portrait" : "LandscapeLeft"; }
+
+std::string DataPath() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path(ec).string() : exe.parent_path().string();
+}
+
+std::string DeviceModel() {
+    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+    std::string model;
+    if (in) std::getline(in, model);
+    while (!model.empty() && (model.back() == ' ' || model.back() == '\r')) model.pop_back();
+    return model.empty() ? "Unknown" : model;
+}
+
+std::string DeviceName() {
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0) return "Unknown";
+    return name.data();
+}
+
+}  // namespace
 
 Environment& Environment::Current() {
     static Environment environment;
     return environment;
 }
 
-void Environment::Dump() { ++_dumps; }
+std::string Environment::AppVersion() { return build::Version; }
+
+std::string Environment::PlatformName() {
+#if defined(__ANDROID__)
+    return "Android";
+#elif defined(__APPLE__)
+    return "IPhonePlayer";
+#elif defined(_WIN32)
+    return "WindowsPlayer";
+#else
+    return "LinuxPlayer";
+#endif
+}
+
+void Environment::SetOpenUrl(std::string url) { _openUrl = std::move(url); }
+void Environment::SetRefreshRate(int hertz) { _refreshRate = hertz; }
+
+DeviceEnvironment Environment::GetEnvironment() const {
+    DeviceEnvironment env;
+    env.version = AppVersion();
+    env.deeplink = _openUrl;
+    env.platform = PlatformName();
+    env.deviceModel = DeviceModel();
+    env.deviceName = DeviceName();
+    env.resolution = fmt::format("{} x {}", Screen::Width(), Screen::Height());
+    if (_refreshRate > 0) env.resolution += fmt::format(" @ {}Hz", _refreshRate);
+    env.orientation = OrientationName();
+    const SafeRect area = SafeArea();
+    env.safearea = fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", area.x, area.y, area.width, area.height);
+    return env;
+}
+
+void Environment::Dump() const {
+    const DeviceEnvironment env = GetEnvironment();
+    const SafeRect area = SafeArea();
+    Log::InfoText("ENVIRONMENT");
+    Log::InfoText("Version: " + env.version);
+    Log::InfoText("URL: " + env.deeplink);
+    Log::InfoText("Data: " + DataPath());
+    Log::InfoText("Persistent: " + SaveManager::GetDataFolder().string());
+    // Built-in assets are compiled into the binary; asset groups come from the download host.
+    Log::InfoText("Streaming: " + DataPath());
+    Log::InfoText("Addresseables: " + std::string(build::DownloadHost) + "/groups");
+    Log::Info("Platform: {0}", env.platform);
+    Log::Info("Resolution: {0}", env.resolution);
+    Log::Info("Orientation: {0}", env.orientation);
+    Log::Info("Dimensions: {0}x{1}", Screen::Width(), Screen::Height());
+    Log::Info("SafeArea wh: {0}x{1}", area.width, area.height);
+    Log::Info("SafeArea pos: {0}x{1}", area.x, area.y);
+    Log::Info("SafeArea min: {0}x{1}", area.x, area.y);
+    Log::Info("SafeArea max: {0}x{1}", area.x + area.width, area.y + area.height);
+    Log::Info("SafeArea center: {0}x{1}", area.x + area.width / 2, area.y + area.height / 2);
+}
 
 }  // namespace tilvo

@@ -1,18 +1,30 @@
-// Facts about the app and the device. The facts and their log lines arrive with the backend
-// client work; until then Dump only records that it was asked.
+// Facts about the app and the device: written to the log once at start-up (Dump) and sent to the
+// backend with sign-up and sign-in (GetEnvironment).
 #pragma once
+
+#include "backend/DeviceEnvironment.h"
+
+#include <string>
 
 namespace tilvo {
 
 class Environment {
 public:
     static Environment& Current();
-    void Dump();
-    int DumpCount() const { return _dumps; }
+
+    void Dump() const;
+    DeviceEnvironment GetEnvironment() const;  // the values of the moment
+
+    static std::string AppVersion();    // the build's version text
+    static std::string PlatformName();  // the engine's platform names: "Android", "IPhonePlayer", "LinuxPlayer", ...
+    // Set by the platform layer when the app was opened through a link, and its refresh rate.
+    static void SetOpenUrl(std::string url);
+    static void SetRefreshRate(int hertz);  // 0: unknown (left out of the resolution text)
 
 private:
     Environment() = default;
-    int _dumps = 0;
+    static inline std::string _openUrl;
+    static inline int _refreshRate = 0;
 };
 
 }  // namespace tilvo

@@ -1,5 +1,7 @@
 #include "backend/TilvoApi.h"
 
+#include "game/GameMaster.h"
+
 namespace tilvo {
 
 TilvoApi& TilvoApi::Current() {
@@ -7,6 +9,11 @@ TilvoApi& TilvoApi::Current() {
     return api;
 }
 
-void TilvoApi::Init() { ++_inits; }
+bool TilvoApi::Init() {
+    endPoint = GameMaster::internal_backend_endpoint;
+    // A configured "https://host/" would otherwise give "https://host//signin".
+    while (!endPoint.empty() && endPoint.back() == '/') endPoint.pop_back();
+    return true;
+}
 
 }  // namespace tilvo

@@ -1,18 +1,21 @@
-// The backend endpoint holder. Taking the base URL from the configuration arrives with the
-// backend client work; until then Init only records that it was asked.
+// The backend endpoint: the base URL every backend call is built on (paths begin with "/").
 #pragma once
+
+#include <string>
 
 namespace tilvo {
 
 class TilvoApi {
 public:
     static TilvoApi& Current();
-    void Init();
-    int InitCount() const { return _inits; }
+
+    bool Init();  // takes the base URL from the configuration; at start-up, after the remote settings
+    const std::string& Endpoint() const { return endPoint; }
+
+    std::string endPoint;  // without a trailing "/"; empty until Init
 
 private:
     TilvoApi() = default;
-    int _inits = 0;
 };
 
 }  // namespace tilvo

@@ -1,18 +1,31 @@
 #include "backend/TilvoUser.h"
 
-#include "game/GameData.h"
+#include "backend/LocalUser.h"
+#include "backend/RemoteUser.h"
+#include "engine/core/Log.h"
+#include "game/GameMaster.h"
+#include "persistence/SaveManager.h"
 
 namespace tilvo {
 
+using engine::Log;
+
 TilvoUser& TilvoUser::Current() {
-    static TilvoUser user;
-    return user;
+    if (!current) {
+        if (GameMaster::internal_backend) {
+            Log::InfoText("Creating RemoteUser...");
+            current = std::make_unique<RemoteUser>();
+        } else {
+            Log::InfoText("Creating LocalUser...");
+            current = std::make_unique<LocalUser>();
+        }
+        current->Init();
+    }
+    return *current;
 }
 
-void TilvoUser::Signin() { Requests.push_back("Signin"); }
+void TilvoUser::ResetForTests() { current.reset(); }
 
-void TilvoUser::SignOff() { Requests.push_back("SignOff"); }
-
-void TilvoUser::SaveScore(const GameData& game) { Requests.push_back("SaveScore:" + std::to_string(game.score)); }
+UserData* TilvoUser::Account() { return SaveManager::Current().GetRemoteData().User.get(); }
 
 }  // namespace tilvo

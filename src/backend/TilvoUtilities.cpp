@@ -1,10 +1,18 @@
 #include "backend/TilvoUtilities.h"
 
+#include "backend/ApiData.h"
+#include "engine/core/Credentials.h"
+#include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
+#include "persistence/SaveManager.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
 
 namespace tilvo {
+
+using engine::Log;
 
 std::string TilvoUtilities::FormatElapsedTime(float elapsed) {
     // Rounded as a whole before splitting, so 119.6 s reads 02:00 and never 01:60.
@@ -12,6 +20,21 @@ std::string TilvoUtilities::FormatElapsedTime(float elapsed) {
     const auto minutes = static_cast<long long>(std::floor(total / 60.0));
     const auto seconds = static_cast<long long>(total - static_cast<double>(minutes) * 60.0);
     return fmt::format("{:02}:{:02}", minutes, seconds);
+}
+
+bool TilvoUtilities::CheckError(bool error, const std::string& body, const std::string& success, const std::string& failure) {
+    if (!error) {
+        const auto reply = engine::FromJson<ApiData::GenericResponse>(body);
+        if (reply && !reply.Value()->IsError()) {
+            SaveManager::Current().ClearUserError();
+            Log::InfoText(success);
+            Log::InfoText(engine::MaskCredentials(body));
+            return false;
+        }
+    }
+    Log::ErrorText(failure);
+    Log::InfoText(engine::MaskCredentials(body));
+    return true;
 }
 
 }  // namespace tilvo

@@ -123,6 +123,13 @@ TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     EXPECT_EQ(State().State, GameStates::GameOver);
     EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_GameOver");
     EXPECT_EQ(Game().score, 1830);  // no mismatch: the whole-game sum
+    // The result goes to the user at once; not signed in (no network here), it is kept on the device.
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT ADD SCORE since NOT logged in or had ERROR..."));
+    const auto& kept = SaveManager::Current().GetLocalData().Scores;
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].score, 1830);
+    EXPECT_EQ(kept[0].boardId, Game().boardId);
+    EXPECT_EQ(kept[0].moves, Game().moves);
 
     Manager().DoRandomMatch();
     EXPECT_TRUE(log.Contains("CHEAT Random Match invalid in current state"));

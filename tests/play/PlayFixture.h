@@ -1,9 +1,11 @@
 // A headless game scene as the app composes it, with taps injected at pieces' screen points.
 #pragma once
 
+#include "analytics/TilvoAnalytics.h"
 #include "app/BoardTemplates.h"
 #include "app/GameComposition.h"
 #include "app/TestTheme.h"
+#include "backend/TilvoUser.h"
 #include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -50,6 +52,8 @@ protected:
         SaveManager::ResetForTests();
         GameMaster::RestoreBuiltInSettings();
         GameState::Current() = GameState();
+        TilvoUser::ResetForTests();  // the user kind is fixed at first use, once per run
+        TilvoAnalytics::ResetForTests();
         engine::Clock::SetUtcNow([] { return engine::Ticks{638'000'000'000'000'000}; });
         player = std::make_unique<engine::HeadlessPlayer>(Step);
         runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
@@ -61,6 +65,8 @@ protected:
         player->Quit();
         runtime.reset();
         player.reset();
+        TilvoUser::ResetForTests();
+        TilvoAnalytics::ResetForTests();
         SaveManager::ResetForTests();
         engine::Clock::SetUtcNow(nullptr);
         std::filesystem::remove_all(dataFolder);

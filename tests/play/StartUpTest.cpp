@@ -1,7 +1,5 @@
 #include "PlayFixture.h"
 
-#include "analytics/TilvoAnalytics.h"
-#include "backend/Environment.h"
 #include "backend/TilvoApi.h"
 #include "backend/TilvoUser.h"
 #include "ui/ScreenManager.h"
@@ -26,10 +24,18 @@ TEST_F(PlayFixture, StartUpWaitsForTheConfigurationThenReachesTheMainMenu) {
     EXPECT_LT(at("GameMaster Init..."), at("START GameManager..."));
     EXPECT_LT(at("START GameManager..."), at("Waiting is over; Proceeding with RealStart..."));
     EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("GotoMainMenu()"));
-    EXPECT_GT(Environment::Current().DumpCount(), 0);
-    EXPECT_GT(TilvoApi::Current().InitCount(), 0);
-    EXPECT_TRUE(Has(TilvoAnalytics::Current().Reports, "AppStart"));
-    EXPECT_TRUE(Has(TilvoUser::Current().Requests, "Signin"));
+    EXPECT_LT(at("AWAKE GameManager..."), at("ENVIRONMENT"));
+    EXPECT_EQ(TilvoApi::Current().Endpoint(), GameMaster::internal_backend_endpoint);
+    // The app start reaches the internal analytics sink, which posts it to the backend.
+    EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("Enabling Internal Analytics..."));
+    const std::string eventPost = "DOPOST " + TilvoApi::Current().Endpoint() + "/event ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(eventPost, 0) == 0 && line.find("app_start") != std::string::npos;
+    }));
+    // The backend is on by default: the first start signs up (no network here, so it fails later).
+    EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("Creating RemoteUser..."));
+    EXPECT_LT(at("Creating RemoteUser..."), at("RUSER NO PWD found; signing up..."));
+    EXPECT_LT(at("RUSER NO PWD found; signing up..."), at("GotoMainMenu()"));
     EXPECT_EQ(game.screenManager->Requests().back(), "PushMainMenu");
     EXPECT_EQ(State().State, GameState::GameStates::MainMenu);
 }

@@ -1,0 +1,34 @@
+#include "analytics/InternalAnalytics.h"
+
+#include "backend/TilvoApi.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/serialization/Json.h"
+#include "game/GameMaster.h"
+
+namespace tilvo {
+
+using engine::Log;
+
+bool InternalAnalytics::Init() {
+    engine::Scene* scene = engine::Scene::Active();
+    WebHelper* helper = scene ? scene->FindObjectOfType<WebHelper>() : nullptr;
+    if (!helper) {
+        Log::WarningText("Failed to find WebHelper");
+        return false;
+    }
+    _helper = helper->GetHandleAs<WebHelper>();
+    return true;
+}
+
+void InternalAnalytics::SendEvent(const SimpleEvent& e) {
+    WebHelper* helper = _helper.Get();
+    if (!GameMaster::internal_analytics || !helper) return;
+    const std::string body = engine::ToJson(e);
+    Log::InfoText(body);
+    helper->PostJson(TilvoApi::Current().Endpoint() + "/event", body, [](bool error, const std::string& text) {
+        Log::Info("Error: {0}; Text: {1}", error, text);
+    });
+}
+
+}  // namespace tilvo

@@ -1,0 +1,337 @@
+#include "backend/RemoteUser.h"
+
+#include "backend/Environment.h"
+#include "backend/TilvoApi.h"
+#include "backend/TilvoUtilities.h"
+#include "backend/UserUtils.h"
+#include "engine/core/Credentials.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/serialization/Json.h"
+#include "game/GameData.h"
+#include "persistence/SaveManager.h"
+#include "persistence/ScoreData.h"
+#include "persistence/UserData.h"
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tilvo {
+
+using engine::Log;
+
+namespace {
+
+void SaveAccount() { SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME); }
+
+std::string EnvironmentJson() { return engine::ToJson(Environment::Current().GetEnvironment()); }
+
+// Swaps every credential string field of `record` with the next value of `stash` (growing it).
+// Done twice with the same stash, the record is as it was.
+template <class R>
+void ExchangeCredentials(R& record, std::vector<std::string>& stash) {
+    std::size_t index = 0;
+    engine::ForEachField(record, [&](std::string_view name, auto& value) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>) {
+            if (!engine::IsCredentialKey(name)) return;
+            if (index == stash.size()) stash.emplace_back();
+            std::swap(value, stash[index++]);
+        }
+    });
+}
+
+}  // namespace
+
+RemoteUser::RemoteUser() = default;
+
+std::string RemoteUser::Id() const {
+    const UserData* user = Account();
+    return user ? user->LocalId : std::string();
+}
+
+bool RemoteUser::Init() {
+    engine::Scene* scene = engine::Scene::Active();
+    WebHelper* helper = scene ? scene->FindObjectOfType<WebHelper>() : nullptr;
+    if (!helper) {
+        Log::WarningText("Failed to find WebHelper");
+        return false;
+    }
+    _helper = helper->GetHandleAs<WebHelper>();
+    return true;
+}
+
+WebHelper* RemoteUser::Helper() {
+    if (!_helper) Init();
+    return _helper.Get();
+}
+
+bool RemoteUser::CanSend() const {
+    const UserData* user = Account();
+    return user && user->logged && !user->error;
+}
+
+RequestCallback RemoteUser::Bind(std::function<void(RemoteUser&, bool, const std::string&)> handler) {
+    return [self = engine::Handle<RemoteUser>(this, _life), handler = std::move(handler)](bool error, const std::string& text) {
+        if (RemoteUser* user = self.Get()) handler(*user, error, text);
+    };
+}
+
+void RemoteUser::PostJson(const std::string& path, const std::string& body, RequestCallback cb) {
+    if (WebHelper* helper = Helper()) helper->PostJson(TilvoApi::Current().Endpoint() + path, body, std::move(cb));
+}
+
+void RemoteUser::Get(const std::string& path, const std::string& query, RequestCallback cb) {
+    if (WebHelper* helper = Helper()) helper->Get(TilvoApi::Current().Endpoint() + path, query, std::move(cb));
+}
+
+std::string RemoteUser::SaveDataForUpload() {
+    RemoteData& save = SaveManager::Current().GetRemoteData();
+    // Swapped out for the text and back again: the device's records keep every value.
+    std::vector<std::string> user, social;
+    auto exchange = [&] {
+        if (save.User) ExchangeCredentials(*save.User, user);
+        if (save.Social) ExchangeCredentials(*save.Social, social);
+    };
+    exchange();
+    std::string text = engine::ToJson(save);
+    exchange();
+    return text;
+}
+
+// ---- Sign-up and sign-in ---------------------------------------------------------------------
+
+void RemoteUser::Signin() {
+    const UserData* user = Account();
+    if (!user || user->Password.empty()) {
+        Log::WarningText("RUSER NO PWD found; signing up...");
+        Signup();
+    } else {
+        Log::InfoText("RUSER PWD found; signing in...");
+        SigninWithPassword();
+    }
+}
+
+void RemoteUser::Signup() {
+    ApiData::SignupRequest request;
+    request.localId = Id();
+    request.environment = EnvironmentJson();
+    PostJson("/signup", engine::ToJson(request), Bind([](RemoteUser& self, bool error, const std::string& text) {
+                 if (TilvoUtilities::CheckError(error, text, "Sign up succeeded", "User failed to sign up")) return;
+                 auto reply = engine::FromJson<ApiData::SignupResponse>(text);
+                 UserData* user = Account();
+                 if (!reply || !user) return;
+                 const ApiData::SignupResponse& signup = *reply.Value();
+                 Log::InfoText("YAY Got PWD back! " + engine::MaskSecret(signup.password));
+                 user->error = false;
+                 user->logged = true;
+                 user->Password = signup.password;
+                 user->AuthToken = signup.token;
+                 user->Name = signup.name;
+                 SaveAccount();
+                 Log::InfoText("User signed up & signed in!");
+                 if (signup.existing) self.GetMyData(nullptr);
+             }));
+}
+
+void RemoteUser::SigninWithPassword() {
+    ApiData::SigninRequest request;
+    request.localId = Id();
+    if (const UserData* user = Account()) request.password = user->Password;
+    request.environment = EnvironmentJson();
+    request.saveData = SaveDataForUpload();
+    PostJson("/signin", engine::ToJson(request), Bind([](RemoteUser& self, bool error, const std::string& text) {
+                 if (TilvoUtilities::CheckError(error, text, "Sign in succeeded", "User failed to sign in")) return;
+                 auto reply = engine::FromJson<ApiData::SigninResponse>(text);
+                 UserData* user = Account();
+                 if (!reply || !user) return;
+                 Log::InfoText("YAY Got token back! " + engine::MaskSecret(reply.Value()->token));
+                 user->AuthToken = reply.Value()->token;
+                 user->logged = true;
+                 user->error = false;
+                 SaveAccount();
+                 Log::InfoText("User signed in!");
+                 self.GetMyData(nullptr);
+             }));
+}
+
+bool RemoteUser::UpdateUser(const std::string& newLocalId, const std::string& newPassword, const std::string&) {
+    // The device's account save stays the one that counts: the sign-in below uploads it.
+    Log::InfoText("Updating user to " + newLocalId);
+    if (UserData* user = Account()) {
+        user->LocalId = newLocalId;
+        user->Password = newPassword;
+    }
+    Signin();
+    return true;
+}
+
+// ---- Save upload -----------------------------------------------------------------------------
+
+void RemoteUser::Save() {
+    if (!CanSend()) {
+        Log::WarningText("CANNOT SAVE since NOT logged in or had ERROR...");
+        return;
+    }
+    ApiData::SaveRequest request;
+    request.localId = Id();
+    request.authToken = Account()->AuthToken;
+    request.saveData = SaveDataForUpload();
+    const std::string body = engine::ToJson(request);
+    Log::InfoText(engine::MaskCredentials(body));
+    PostJson("/save", body, [](bool error, const std::string& text) {
+        TilvoUtilities::CheckError(error, text, "User save SUCCESSFUL!", "User failed to save data");
+    });
+}
+
+// ---- Scores ----------------------------------------------------------------------------------
+
+void RemoteUser::KeepScore(ScoreData score) {
+    score.scoreAt = engine::Clock::UtcNowTicks();
+    LocalData& local = SaveManager::Current().GetLocalData();
+    local.Scores.push_back(std::move(score));
+    SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME);
+}
+
+void RemoteUser::SaveScore(const GameData& gameData) {
+    // What would be kept on the device, taken from the game as it is now: the record is reset
+    // soon after game over, before any reply can arrive.
+    ScoreData kept;
+    kept.localId = Id();
+    kept.boardId = gameData.boardId;
+    kept.gameMode = gameData.mode;
+    kept.themeId = gameData.themeId;
+    kept.score = gameData.score;
+    kept.moves = gameData.moves;
+    kept.elapsed = gameData.elapsedTime;
+    kept.matchStreak = gameData.bestMatchStreak;
+    kept.mismatchStreak = gameData.mismatchStreak;
+
+    if (!CanSend()) {
+        Log::WarningText("CANNOT ADD SCORE since NOT logged in or had ERROR...");
+        KeepScore(std::move(kept));
+        return;
+    }
+    ApiData::ScoreRequest request;
+    request.localId = Id();
+    request.authToken = Account()->AuthToken;
+    request.boardId = gameData.boardId;
+    request.gameMode = gameData.mode;
+    request.themeId = gameData.themeId;
+    request.moves = gameData.moves;
+    request.elapsed = gameData.elapsedTime;
+    request.score = gameData.score;
+    request.scoreAt = engine::Clock::UtcNowTicks();
+    request.matchStreak = gameData.bestMatchStreak;
+    request.mismatchStreak = gameData.mismatchStreak;
+    const std::string body = engine::ToJson(request);
+    Log::InfoText(engine::MaskCredentials(body));
+    PostJson("/score", body, [kept = std::move(kept)](bool error, const std::string& text) {
+        if (TilvoUtilities::CheckError(error, text, "User score report SUCCESSFUL!", "User failed to save data")) {
+            KeepScore(kept);
+        }
+    });
+}
+
+// ---- Best scores -----------------------------------------------------------------------------
+
+void RemoteUser::GetMyData(RequestCallback cb) {
+    if (!CanSend()) {
+        Log::WarningText("CANNOT GET MyData since NOT logged in or had ERROR...");
+        return;
+    }
+    const UserData& user = *Account();
+    Get("/mydata", ApiData::MyDataQuery(user.LocalId, Environment::AppVersion(), user.AuthToken),
+        Bind([cb = std::move(cb)](RemoteUser& self, bool error, const std::string& text) {
+            const bool failed = TilvoUtilities::CheckError(error, text, "Get MyData SUCCESSFUL!", "Failed to get MyData");
+            if (cb) cb(error, text);
+            if (failed) return;
+            auto reply = engine::FromJson<ApiData::MyDataResponse>(text);
+            if (!reply) return;
+            UserUtils::RebuildStatistics(reply.Value()->scores);
+            SaveAccount();
+            self.Save();
+        }));
+}
+
+// ---- Leaderboards ----------------------------------------------------------------------------
+
+void RemoteUser::GetLeaderboard(const std::string& boardId, const std::string& gamemode, const std::string& themeId,
+                                LeaderboardCallback cb) {
+    if (!CanSend()) {
+        Log::WarningText("CANNOT GET Leaderboard since NOT logged in or had ERROR...");
+        return;
+    }
+    const UserData& user = *Account();
+    const std::string query =
+        ApiData::LeaderboardQuery(user.LocalId, Environment::AppVersion(), user.AuthToken, boardId, gamemode, themeId);
+    Get("/leaderboard", query, [cb = std::move(cb)](bool error, const std::string& text) {
+        TilvoUtilities::CheckError(error, text, "Leaderboard get SUCCESSFUL!", "Failed to get Leaderboard");
+        if (!cb) return;
+        if (error) {
+            cb(true, nullptr, nullptr, nullptr);
+            return;
+        }
+        // An unreadable body is a failure too, so the screen waiting on it always hears back.
+        auto reply = engine::FromJson<ApiData::LeaderboardResponse>(text);
+        if (!reply) {
+            cb(true, nullptr, nullptr, nullptr);
+            return;
+        }
+        const ApiData::LeaderboardResponse& boards = *reply.Value();
+        cb(false, &boards.scoreLB, &boards.timeLB, &boards.moveLB);
+    });
+}
+
+// ---- Identity links --------------------------------------------------------------------------
+
+void RemoteUser::Link(const std::string& path, const std::string& body, const std::string& success,
+                      const std::string& failure, RequestCallback cb) {
+    Log::InfoText(engine::MaskCredentials(body));
+    PostJson(path, body, [success, failure, cb = std::move(cb)](bool error, const std::string& text) {
+        TilvoUtilities::CheckError(error, text, success, failure);
+        if (cb) cb(error, text);
+    });
+}
+
+void RemoteUser::FBLink(const std::string& userId, const std::string& token, const std::string&,
+                        const std::string& fullName, const std::string& pictureUrl, bool merge, RequestCallback cb) {
+    ApiData::FBLinkRequest request;
+    request.localId = Id();
+    if (const UserData* user = Account()) request.authToken = user->AuthToken;
+    request.userId = userId;
+    request.tokenString = token;
+    request.fullName = fullName;
+    request.pictureUrl = pictureUrl;
+    request.merge = merge;
+    Link("/fblink", engine::ToJson(request), "FBLINK SUCCESSFUL!", "FBLINK FAILED!", std::move(cb));
+}
+
+void RemoteUser::GoogleLink(const std::string& userId, const std::string& token, const std::string&,
+                            const std::string& fullName, const std::string& pictureUrl, bool merge, RequestCallback cb) {
+    ApiData::GoogleLinkRequest request;
+    request.localId = Id();
+    if (const UserData* user = Account()) request.authToken = user->AuthToken;
+    request.userId = userId;
+    request.idToken = token;
+    request.fullName = fullName;
+    request.pictureUrl = pictureUrl;
+    request.merge = merge;
+    Link("/glink", engine::ToJson(request), "GOOGLELINK SUCCESSFUL!", "GOOGLELINK FAILED!", std::move(cb));
+}
+
+void RemoteUser::AppleLink(const std::string& userId, const std::string& token, const std::string& authCode,
+                           const std::string& fullName, bool merge, RequestCallback cb) {
+    ApiData::AppleLinkRequest request;
+    request.localId = Id();
+    if (const UserData* user = Account()) request.authToken = user->AuthToken;
+    request.userId = userId;
+    request.idToken = token;
+    request.authCode = authCode;
+    request.fullName = fullName;
+    request.merge = merge;
+    Link("/alink", engine::ToJson(request), "APPLELINK SUCCESSFUL!", "APPLELINK FAILED!", std::move(cb));
+}
+
+}  // namespace tilvo

@@ -1,0 +1,59 @@
+// The user when the internal backend is on: a guest account on the backend keyed by the account
+// record's LocalId, signed up at the first start-up and signed in at every later one. Uploads the
+// account save, submits finished games (or keeps them on the device), rebuilds the statistics
+// from the backend's bests, fetches leaderboards and binds social identities.
+//
+// Save, SaveScore, GetLeaderboard and GetMyData are refused (with a log line) while the account
+// is not logged in or is in error; Signin, UpdateUser and the links always send.
+#pragma once
+
+#include "backend/TilvoUser.h"
+#include "engine/scene/Handle.h"
+
+namespace tilvo {
+
+class ScoreData;
+
+class RemoteUser : public TilvoUser {
+public:
+    RemoteUser();
+
+    std::string Id() const override;
+    bool Init() override;  // finds the scene's WebHelper
+    void Signin() override;
+    void SignOff() override {}
+    void Save() override;
+    bool UpdateUser(const std::string& newLocalId, const std::string& newPassword, const std::string& newSaveData) override;
+    void SaveScore(const GameData& gameData) override;
+    void GetLeaderboard(const std::string& boardId, const std::string& gamemode, const std::string& themeId,
+                        LeaderboardCallback cb) override;
+    void FBLink(const std::string& userId, const std::string& token, const std::string& authCode,
+                const std::string& fullName, const std::string& pictureUrl, bool merge, RequestCallback cb) override;
+    void GoogleLink(const std::string& userId, const std::string& token, const std::string& authCode,
+                    const std::string& fullName, const std::string& pictureUrl, bool merge, RequestCallback cb) override;
+    void AppleLink(const std::string& userId, const std::string& token, const std::string& authCode,
+                   const std::string& fullName, bool merge, RequestCallback cb) override;
+    void GetMyData(RequestCallback cb) override;
+
+    // The account save as sent to the backend: its JSON text with every credential (password,
+    // tokens, auth codes) blank; the backend checks them on their own and needs no copy inside the save.
+    static std::string SaveDataForUpload();
+
+private:
+    void Signup();
+    void SigninWithPassword();
+    bool CanSend() const;  // logged and not in error
+    WebHelper* Helper();   // the scene's WebHelper; looked up again if the scene was rebuilt
+    void PostJson(const std::string& path, const std::string& body, RequestCallback cb);
+    void Get(const std::string& path, const std::string& query, RequestCallback cb);
+    // Wraps a reply handler so it does nothing once this user is gone.
+    RequestCallback Bind(std::function<void(RemoteUser&, bool, const std::string&)> handler);
+    void Link(const std::string& path, const std::string& body, const std::string& success, const std::string& failure,
+              RequestCallback cb);
+    static void KeepScore(ScoreData score);
+
+    engine::Handle<WebHelper> _helper;
+    engine::LifeToken _life = engine::MakeLifeToken();
+};
+
+}  // namespace tilvo

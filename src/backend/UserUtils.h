@@ -1,0 +1,17 @@
+// The best-scores repair: replaces the statistics with the account's bests held by the backend.
+#pragma once
+
+#include "backend/ApiData.h"
+
+#include <vector>
+
+namespace tilvo {
+
+class UserUtils {
+public:
+    static void RepairMyScores();  // the restore-scores command; refused unless logged in and not in error
+    // Clears the statistics and merges each backend best in order, with its game count (not saved).
+    static void RebuildStatistics(const std::vector<ApiData::Score>& scores);
+};
+
+}  // namespace tilvo

@@ -1,0 +1,30 @@
+// The one place the game speaks HTTP: each request is a routine on this component that waits
+// across frames for the engine's web request and hands the outcome to a callback, on the main
+// thread, in the frame the request completes. No time-out of its own, no retry, no queue.
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
+
+#include <functional>
+#include <string>
+
+namespace tilvo {
+
+// (error, text): the body on success; the engine's description of the failure on failure.
+using RequestCallback = std::function<void(bool error, const std::string& text)>;
+
+class WebHelper : public engine::Component {
+public:
+    void Get(const std::string& url, const std::string& queryString, RequestCallback cb);  // url + "?" + query
+    void FireGet(const std::string& url, const std::string& queryString);                  // outcome only logged
+    void Post(const std::string& url, const std::string& body, RequestCallback cb);        // form content type
+    void PostJson(const std::string& url, const std::string& body, RequestCallback cb);    // application/json
+    void FirePost(const std::string& url, const std::string& body);                        // form; outcome only logged
+
+    // The routines unstarted, for callers that start them on this component themselves.
+    engine::Routine InternalGet(std::string url, std::string queryString, RequestCallback cb);
+    engine::Routine InternalPost(std::string url, std::string body, bool json, RequestCallback cb);
+};
+
+}  // namespace tilvo

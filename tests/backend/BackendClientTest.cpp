@@ -1,0 +1,497 @@
+// The backend client as the game runs it: the composed game scene with the engine runtime
+// (network on) against the real tilvo-server on loopback. Each "run" is one start of the app:
+// the saves are loaded from disk, the configuration settles, the user signs up or in.
+#include "ServerProcess.h"
+
+#include "analytics/TilvoAnalytics.h"
+#include "app/BoardTemplates.h"
+#include "app/GameComposition.h"
+#include "app/TestTheme.h"
+#include "backend/RemoteUser.h"
+#include "backend/TilvoApi.h"
+#include "backend/TilvoUser.h"
+#include "backend/TilvoUtilities.h"
+#include "backend/UserUtils.h"
+#include "backend/WebHelper.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/EngineRuntime.h"
+#include "engine/scene/HeadlessPlayer.h"
+#include "game/GameData.h"
+#include "game/GameManager.h"
+#include "game/GameMaster.h"
+#include "game/GameState.h"
+#include "game/GameStatsManager.h"
+#include "persistence/SaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+using namespace tilvo;
+using engine::LogCapture;
+using engine::LogLevel;
+using server::test::ServerProcess;
+using server::test::TempDir;
+using GameStates = GameState::GameStates;
+
+namespace {
+
+const char* const BOARD = "tilvo.board.cube2x2";
+const char* const THEME = "tilvo.theme.food";
+const char* const MODE = "Unlimited";
+
+std::shared_ptr<ThemeSO> FoodTheme() {
+    auto theme = std::make_shared<ThemeSO>();
+    theme->ThemeId = THEME;
+    theme->AssetName = THEME;
+    theme->Pictures = GenerateTestTheme(12, 8);
+    return theme;
+}
+
+// A finished perfect game on the 2x2 board: what the server accepts as possible.
+GameData FinishedGame(int score = 1830) {
+    GameData game;
+    game.boardId = BOARD;
+    game.themeId = THEME;
+    game.mode = MODE;
+    game.elapsedTime = 80.5f;
+    game.moves = 12;
+    game.matches = 12;
+    game.totalMatches = 12;
+    game.bestMatchStreak = 12;
+    game.score = score;
+    return game;
+}
+
+class BackendClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--db", "sqlite:" + (serverDir.Path() / "tilvo.db").string(), "--signup-rate", "0"},
+            serverDir.Path() / "server.log");
+        ASSERT_GT(server->Port(), 0);
+        dataFolder = serverDir.Path() / "device";
+        std::filesystem::create_directories(dataFolder);
+        SaveManager::SetDataFolder(dataFolder);
+        SaveManager::ResetForTests();
+    }
+
+    void TearDown() override {
+        EndRun();
+        // No credential of any run ever reached the log in the clear.
+        for (const std::string& secret : secrets) {
+            for (const std::string& line : log.Texts()) ASSERT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+
+    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(server->Port()) + path; }
+
+    // One start of the app, up to the main menu with every request of the start-up answered.
+    void StartRun() {
+        GameMaster::RestoreBuiltInSettings();
+        GameMaster::internal_backend_endpoint = Url();
+        GameState::Current() = GameState();
+        TilvoUser::ResetForTests();
+        TilvoAnalytics::ResetForTests();
+        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
+        engine::EngineRuntimeOptions options;
+        options.Config.Url = Url("/no-config-here");  // a failed fetch: the settings above stay
+        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
+        const int menus = log.Count("GotoMainMenu()");
+        game = ComposeGameScene(player->GetScene(), {FoodTheme()}, GameBoards());
+        Settle([&] { return log.Count("GotoMainMenu()") > menus; });
+    }
+
+    void EndRun() {
+        if (!player) return;
+        RememberSecrets();
+        player->Quit();
+        runtime.reset();
+        player.reset();
+        TilvoUser::ResetForTests();
+        TilvoAnalytics::ResetForTests();
+        SaveManager::ResetForTests();
+    }
+
+    // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
+    void Settle(const std::function<bool()>& done = [] { return true; }) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            player->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (!(done() && runtime->GetWebRequests()->InFlight() == 0) && std::chrono::steady_clock::now() < limit);
+        ASSERT_TRUE(done() && runtime->GetWebRequests()->InFlight() == 0) << "the requests did not settle";
+        RememberSecrets();
+    }
+
+    void RememberSecrets() {
+        if (!SaveManagerLoaded()) return;
+        const UserData& user = User();
+        for (const std::string& secret : {user.Password, user.AuthToken})
+            if (!secret.empty() && std::find(secrets.begin(), secrets.end(), secret) == secrets.end()) secrets.push_back(secret);
+    }
+    bool SaveManagerLoaded() const { return player != nullptr; }
+
+    UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
+    std::vector<ScoreData>& KeptScores() { return SaveManager::Current().GetLocalData().Scores; }
+    const GameStats* Stats(const char* theme = THEME) {
+        return SaveManager::Current().GetRemoteData().User->gameStats->Get(GameStatsManager::GetKey(BOARD, MODE, theme));
+    }
+    nlohmann::json ServerBests() {
+        return server->Get("/bestscores?localId=" + User().LocalId + "&authToken=" + User().AuthToken);
+    }
+
+    // Plays a whole new game through the game manager, up to the end of the game-over effect.
+    void PlayWholeGame() {
+        game.gameManager->StartGame();
+        player->RunFor(1.0f);
+        while (GameState::Current().State != GameStates::GameOver) {
+            game.gameManager->DoRandomMatch();
+            player->Step();
+        }
+        Settle();
+    }
+
+    LogCapture log;
+    TempDir serverDir;
+    std::unique_ptr<ServerProcess> server;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<engine::HeadlessPlayer> player;
+    std::unique_ptr<engine::EngineRuntime> runtime;
+    GameScene game;
+    std::vector<std::string> secrets;
+};
+
+TEST_F(BackendClient, FirstStartSignsUpAGuestAndTheNextStartSignsInWithAFreshToken) {
+    StartRun();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "RUSER NO PWD found; signing up..."));
+    EXPECT_TRUE(log.Contains("Sign up succeeded"));
+    EXPECT_TRUE(log.Contains("YAY Got PWD back! ********"));
+    EXPECT_TRUE(log.Contains("User signed up & signed in!"));
+    EXPECT_FALSE(log.Contains("Get MyData SUCCESSFUL!"));  // a new account has no bests to fetch
+    EXPECT_TRUE(User().logged);
+    EXPECT_FALSE(User().error);
+    EXPECT_FALSE(User().Password.empty());
+    EXPECT_FALSE(User().Name.empty());
+    const std::string firstToken = User().AuthToken;
+    const std::string password = User().Password;
+    EndRun();
+
+    log.Clear();
+    StartRun();  // the account comes back from the device's save
+    EXPECT_EQ(User().Password, password);
+    EXPECT_TRUE(log.Contains("RUSER PWD found; signing in..."));
+    EXPECT_TRUE(log.Contains("Sign in succeeded"));
+    EXPECT_TRUE(log.Contains("YAY Got token back! ********"));
+    EXPECT_TRUE(log.Contains("User signed in!"));
+    EXPECT_TRUE(User().AuthToken != firstToken);  // (not printed: a credential)
+    // The chain: my-data rebuilds the statistics, then the account save is uploaded.
+    EXPECT_TRUE(log.Contains("Get MyData SUCCESSFUL!"));
+    EXPECT_TRUE(log.Contains("User save SUCCESSFUL!"));
+    EXPECT_EQ(ServerBests().value("error", -1), 0);  // the fresh token works
+}
+
+TEST_F(BackendClient, AFinishedGameIsSubmittedAndTheNextStartRebuildsTheStatisticsFromIt) {
+    StartRun();
+    PlayWholeGame();
+    EXPECT_TRUE(log.Contains("User score report SUCCESSFUL!"));
+    EXPECT_TRUE(KeptScores().empty());
+    const nlohmann::json bests = ServerBests();
+    ASSERT_EQ(bests["scores"].size(), 1u) << bests.dump();
+    EXPECT_EQ(bests["scores"][0]["boardId"], BOARD);
+    EXPECT_EQ(bests["scores"][0]["moves"], 12);
+    const int score = bests["scores"][0]["score"];
+    EXPECT_GT(score, 0);
+    // Statistics that exist only on the device are replaced by the backend's at the next start.
+    GameStatsManager::Current().Reset();
+    SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME);
+    EndRun();
+
+    StartRun();
+    const GameStats* stats = Stats();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->BestScore, score);
+    EXPECT_EQ(stats->BestMoves, 12);
+    EXPECT_EQ(stats->BestStreak, 12);
+    EXPECT_EQ(stats->GamesStarted, 1);
+    EXPECT_EQ(stats->GamesCompleted, 1);
+    EXPECT_EQ(stats->BestAt, 0);  // a rebuild sets only the bests and the counters
+}
+
+TEST_F(BackendClient, ASignUpOfAKnownDeviceFetchesItsBestScores) {
+    StartRun();
+    TilvoUser::Current().SaveScore(FinishedGame(1830));
+    Settle();
+    ASSERT_TRUE(log.Contains("User score report SUCCESSFUL!"));
+    // A reinstall: the device keeps its id, the password is gone.
+    User().Password.clear();
+    User().logged = false;
+    GameStatsManager::Current().Reset();
+    SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME);
+    EndRun();
+
+    log.Clear();
+    StartRun();
+    EXPECT_TRUE(log.Contains("User signed up & signed in!"));
+    EXPECT_TRUE(log.Contains("Get MyData SUCCESSFUL!"));
+    const GameStats* stats = Stats();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->BestScore, 1830);
+    EXPECT_EQ(stats->BestTime, 80.5f);
+    EXPECT_EQ(stats->GamesCompleted, 1);
+}
+
+struct KeptCase {
+    const char* name;
+    std::function<void(BackendClient&, ServerProcess&, UserData&)> prepare;
+    const char* line;  // what the client logs instead of a success
+    LogLevel level;
+};
+
+class KeptResults : public BackendClient, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptResults, AResultThatCannotBeSubmittedIsKeptOnTheDevice) {
+    StartRun();
+    ASSERT_TRUE(User().logged);
+    GetParam().prepare(*this, *server, User());
+    TilvoUser::Current().SaveScore(FinishedGame(1830));
+    Settle();
+    EXPECT_TRUE(log.Contains(GetParam().level, GetParam().line));
+    EXPECT_FALSE(log.Contains("User score report SUCCESSFUL!"));
+    ASSERT_EQ(KeptScores().size(), 1u);
+    const ScoreData& kept = KeptScores()[0];
+    EXPECT_EQ(kept.localId, User().LocalId);
+    EXPECT_EQ(kept.boardId, BOARD);
+    EXPECT_EQ(kept.gameMode, MODE);
+    EXPECT_EQ(kept.themeId, THEME);
+    EXPECT_EQ(kept.score, 1830);
+    EXPECT_EQ(kept.moves, 12);
+    EXPECT_EQ(kept.elapsed, 80.5f);
+    EXPECT_EQ(kept.matchStreak, 12);
+    EXPECT_GT(kept.scoreAt, 0);
+    // Written to the device at once.
+    SaveManager::ResetForTests();
+    EXPECT_TRUE(std::filesystem::exists(dataFolder / "saves" / "tilvo.local.save"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackendClient, KeptResults,
+    ::testing::Values(
+        KeptCase{"NotSignedIn", [](BackendClient&, ServerProcess&, UserData& user) { user.logged = false; },
+                 "CANNOT ADD SCORE since NOT logged in or had ERROR...", LogLevel::Warning},
+        KeptCase{"InError", [](BackendClient&, ServerProcess&, UserData&) { SaveManager::Current().SetUserError(); },
+                 "CANNOT ADD SCORE since NOT logged in or had ERROR...", LogLevel::Warning},
+        KeptCase{"RefusedToken", [](BackendClient&, ServerProcess&, UserData& user) { user.AuthToken = "not-a-token"; },
+                 "User failed to save data", LogLevel::Error},
+        KeptCase{"ServerGone", [](BackendClient&, ServerProcess& server, UserData&) { server.Signal(SIGKILL); },
+                 "User failed to save data", LogLevel::Error}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackendClient, AFirstStartWithoutTheBackendStaysSignedOutAndKeepsItsResult) {
+    server->Signal(SIGKILL);
+    StartRun();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "User failed to sign up"));
+    EXPECT_TRUE(User().Password.empty());
+    EXPECT_FALSE(User().logged);
+    PlayWholeGame();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT ADD SCORE since NOT logged in or had ERROR..."));
+    ASSERT_EQ(KeptScores().size(), 1u);
+    EXPECT_EQ(KeptScores()[0].boardId, BOARD);
+}
+
+TEST_F(BackendClient, LeaderboardsArriveParsedIntoTheirRecords) {
+    StartRun();
+    TilvoUser::Current().SaveScore(FinishedGame(1830));
+    Settle();
+    int calls = 0;
+    ApiData::Leaderboard boards[3];
+    TilvoUser::Current().GetLeaderboard(BOARD, MODE, THEME, [&](bool error, const ApiData::Leaderboard* score,
+                                                                const ApiData::Leaderboard* time,
+                                                                const ApiData::Leaderboard* moves) {
+        ++calls;
+        ASSERT_FALSE(error);
+        boards[0] = *score;
+        boards[1] = *time;
+        boards[2] = *moves;
+    });
+    Settle([&] { return calls > 0; });
+    EXPECT_TRUE(log.Contains("Leaderboard get SUCCESSFUL!"));
+    const float values[] = {1830, 80.5f, 12};
+    const char* names[] = {"Score", "Time", "Moves"};
+    for (int type = 0; type < 3; ++type) {
+        const ApiData::Leaderboard& board = boards[type];
+        EXPECT_EQ(board.lbType, type);
+        EXPECT_EQ(board.GetTypeName(), names[type]);
+        EXPECT_EQ(board.boardId, BOARD);
+        EXPECT_EQ(board.mode, MODE);
+        EXPECT_EQ(board.themeId, THEME);
+        ASSERT_EQ(board.entries.size(), 1u);
+        EXPECT_EQ(board.entries[0].player, User().Name);
+        EXPECT_EQ(board.entries[0].localId, User().LocalId);
+        EXPECT_EQ(board.entries[0].rank, 1);
+        EXPECT_EQ(board.entries[0].value, values[type]);
+    }
+
+    // Refused while signed out: the callback never runs.
+    User().logged = false;
+    TilvoUser::Current().GetLeaderboard(BOARD, MODE, THEME, [&](bool, auto, auto, auto) { ++calls; });
+    Settle();
+    player->Step(5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT GET Leaderboard since NOT logged in or had ERROR..."));
+}
+
+TEST_F(BackendClient, ErrorRepliesChangeNothingAndLeaveTheErrorFlagAsItWas) {
+    StartRun();
+    TilvoUser::Current().SaveScore(FinishedGame(1830));
+    Settle();
+    GameStatsManager::Current().Reset();
+    GameStatsManager::Current().OnGameStarted(BOARD, MODE, "tilvo.theme.local");
+    const std::string goodToken = User().AuthToken;
+    User().AuthToken = "not-a-token";
+    log.Clear();
+
+    const int uploadsBefore = log.Count("User save SUCCESSFUL!");
+    TilvoUser::Current().GetMyData(nullptr);
+    TilvoUser::Current().Save();
+    Settle();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to get MyData"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "User failed to save data"));
+    EXPECT_EQ(log.Count("User save SUCCESSFUL!"), uploadsBefore);  // no upload after a failed my-data
+    EXPECT_NE(Stats("tilvo.theme.local"), nullptr);                // statistics untouched
+    EXPECT_EQ(Stats(), nullptr);
+    EXPECT_FALSE(User().error);
+
+    // A blocked account refuses the gated operations; a success clears the flag.
+    User().AuthToken = goodToken;
+    SaveManager::Current().SetUserError();
+    TilvoUser::Current().Save();
+    TilvoUser::Current().GetMyData(nullptr);
+    Settle();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT SAVE since NOT logged in or had ERROR..."));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT GET MyData since NOT logged in or had ERROR..."));
+    EXPECT_TRUE(TilvoUtilities::CheckError(false, R"({"error":2,"code":"ANY"})", "ok", "failed"));
+    EXPECT_TRUE(User().error);
+    TilvoUser::Current().Signin();  // not gated: a successful sign-in lifts the block
+    Settle();
+    EXPECT_FALSE(User().error);
+    EXPECT_NE(Stats(), nullptr);  // and the my-data that follows rebuilds the bests
+}
+
+TEST_F(BackendClient, RepairMyScoresReplacesTheStatisticsWithTheBackendsBests) {
+    StartRun();
+    User().logged = false;
+    UserUtils::RepairMyScores();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT REPAIR High Scores since NOT logged in or had ERROR..."));
+    User().logged = true;
+
+    // No bests yet: the statistics end up empty, saved and uploaded.
+    GameStatsManager::Current().OnGameStarted(BOARD, MODE, "tilvo.theme.local");
+    UserUtils::RepairMyScores();
+    Settle();
+    EXPECT_TRUE(User().gameStats->Stats.empty());
+    EXPECT_TRUE(log.Contains("User save SUCCESSFUL!"));
+
+    TilvoUser::Current().SaveScore(FinishedGame(1830));
+    Settle();
+    UserUtils::RepairMyScores();
+    Settle();
+    ASSERT_EQ(User().gameStats->Stats.size(), 1u);
+    EXPECT_EQ(Stats()->BestScore, 1830);
+}
+
+TEST_F(BackendClient, WebHelperHandsBodiesAndFailuresToItsCallback) {
+    StartRun();
+    struct Outcome {
+        bool done = false, error = false;
+        std::string text;
+    };
+    Outcome themes, missing, posted;
+    WebHelper& web = *game.webHelper;
+    web.Get(Url("/themes"), "", [&](bool error, const std::string& text) { themes = {true, error, text}; });
+    web.Get(Url("/no-such-path"), "a=1", [&](bool error, const std::string& text) { missing = {true, error, text}; });
+    web.PostJson(Url("/event"), R"({"Time":1,"Name":"app_start","User":"u","Data":""})",
+                 [&](bool error, const std::string& text) { posted = {true, error, text}; });
+    Settle([&] { return themes.done && missing.done && posted.done; });
+    EXPECT_TRUE(log.Contains("DOGET " + Url("/themes") + "  ..."));
+    EXPECT_FALSE(themes.error);
+    EXPECT_NE(themes.text.find("\"themes\""), std::string::npos);
+    EXPECT_TRUE(missing.error);  // status 400 or above: the engine's description, not the body
+    EXPECT_EQ(missing.text.find("\"error\""), std::string::npos) << missing.text;
+    EXPECT_FALSE(missing.text.empty());
+    EXPECT_FALSE(posted.error) << posted.text;
+}
+
+TEST_F(BackendClient, TheUploadedSaveCarriesNoCredentialsWhileTheDeviceKeepsThem) {
+    StartRun();
+    SocialData& social = *SaveManager::Current().GetRemoteData().Social;
+    social.FBToken = "fb-access-token";
+    social.AppleAuthCode = "apple-code";
+    const nlohmann::json upload = nlohmann::json::parse(RemoteUser::SaveDataForUpload());
+    for (const char* key : {"Password", "AuthToken"}) EXPECT_EQ(upload["User"][key], "") << key;
+    for (const char* key : {"FBToken", "FBAuthCode", "GToken", "GAuthCode", "AppleToken", "AppleAuthCode"})
+        EXPECT_EQ(upload["Social"][key], "") << key;
+    EXPECT_EQ(upload["User"]["LocalId"], User().LocalId);
+    EXPECT_EQ(upload["User"]["Name"], User().Name);
+    EXPECT_FALSE(User().Password.empty());
+    EXPECT_FALSE(User().AuthToken.empty());
+    EXPECT_EQ(social.FBToken, "fb-access-token");
+    EXPECT_EQ(social.AppleAuthCode, "apple-code");
+    secrets.insert(secrets.end(), {"fb-access-token", "apple-code"});
+}
+
+TEST_F(BackendClient, GameEventsArePostedToTheBackendAsJson) {
+    StartRun();
+    PlayWholeGame();
+    const std::string id = User().LocalId;
+    int starts = 0, ends = 0;
+    for (const std::string& line : log.Texts()) {
+        if (line.rfind("{\"Time\":", 0) != 0) continue;
+        const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line);
+        std::vector<std::string> keys;
+        for (const auto& item : event.items()) keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"Time", "Name", "User", "Data"}));
+        EXPECT_TRUE(event["Time"].is_number_integer());
+        EXPECT_EQ(event["User"], id);
+        const std::string data = event["Data"];
+        if (event["Name"] == "game_start") {
+            ++starts;
+            EXPECT_EQ(data, std::string("boardId=") + BOARD + "&themeId=" + THEME + "&mode=" + MODE);
+        }
+        if (event["Name"] == "game_end") {
+            ++ends;
+            EXPECT_EQ(data.rfind(std::string("boardId=") + BOARD + "&themeId=" + THEME + "&mode=" + MODE + "&elapsed=", 0), 0u) << data;
+            EXPECT_NE(data.find("&matches=12&moves=12&score="), std::string::npos) << data;
+        }
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(ends, 1);
+    // app_start, game_start and game_end each answered by the backend.
+    EXPECT_EQ(log.Count(R"(Error: False; Text: {"error":0,"message":"","code":""})"), 3);
+}
+
+TEST_F(BackendClient, WithTheBackendOffTheUserIsLocal) {
+    GameMaster::RestoreBuiltInSettings();
+    GameMaster::internal_backend = false;
+    TilvoUser::ResetForTests();
+    TilvoAnalytics::ResetForTests();
+    player = std::make_unique<engine::HeadlessPlayer>(0.05f);
+    runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
+    game = ComposeGameScene(player->GetScene(), {FoodTheme()}, GameBoards());
+    TilvoUser& user = TilvoUser::Current();
+    EXPECT_TRUE(log.Contains("Creating LocalUser..."));
+    user.Signin();
+    EXPECT_TRUE(log.Contains("User signed in"));
+    EXPECT_TRUE(User().logged);
+    EXPECT_EQ(User().RemoteId, User().LocalId);
+    int calls = 0;
+    user.GetLeaderboard(BOARD, MODE, THEME, [&](bool, auto, auto, auto) { ++calls; });
+    user.GetMyData([&](bool, const std::string&) { ++calls; });
+    player->Step(3);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
