@@ -117,6 +117,7 @@ int Application::Run() {
     s.scene->MakeActive();
     EngineRuntimeOptions runtimeOptions;
     if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
+    runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
     s.game = ComposeQuickStartScene(*s.scene, GameBoards());
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();

@@ -2,6 +2,7 @@
 
 #include "app/InterfaceTemplates.h"
 #include "audio/AudioManager.h"
+#include "audio/SoundSynth.h"
 #include "backend/WebHelper.h"
 #include "board/GameEvent.h"
 #include "board/GameEventListener.h"
@@ -9,6 +10,8 @@
 #include "board/VFXManager.h"
 #include "engine/fx/ParticleSystem.h"
 #include "camera/GesturePanOrbit.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Services.h"
 #include "engine/events/PhysicsRaycaster.h"
 #include "engine/gfx/DirectionalLight.h"
 #include "engine/render/Camera.h"
@@ -41,6 +44,27 @@ TextLabel& Label(Scene& scene, Transform& parent, const std::string& name, Vecto
     label.alignment = alignment;
     label.bold = bold;
     return label;
+}
+
+// The audio set-up: the sound groups the audio manager fires, each with a few variants, and
+// the menu and in-game playlists, each with a controller of the same name. Quiet by design:
+// the player's volumes (0.25 music, 0.5 effects by default) sit on top of these.
+void AuthorAudio(AudioSystem& audio) {
+    const AudioClip clips[] = {
+        SoundSynth::MatchChime("Match Chime Third", 72, 76),  SoundSynth::MatchChime("Match Chime Fifth", 72, 79),
+        SoundSynth::MatchChime("Match Chime High", 74, 81),   SoundSynth::FailedBonk("Failed Bonk", 150.0f),
+        SoundSynth::FailedBonk("Failed Bonk Low", 128.0f),    SoundSynth::GameOverArpeggio("Game Over Arpeggio"),
+        SoundSynth::ButtonClick("Button Click", 1500.0f),     SoundSynth::ButtonClick("Button Click High", 1800.0f),
+        SoundSynth::MenuTheme("Menu Theme"),                  SoundSynth::PlayTheme("Play Theme")};
+    for (const AudioClip& clip : clips) audio.AddClip(clip);
+    audio.AddSoundGroup({"PieceMatch", {"Match Chime Third", "Match Chime Fifth", "Match Chime High"}, 0.8f});
+    audio.AddSoundGroup({"FailedMatch", {"Failed Bonk", "Failed Bonk Low"}, 0.7f});
+    audio.AddSoundGroup({"GameOver", {"Game Over Arpeggio"}, 0.9f});
+    audio.AddSoundGroup({"ButtonPress", {"Button Click", "Button Click High"}, 0.6f});
+    audio.AddPlaylist({std::string(AudioManager::Playlist_MainMenu), {"Menu Theme"}, false, 1.0f});
+    audio.AddPlaylist({std::string(AudioManager::Playlist_InGame), {"Play Theme"}, false, 1.0f});
+    audio.AddPlaylistController(std::string(AudioManager::Playlist_MainMenu));
+    audio.AddPlaylistController(std::string(AudioManager::Playlist_InGame));
 }
 }  // namespace
 
@@ -100,6 +124,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     // The game manager's object with its sibling managers.
     GameObject& managerObject = scene.CreateObject("GameManager");
     out.audioManager = &managerObject.AddComponent<AudioManager>();
+    if (AudioSystem* audio = Services::Get<AudioSystem>()) AuthorAudio(*audio);
     managerObject.AddComponent<IdentityManager>();
     out.themeManager = &managerObject.AddComponent<ThemeManager>();
     auto& vfx = managerObject.AddComponent<VFXManager>();

@@ -1,6 +1,7 @@
 #include "PlayFixture.h"
 
 #include "audio/AudioManager.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "ui/ScreenManager.h"
 
 using namespace tilvo;
@@ -19,6 +20,16 @@ protected:
     }
     std::string Message() { return game.messageText->Text(); }
     bool MessageShown() { return game.messageText->GetGameObject().ActiveSelf(); }
+    // The sound group whose clip the (null) audio device played last.
+    std::string LastSoundGroup() {
+        auto& device = dynamic_cast<engine::NullAudioDevice&>(runtime->GetAudio().Device());
+        if (device.OneShots().empty()) return "(none)";
+        const std::string& clip = device.OneShots().back().Clip;
+        for (const char* group : {"PieceMatch", "FailedMatch", "GameOver", "ButtonPress"})
+            for (const std::string& member : runtime->GetAudio().GetSoundGroup(group)->Clips)
+                if (member == clip) return group;
+        return "(no group of " + clip + ")";
+    }
 };
 
 TEST_F(MatchLoop, NewGameIsDealtAndShownWithItsCounters) {
@@ -69,7 +80,7 @@ TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {
     EXPECT_EQ(Game().mismatchStreak, 1);
     EXPECT_EQ(Game().score, 0);
     EXPECT_FALSE(MessageShown());  // no streak was running
-    EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_FailedMatch");
+    EXPECT_EQ(LastSoundGroup(), "FailedMatch");
 }
 
 TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {
@@ -82,7 +93,7 @@ TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {
         EXPECT_EQ(Message(), message);
         EXPECT_TRUE(MessageShown());
         EXPECT_EQ(State().RunState, RunStates::WaitingFirstSelection);
-        EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_Match");
+        EXPECT_EQ(LastSoundGroup(), "PieceMatch");
         player->RunFor(0.6f);
     }
     // (10 + 60) + (10 + 55 + 20) + (10 + 50 + 40)
@@ -121,7 +132,7 @@ TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     EXPECT_EQ(Game().matches, 12);
     EXPECT_EQ(State().RunState, RunStates::WaitingSelectionMatch);
     EXPECT_EQ(State().State, GameStates::GameOver);
-    EXPECT_EQ(game.audioManager->Requests().back(), "Fire:Audio_GameOver");
+    EXPECT_EQ(LastSoundGroup(), "GameOver");
     EXPECT_EQ(Game().score, 1830);  // no mismatch: the whole-game sum
     // The result goes to the user at once; not signed in (no network here), it is kept on the device.
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT ADD SCORE since NOT logged in or had ERROR..."));

@@ -1,5 +1,8 @@
 #include "engine/runtime/EngineRuntime.h"
 
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/SdlAudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/core/Services.h"
 
 namespace tilvo::engine {
@@ -19,9 +22,20 @@ EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scen
     // Its touch guard registers before any component's recogniser, so it sees every frame first.
     _pointers = std::make_unique<PointerRouter>(scene, *_input, _gestures.get());
     _tweens = std::make_unique<TweenManager>(scene);
+    std::unique_ptr<AudioDevice> audioDevice;
+    if (options.AudioOutput) {
+        std::string error;
+        audioDevice = SdlAudioDevice::Open(error);
+        if (!audioDevice) Log::WarningText("Audio: no sound output (" + error + "); playing silently");
+    }
+    if (!audioDevice) audioDevice = std::make_unique<NullAudioDevice>();
+    _audio = std::make_unique<AudioSystem>(scene, std::move(audioDevice));
+    Services::Set<AudioSystem>(_audio.get());
 }
 
 EngineRuntime::~EngineRuntime() {
+    Services::Clear<AudioSystem>(_audio.get());
+    _audio.reset();
     _tweens.reset();
     _pointers.reset();
     _gestures.reset();

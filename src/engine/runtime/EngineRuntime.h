@@ -1,8 +1,11 @@
 // The engine services a game scene runs with, created in the order their frame hooks must run:
-// web request completions, input, gestures, interface pointer events (before Update), tweens
-// (after Update). The window app and the headless tests both build one next to their scene.
+// web request completions, input, gestures, interface pointer events, ended songs (before
+// Update), tweens (after Update).
+// The window app and the headless tests both build one next to their scene; only the app asks
+// for the real sound output.
 #pragma once
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/events/EventSystem.h"
 #include "engine/gestures/GestureSystem.h"
 #include "engine/input/Input.h"
@@ -20,6 +23,7 @@ struct EngineRuntimeOptions {
     bool Network = true;                  // web requests and the remote configuration
     RemoteConfigSettings Config{};        // where the configuration comes from and is cached
     WebRequestSettings Web{};
+    bool AudioOutput = false;             // the real sound output; otherwise the null device (headless, tests)
 };
 
 class EngineRuntime {
@@ -37,6 +41,7 @@ public:
     TweenManager& GetTweens() { return *_tweens; }
     WebRequests* GetWebRequests() { return _web.get(); }
     RemoteConfig* GetRemoteConfig() { return _config.get(); }
+    AudioSystem& GetAudio() { return *_audio; }
 
 private:
     Scene* _scene;
@@ -48,6 +53,7 @@ private:
     std::unique_ptr<GestureSystem> _gestures;
     std::unique_ptr<PointerRouter> _pointers;
     std::unique_ptr<TweenManager> _tweens;
+    std::unique_ptr<AudioSystem> _audio;
 };
 
 }  // namespace tilvo::engine
