@@ -240,8 +240,10 @@ TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {
 TEST(WebRequests, CompletionsArriveOnlyThroughPollOnTheCallingThread) {
     LoopbackServer server;
     std::atomic<bool> received{false};
+    std::atomic<bool> answer{false};  // the server holds its answer until the test has looked
     server.Routes().Get("/ping", [&](const httplib::Request&, httplib::Response& response) {
         received = true;
+        while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         response.set_content("pong", "text/plain");
     });
     server.Start();
@@ -259,6 +261,8 @@ TEST(WebRequests, CompletionsArriveOnlyThroughPollOnTheCallingThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(received) << "nothing is sent before the first Poll";
     ASSERT_TRUE(PollUntil(web, [&] { return received.load(); }));
+    EXPECT_FALSE(request->IsDone());
+    answer = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the answer waits in the socket
     EXPECT_FALSE(request->IsDone());
     EXPECT_EQ(calls, 0);

@@ -15,7 +15,7 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-void MaskTree(nlohmann::json& node) {
+void MaskTree(nlohmann::ordered_json& node) {
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (IsCredentialKey(it.key()) && it.value().is_string()) {
@@ -30,7 +30,7 @@ void MaskTree(nlohmann::json& node) {
         // Account saves travel as JSON text inside a string member.
         const auto& text = node.get_ref<const std::string&>();
         if (!text.empty() && (text.front() == '{' || text.front() == '[')) {
-            auto inner = nlohmann::json::parse(text, nullptr, false);
+            auto inner = nlohmann::ordered_json::parse(text, nullptr, false);
             if (!inner.is_discarded()) {
                 MaskTree(inner);
                 node = inner.dump();
@@ -42,7 +42,8 @@ void MaskTree(nlohmann::json& node) {
 
 bool IsCredentialKey(std::string_view key) {
     const std::string k = Lower(key);
-    if (k == "code" || k == "authcode" || k == "authorizationcode") return true;
+    // A reply's "code" is its error code, not a credential; authorisation codes say so in their key.
+    if (k == "authcode" || k == "authorizationcode") return true;
     static constexpr std::array<std::string_view, 5> parts{"password", "token", "authcode", "secret", "authorization"};
     return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return k.find(p) != std::string::npos; });
 }
@@ -50,7 +51,7 @@ bool IsCredentialKey(std::string_view key) {
 std::string MaskSecret(std::string_view value) { return value.empty() ? std::string() : std::string(CredentialMask); }
 
 std::string MaskCredentialsInJson(std::string_view json) {
-    auto tree = nlohmann::json::parse(json, nullptr, false);
+    auto tree = nlohmann::ordered_json::parse(json, nullptr, false);
     if (tree.is_discarded()) return std::string(CredentialMask);  // unreadable: show nothing of it
     MaskTree(tree);
     return tree.dump();

@@ -33,7 +33,10 @@ TEST(Credentials, MasksValuesInJsonQueriesAndNestedSaveText) {
     EXPECT_NE(json.find("guest"), std::string::npos);
 
     EXPECT_EQ(MaskCredentialsInQuery("/mydata?authToken=secret&boardId=b1"), "/mydata?authToken=********&boardId=b1");
-    EXPECT_EQ(MaskCredentials("code=xyz&state=1"), "code=********&state=1");
+    EXPECT_EQ(MaskCredentials("authCode=xyz&state=1"), "authCode=********&state=1");
+    // Key order survives and an error code is not a credential.
+    EXPECT_EQ(MaskCredentialsInJson(R"({"error":1,"message":"m","code":"AUTH-EINVALID","token":"t"})"),
+              R"({"error":1,"message":"m","code":"AUTH-EINVALID","token":"********"})");
     EXPECT_EQ(MaskCredentials("not json {"), "not json {");
     EXPECT_EQ(MaskSecret(""), "");
 }
