@@ -90,7 +90,8 @@ void RenderFrame(benchmark::State& state, int size) {
         Scene scene;
         scene.MakeActive();
         EngineRuntime runtime(scene, {.Network = false});
-        tilvo::ComposeQuickStartScene(scene, {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Bench", "Normal", size, size)});
+        tilvo::ComposeQuickStartScene(scene, {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Bench", "Normal", size, size)},
+                                      3 * size * size);
         for (int i = 0; i < 90; ++i) scene.Frame(1.0f / 60.0f);  // start-up, then the board grows in
         for (int i = 0; i < 3; ++i) {  // first frames upload meshes, pictures and text
             scene.Frame(1.0f / 60.0f);

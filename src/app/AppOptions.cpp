@@ -38,6 +38,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
             if (!value(options.dataDir)) return std::nullopt;
         } else if (a == "--font-dir") {
             if (!value(options.fontDir)) return std::nullopt;
+        } else if (a == "--content-dir") {
+            if (!value(options.contentDir)) return std::nullopt;
         } else if (a == "--window") {
             std::string size;
             if (!value(size)) return std::nullopt;
@@ -61,6 +63,7 @@ std::string AppOptions::Usage() {
            "  --data-dir DIR    where the saves go (default: the per-user data folder)\n"
            "  --window WxH      window size in points (default 1280x720)\n"
            "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
+           "  --content-dir DIR built game content (theme asset groups)\n"
            "  --gles            draw through OpenGL ES 3.0, as phones do\n"
            "  --help            this text\n"
            "keys: F12 writes a screenshot to the data folder; F1 frame rate, F2 memory, F3 device readouts\n";

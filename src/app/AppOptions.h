@@ -13,6 +13,7 @@ struct AppOptions {
     int windowWidth = 1280;  // --window WxH
     int windowHeight = 720;
     std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there
+    std::string contentDir;  // --content-dir DIR: built content (theme asset groups); default the build's
     bool gles = false;       // --gles: OpenGL ES 3.0 context, as on phones
     bool help = false;
 

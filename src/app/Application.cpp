@@ -5,7 +5,9 @@
 #include "app/QuickStart.h"
 #include "app/Screenshot.h"
 #include "app/ScriptPlayer.h"
+#include "BuildSettings.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/runtime/EngineRuntime.h"
@@ -118,6 +120,7 @@ int Application::Run() {
     EngineRuntimeOptions runtimeOptions;
     if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
+    runtimeOptions.ContentRoot = _options.contentDir.empty() ? std::string(build::ContentDir) : _options.contentDir;
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
     s.game = ComposeQuickStartScene(*s.scene, GameBoards());
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
@@ -219,6 +222,7 @@ int Application::Run() {
         s.window->Swap();
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;
+        if (Platform::QuitRequested()) running = false;  // the game asked to end the app
     }
     return exitCode;
 }

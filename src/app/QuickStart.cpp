@@ -11,6 +11,7 @@
 #include "game/GameMaster.h"
 #include "game/GameStatsManager.h"
 #include "persistence/SaveManager.h"
+#include "themes/ThemeManager.h"
 #include "themes/ThemeSO.h"
 #include "ui/ScreenManager.h"
 
@@ -28,14 +29,21 @@ std::shared_ptr<ThemeSO> QuickStart::PlaceholderTheme(int pictures) {
     return theme;
 }
 
-GameScene ComposeQuickStartScene(engine::Scene& scene, std::vector<std::shared_ptr<BoardSO>> boards) {
-    int pictures = 0;
-    for (const auto& board : boards) pictures = std::max(pictures, board->MatchCount());
-    GameScene game = ComposeGameScene(scene, {QuickStart::PlaceholderTheme(pictures)}, std::move(boards));
+GameScene ComposeQuickStartScene(engine::Scene& scene, std::vector<std::shared_ptr<BoardSO>> boards, int placeholderPictures) {
+    std::vector<std::shared_ptr<ThemeSO>> themes;
+    if (placeholderPictures > 0) themes.push_back(QuickStart::PlaceholderTheme(placeholderPictures));
+    GameScene game = ComposeGameScene(scene, std::move(themes), std::move(boards));
     auto& quickStart = scene.CreateObject("QuickStart").AddComponent<QuickStart>();
     quickStart.gameManager = game.gameManager;
     quickStart.screenManager = game.screenManager;
+    quickStart.themeManager = game.themeManager;
     return game;
+}
+
+bool QuickStart::ThemeReady() const {
+    if (!themeManager) return true;
+    const std::string& wanted = SaveManager::Current().GetRemoteData().User->lastThemeId;
+    return themeManager->ThemesSO.contains(wanted) || themeManager->ThemesSO.contains(GameMaster::default_theme_id);
 }
 
 void QuickStart::Update() {
@@ -44,11 +52,15 @@ void QuickStart::Update() {
     if (const engine::Input* input = engine::Input::Current(); input && input->GetKeyDown(engine::KeyCode::F9))
         screenManager->PushYesNoDialog("Alert", "Are you sure you want\nto abandon your progress\nand start over?",
                                        [](int button) { engine::Log::Info("Dialog answered {0}", button); });
+    if (_startWaiting && ThemeReady()) {
+        _startWaiting = false;
+        gameManager->StartGame();
+    }
     const auto& requests = screenManager->Requests();
     while (_seen < requests.size()) {
         const std::string request = requests[_seen++];
         if (request == "PushMainMenu") {
-            gameManager->StartGame();
+            _startWaiting = true;
         } else if (request == "PushGameOver") {
             // What the game over screen will do: record the game, reset the record, save.
             GameData& game = *gameManager->GetGameData();

@@ -14,12 +14,14 @@ namespace tilvo {
 
 class GameManager;
 class ScreenManager;
+class ThemeManager;
 class ThemeSO;
 
 class QuickStart : public engine::Component {
 public:
     GameManager* gameManager = nullptr;
     ScreenManager* screenManager = nullptr;
+    ThemeManager* themeManager = nullptr;
 
     // The theme the temporary flow plays: `pictures` generated pictures.
     static std::shared_ptr<ThemeSO> PlaceholderTheme(int pictures);
@@ -28,10 +30,14 @@ protected:
     void Update() override;
 
 private:
+    bool ThemeReady() const;
+
     std::size_t _seen = 0;  // screen requests already answered
+    bool _startWaiting = false;  // the main menu came up; the game starts once its theme has loaded
 };
 
-// The game scene with the quick start and a placeholder theme that fills the largest board.
-GameScene ComposeQuickStartScene(engine::Scene& scene, std::vector<std::shared_ptr<BoardSO>> boards);
+// The game scene with the quick start. With `placeholderPictures` > 0 it plays a generated theme
+// of that many pictures instead of the catalogue's themes (checks and benchmarks of big boards).
+GameScene ComposeQuickStartScene(engine::Scene& scene, std::vector<std::shared_ptr<BoardSO>> boards, int placeholderPictures = 0);
 
 }  // namespace tilvo

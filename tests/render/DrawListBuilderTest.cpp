@@ -112,7 +112,7 @@ TEST(DrawListBuilderTest, TheTemporaryCompositionDrawsEveryPieceAndFindsFrontPie
     HeadlessPlayer player;
     EngineRuntime runtime(player.GetScene(), {.Network = false});
     tilvo::ComposeQuickStartScene(player.GetScene(),
-                                  {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)});
+                                  {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)}, 48);
     player.RunFor(1.2f);  // start-up, then the board grows in
     NullRenderer renderer;
     renderer.Render(player.GetScene());

@@ -22,6 +22,7 @@ EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scen
     // Its touch guard registers before any component's recogniser, so it sees every frame first.
     _pointers = std::make_unique<PointerRouter>(scene, *_input, _gestures.get());
     _tweens = std::make_unique<TweenManager>(scene);
+    if (!options.ContentRoot.empty()) _assets = std::make_unique<AssetLoader>(scene, options.ContentRoot);
     std::unique_ptr<AudioDevice> audioDevice;
     if (options.AudioOutput) {
         std::string error;
@@ -34,6 +35,7 @@ EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scen
 }
 
 EngineRuntime::~EngineRuntime() {
+    _assets.reset();
     Services::Clear<AudioSystem>(_audio.get());
     _audio.reset();
     _tweens.reset();

@@ -11,10 +11,12 @@
 #include "engine/input/Input.h"
 #include "engine/net/WebRequests.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/AssetLoader.h"
 #include "engine/services/RemoteConfig.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/PointerRouter.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace tilvo::engine {
@@ -24,6 +26,7 @@ struct EngineRuntimeOptions {
     RemoteConfigSettings Config{};        // where the configuration comes from and is cached
     WebRequestSettings Web{};
     bool AudioOutput = false;             // the real sound output; otherwise the null device (headless, tests)
+    std::filesystem::path ContentRoot{};  // built content (asset groups); empty: no asset loader
 };
 
 class EngineRuntime {
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<GestureSystem> _gestures;
     std::unique_ptr<PointerRouter> _pointers;
     std::unique_ptr<TweenManager> _tweens;
+    std::unique_ptr<AssetLoader> _assets;
     std::unique_ptr<AudioSystem> _audio;
 };
 
