@@ -11,12 +11,8 @@ namespace tilvo {
 using engine::Log;
 
 bool InternalAnalytics::Init() {
-    engine::Scene* scene = engine::Scene::Active();
-    WebHelper* helper = scene ? scene->FindObjectOfType<WebHelper>() : nullptr;
-    if (!helper) {
-        Log::WarningText("Failed to find WebHelper");
-        return false;
-    }
+    WebHelper* helper = WebHelper::Find();
+    if (!helper) return false;
     _helper = helper->GetHandleAs<WebHelper>();
     return true;
 }

@@ -52,12 +52,8 @@ std::string RemoteUser::Id() const {
 }
 
 bool RemoteUser::Init() {
-    engine::Scene* scene = engine::Scene::Active();
-    WebHelper* helper = scene ? scene->FindObjectOfType<WebHelper>() : nullptr;
-    if (!helper) {
-        Log::WarningText("Failed to find WebHelper");
-        return false;
-    }
+    WebHelper* helper = WebHelper::Find();
+    if (!helper) return false;
     _helper = helper->GetHandleAs<WebHelper>();
     return true;
 }

@@ -33,12 +33,8 @@ void UserUtils::RepairMyScores() {
         Log::WarningText("CANNOT REPAIR High Scores since NOT logged in or had ERROR...");
         return;
     }
-    engine::Scene* scene = engine::Scene::Active();
-    WebHelper* helper = scene ? scene->FindObjectOfType<WebHelper>() : nullptr;
-    if (!helper) {
-        Log::WarningText("Failed to find WebHelper");
-        return;
-    }
+    WebHelper* helper = WebHelper::Find();
+    if (!helper) return;
     const std::string url = TilvoApi::Current().Endpoint() + "/bestscores";
     const std::string query = ApiData::BestScoresQuery(user->LocalId, user->AuthToken);
     helper->StartRoutine(helper->InternalGet(url, query, [](bool error, const std::string& text) {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/net/WebRequests.h"
+#include "engine/scene/Scene.h"
 
 #include <memory>
 #include <utility>
@@ -31,6 +32,13 @@ std::shared_ptr<engine::WebRequest> Send(engine::WebRequestOptions options) {
 }
 
 }  // namespace
+
+WebHelper* WebHelper::Find() {
+    engine::Scene* scene = engine::Scene::Active();
+    WebHelper* helper = scene ? scene->FindObjectOfType<WebHelper>() : nullptr;
+    if (!helper) Log::WarningText("Failed to find WebHelper");
+    return helper;
+}
 
 void WebHelper::Get(const std::string& url, const std::string& queryString, RequestCallback cb) {
     StartRoutine(InternalGet(url, queryString, std::move(cb)));

@@ -22,6 +22,9 @@ public:
     void PostJson(const std::string& url, const std::string& body, RequestCallback cb);    // application/json
     void FirePost(const std::string& url, const std::string& body);                        // form; outcome only logged
 
+    // The scene's helper; null with the warning "Failed to find WebHelper" when there is none.
+    static WebHelper* Find();
+
     // The routines unstarted, for callers that start them on this component themselves.
     engine::Routine InternalGet(std::string url, std::string queryString, RequestCallback cb);
     engine::Routine InternalPost(std::string url, std::string body, bool json, RequestCallback cb);
