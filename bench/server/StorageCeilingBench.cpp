@@ -36,7 +36,9 @@ void BM_SqliteCommittedInsert(benchmark::State& state) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix, ec);
 }
-BENCHMARK(BM_SqliteCommittedInsert);
+// Wall time, as wrk measures the server: the loop also waits for the syncs of its checkpoints,
+// and a rate from CPU time alone leaves those out (here it came out about 1.6 times as high).
+BENCHMARK(BM_SqliteCommittedInsert)->UseRealTime();
 
 void BM_PasswordHash(benchmark::State& state) {
     const std::string password = tilvo::server::Crypto::RandomBase64Url(27);
