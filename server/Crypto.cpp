@@ -4,7 +4,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/crypto.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <semaphore>
 #include <stdexcept>
 #include <thread>
@@ -20,9 +22,18 @@ constexpr uint32_t HASH_LANES = 1;
 constexpr size_t SALT_BYTES = 16;
 constexpr size_t HASH_BYTES = 32;
 
-// Hashing is memory-hungry; more at once than there are cores only adds memory, not speed.
+// The cores this process may run on: hardware_concurrency counts the machine's, also when the
+// process is confined to a few of them.
+std::ptrdiff_t UsableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Hashing is memory-hungry; more at once than there are cores only adds memory and makes every
+// hash in flight take longer, not more of them finish.
 std::counting_semaphore<1024>& HashSlots() {
-    static std::counting_semaphore<1024> slots(std::max<std::ptrdiff_t>(1, std::thread::hardware_concurrency()));
+    static std::counting_semaphore<1024> slots(std::min<std::ptrdiff_t>(1024, UsableCores()));
     return slots;
 }
 
