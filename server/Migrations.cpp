@@ -34,6 +34,11 @@ std::vector<std::vector<std::string>> Migrations::Steps(Dialect dialect) {
             "CREATE TABLE events (id ID_COLUMN, time BIGINT NOT NULL, name TEXT NOT NULL, user_id TEXT NOT NULL, data TEXT NOT NULL,"
             " received_at BIGINT NOT NULL)",
         },
+        {
+            // Nothing reads results by account (the bests table answers that), and the index
+            // cost every result a page more in each commit.
+            "DROP INDEX scores_account",
+        },
     };
     const bool sqlite = dialect == Dialect::Sqlite;
     std::vector<std::vector<std::string>> steps;

@@ -184,13 +184,14 @@ void PostgresStorage::AddToken(int64_t accountId, const std::string& tokenHash, 
     tx.Commit();
 }
 
-std::optional<int64_t> PostgresStorage::TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) {
+std::optional<TokenOwner> PostgresStorage::TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) {
     Lease c(*this);
     auto r = c->Run(
-        "SELECT t.account_id FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1 AND a.local_id = $2 AND t.expires_at > $3",
+        "SELECT t.account_id, t.expires_at FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1 AND a.local_id = $2"
+        " AND t.expires_at > $3",
         {tokenHash, localId, S(now)});
     if (PQntuples(r.get()) == 0) return std::nullopt;
-    return Int(r.get(), 0, 0);
+    return TokenOwner{Int(r.get(), 0, 0), Int(r.get(), 0, 1)};
 }
 
 void PostgresStorage::StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) {

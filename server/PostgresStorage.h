@@ -28,7 +28,7 @@ public:
     void AddCredential(int64_t accountId, const std::string& selector, const std::string& passwordHash, int64_t now) override;
     std::optional<std::string> CredentialHash(int64_t accountId, const std::string& selector) override;
     void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) override;
-    std::optional<int64_t> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
+    std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
     void AddScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;

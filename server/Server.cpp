@@ -28,6 +28,7 @@ thread_local std::chrono::steady_clock::time_point RequestStart;
 constexpr size_t KEEP_ALIVE_REQUESTS = 10000;
 constexpr time_t KEEP_ALIVE_SECONDS = 5;
 constexpr time_t IO_TIMEOUT_SECONDS = 10;
+constexpr size_t TOKEN_CACHE_SIZE = 65536;  // a few MiB
 }  // namespace
 
 Server::Server(Settings settings)
@@ -39,9 +40,10 @@ Server::Server(Settings settings)
       _events(std::make_unique<EventSink>(*_storage)),
       _signupLimiter(_settings.SignupPerMinute),
       _eventLimiter(_settings.EventsPerMinute),
+      _tokens(TOKEN_CACHE_SIZE),
       _accessLog(_settings.AccessLog) {
     _context = std::make_unique<ServiceContext>(ServiceContext{_settings, *_storage, _boards, _themes, _content, *_events, _signupLimiter,
-                                                               _eventLimiter, StatusHandler::BuildConfigReply(_settings)});
+                                                               _eventLimiter, _tokens, StatusHandler::BuildConfigReply(_settings)});
     if (_settings.UsesTls()) {
         auto tls = std::make_unique<WideBacklog<httplib::SSLServer>>(_settings.CertFile.c_str(), _settings.KeyFile.c_str());
         _widenBacklog = [server = tls.get()] { server->Widen(LISTEN_BACKLOG); };

@@ -34,6 +34,7 @@ private:
     std::unique_ptr<EventSink> _events;
     RateLimiter _signupLimiter;
     RateLimiter _eventLimiter;
+    TokenCache _tokens;
     std::unique_ptr<ServiceContext> _context;
     AccessLog _accessLog;
     std::unique_ptr<httplib::Server> _http;

@@ -22,9 +22,16 @@ std::optional<int64_t> ServiceContext::Authenticate(const std::string& localId, 
         Reply::Fail(res, "AUTH-EINVALID", "token not accepted");
         return std::nullopt;
     }
-    auto account = Store.TokenAccount(localId, Crypto::Sha256Hex(token), NowSeconds());
-    if (!account) Reply::Fail(res, "AUTH-EINVALID", "token not accepted");
-    return account;
+    const std::string tokenHash = Crypto::Sha256Hex(token);
+    const int64_t now = NowSeconds();
+    if (auto account = Tokens.Find(localId, tokenHash, now)) return account;
+    const auto owner = Store.TokenAccount(localId, tokenHash, now);
+    if (!owner) {
+        Reply::Fail(res, "AUTH-EINVALID", "token not accepted");
+        return std::nullopt;
+    }
+    Tokens.Remember(localId, tokenHash, owner->AccountId, owner->ExpiresAt);
+    return owner->AccountId;
 }
 
 std::string ServiceContext::IssueToken(int64_t accountId) const {

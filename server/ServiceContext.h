@@ -8,6 +8,7 @@
 #include "server/Settings.h"
 #include "server/Storage.h"
 #include "server/ThemeCatalog.h"
+#include "server/TokenCache.h"
 
 #include <httplib.h>
 
@@ -26,6 +27,7 @@ struct ServiceContext {
     EventSink& Events;
     RateLimiter& SignupLimiter;
     RateLimiter& EventLimiter;
+    TokenCache& Tokens;
     std::string ConfigReply;
 
     static int64_t NowSeconds();

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tilvo::server {
 
 namespace {
@@ -90,5 +93,38 @@ void SqliteConnection::Execute(const std::string& sql) {
 }
 
 int64_t SqliteConnection::Changes() const { return sqlite3_changes64(_db); }
+
+SqliteConnection::CheckpointResult SqliteConnection::Checkpoint(CheckpointMode mode) {
+    CheckpointResult result;
+    const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, mode == CheckpointMode::Restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+                                             &result.LogFrames, &result.CopiedFrames);
+    if (rc == SQLITE_BUSY) return CheckpointResult{false, -1, -1};
+    if (rc != SQLITE_OK) Fail(_db, "checkpoint");
+    result.Complete = result.LogFrames == result.CopiedFrames;
+    return result;
+}
+
+void SqliteConnection::OnCommit(std::function<void(int logFrames)> callback) {
+    _onCommit = std::move(callback);
+    sqlite3_wal_hook(
+        _db,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqliteConnection*>(self)->_onCommit(frames);
+            return SQLITE_OK;
+        },
+        this);
+}
+
+void SqliteConnection::UseShortBusyWaits() {
+    sqlite3_busy_handler(
+        _db,
+        [](void*, int tries) {
+            constexpr int MAX_TRIES = 400;
+            if (tries >= MAX_TRIES) return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            return 1;
+        },
+        nullptr);
+}
 
 }  // namespace tilvo::server

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,8 +46,21 @@ public:
     void Execute(const std::string& sql);  // schema and transaction control only: no values ever go in here
     int64_t Changes() const;
 
+    enum class CheckpointMode { Passive, Restart };
+    struct CheckpointResult {
+        bool Complete = false;  // every page of the log is in the database file (and, for Restart, no reader is in the log)
+        int LogFrames = 0;     // -1 when another checkpoint was running
+        int CopiedFrames = 0;  // -1 likewise
+    };
+    // Copies the log into the database file; Restart also waits for readers to leave the log so
+    // that the next commit writes it from its beginning.
+    CheckpointResult Checkpoint(CheckpointMode mode);
+    void OnCommit(std::function<void(int logFrames)> callback);  // after each commit, with the log's length in pages
+    void UseShortBusyWaits();  // retries every 50 us for up to 20 ms, instead of sleeps of 1 ms and more
+
 private:
     sqlite3* _db = nullptr;
+    std::function<void(int)> _onCommit;
     std::map<std::string, sqlite3_stmt*, std::less<>> _statements;
 };
 

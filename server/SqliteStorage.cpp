@@ -35,14 +35,21 @@ private:
 };
 
 namespace {
+constexpr int CHECKPOINT_FRAMES = 2048;             // pages of log between copies (8 MiB at 4 KiB pages)
+constexpr auto CHECKPOINT_INTERVAL = std::chrono::milliseconds(500);
+constexpr int RESTART_FRAMES = 16384;               // pages of log before it is written from its beginning again
+constexpr int CHECKPOINT_ROUNDS = 8;                // copies at most before the one with writes held
+constexpr int CHECKPOINT_TAIL_FRAMES = 64;          // what that one may be left to copy
+
 // Commits at the end of a scope unless an exception is leaving it.
 class Transaction {
 public:
-    explicit Transaction(SqliteConnection& c) : _c(c) { _c.Execute("BEGIN IMMEDIATE"); }
+    // Kept prepared like any statement: parsing these again took a tenth of each score batch.
+    explicit Transaction(SqliteConnection& c) : _c(c) { _c.Prepare("BEGIN IMMEDIATE").Run(); }
     ~Transaction() {
         if (!_done) {
             try {
-                _c.Execute("ROLLBACK");
+                _c.Prepare("ROLLBACK").Run();
             } catch (...) {
             }
         }
@@ -50,7 +57,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void Commit() {
-        _c.Execute("COMMIT");
+        _c.Prepare("COMMIT").Run();
         _done = true;
     }
 
@@ -84,27 +91,63 @@ SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
     _writer = OpenConnection();
     Migrate();
     // Checkpoints copy the log into the database file and sync it; they run on their own
-    // thread so that no request waits for that sync.
+    // thread so that no request waits for that sync. Commits ask for one as the log grows.
     _writer->Execute("PRAGMA wal_autocheckpoint=0");
+    _writer->OnCommit([this](int logFrames) {
+        _logFrames.store(logFrames, std::memory_order_relaxed);
+        if (logFrames - _copiedFrames.load(std::memory_order_relaxed) < CHECKPOINT_FRAMES || _checkpointWanted.load(std::memory_order_relaxed)) return;
+        {
+            std::lock_guard lock(_checkpointMutex);
+            _checkpointWanted = true;
+        }
+        _checkpointWake.notify_one();
+    });
     _checkpointer = std::thread([this] { CheckpointLoop(); });
+    _scoreWriter = std::thread([this] { ScoreWriterLoop(); });
 }
 
 void SqliteStorage::CheckpointLoop() {
     auto connection = OpenConnection();
+    connection->UseShortBusyWaits();
     std::unique_lock lock(_checkpointMutex);
     while (!_stopping) {
-        _checkpointWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return _stopping; });
+        _checkpointWake.wait_for(lock, CHECKPOINT_INTERVAL, [this] { return _stopping || _checkpointWanted.load(); });
+        _checkpointWanted = false;
         lock.unlock();
         try {
-            connection->Execute("PRAGMA wal_checkpoint(PASSIVE)");
+            Checkpoint(*connection);
         } catch (const StorageError&) {
-            // Busy or failed: the next round tries again; the log stays valid meanwhile.
+            // Failed: the next round tries again; the log stays valid meanwhile.
         }
         lock.lock();
     }
 }
 
+// Readers search only the part of the log not yet copied, so copying often keeps their reads
+// short; that needs no lock. The log file itself is written from its beginning again only when
+// a commit starts with all of it copied and no reader in it, which a steady load never offers:
+// once the log is long, writes are held for the copy of the last few pages so that it can.
+void SqliteStorage::Checkpoint(SqliteConnection& connection) {
+    using Mode = SqliteConnection::CheckpointMode;
+    auto copied = connection.Checkpoint(Mode::Passive);
+    if (copied.CopiedFrames < 0) return;
+    _copiedFrames = copied.CopiedFrames;
+    if (copied.LogFrames < RESTART_FRAMES) return;
+    // Each copy syncs the log; the one with writes held should find little left to sync.
+    for (int round = 1; round < CHECKPOINT_ROUNDS && _logFrames.load() - copied.CopiedFrames > CHECKPOINT_TAIL_FRAMES; ++round) {
+        copied = connection.Checkpoint(Mode::Passive);
+    }
+    std::lock_guard writeLock(_writeMutex);
+    if (connection.Checkpoint(Mode::Restart).Complete) _copiedFrames = 0;
+}
+
 SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(_scoreQueueMutex);
+        _scoreWriterStopping = true;
+    }
+    _scoreQueued.notify_one();
+    if (_scoreWriter.joinable()) _scoreWriter.join();
     {
         std::lock_guard lock(_checkpointMutex);
         _stopping = true;
@@ -205,13 +248,14 @@ void SqliteStorage::AddToken(int64_t accountId, const std::string& tokenHash, in
     tx.Commit();
 }
 
-std::optional<int64_t> SqliteStorage::TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) {
+std::optional<TokenOwner> SqliteStorage::TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) {
     ReaderLease c(*this);
     auto q = c->Prepare(
-        "SELECT t.account_id FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1 AND a.local_id = ?2 AND t.expires_at > ?3");
+        "SELECT t.account_id, t.expires_at FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1 AND a.local_id = ?2"
+        " AND t.expires_at > ?3");
     q.Bind(1, tokenHash).Bind(2, localId).Bind(3, now);
     if (!q.Step()) return std::nullopt;
-    return q.Int(0);
+    return TokenOwner{q.Int(0), q.Int(1)};
 }
 
 void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) {
@@ -225,29 +269,61 @@ void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, in
     tx.Commit();
 }
 
-// Group commit: each caller queues its result and takes the writer lock; whoever gets it first
-// writes every queued result in one transaction. Callers whose result went into an earlier
-// batch find it done when they get the lock, so each returns only after its own commit.
+// Group commit: callers queue their results and one writer thread commits everything queued
+// since its last batch in one transaction. Under load it goes from batch to batch without
+// waiting to be woken, and each caller returns only after the commit of its own batch.
 void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
-    PendingScore mine{accountId, &entry, false, nullptr};
+    PendingScore mine{accountId, &entry, nullptr};
+    uint32_t batch = 0;
+    bool wakeWriter = false;
     {
-        std::lock_guard queueLock(_scoreQueueMutex);
+        std::lock_guard lock(_scoreQueueMutex);
+        if (_scoreWriterStopping) throw StorageError("storage is closing");
         _scoreQueue.push_back(&mine);
+        batch = static_cast<uint32_t>(_scoreBatchesTaken + 1);
+        wakeWriter = _scoreWriterIdle;
     }
-    std::lock_guard lock(_writeMutex);
+    if (wakeWriter) _scoreQueued.notify_one();
+    // Waiting on the counter itself rather than on a condition: woken callers need no lock, so
+    // they do not queue behind each other (and the writer) for one, which cost more than the commit.
+    auto& done = _scoreBatchesDone[batch % 2];
+    for (uint32_t seen = done.load(std::memory_order_acquire); static_cast<int32_t>(seen - batch) < 0;
+         seen = done.load(std::memory_order_acquire)) {
+        done.wait(seen, std::memory_order_acquire);
+    }
+    if (mine.Error) std::rethrow_exception(mine.Error);
+}
+
+void SqliteStorage::ScoreWriterLoop() {
     std::vector<PendingScore*> batch;
-    {
-        std::lock_guard queueLock(_scoreQueueMutex);
-        if (mine.Done) {
-            if (mine.Error) std::rethrow_exception(mine.Error);
-            return;
+    std::unique_lock lock(_scoreQueueMutex);
+    for (;;) {
+        if (_scoreQueue.empty()) {
+            if (_scoreWriterStopping) return;
+            _scoreWriterIdle = true;
+            _scoreQueued.wait(lock, [this] { return _scoreWriterStopping || !_scoreQueue.empty(); });
+            _scoreWriterIdle = false;
+            continue;
         }
+        batch.clear();
         batch.swap(_scoreQueue);
+        const uint64_t number = ++_scoreBatchesTaken;
+        lock.unlock();
+        const std::exception_ptr error = WriteScores(batch);
+        for (PendingScore* p : batch) p->Error = error;
+        // From here on the callers may return: nothing in the batch is touched again.
+        auto& done = _scoreBatchesDone[number % 2];
+        done.store(static_cast<uint32_t>(number), std::memory_order_release);
+        done.notify_all();
+        lock.lock();
     }
-    std::exception_ptr error;
+}
+
+std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& batch) {
     try {
+        std::lock_guard writeLock(_writeMutex);
         Transaction tx(*_writer);
-        for (PendingScore* p : batch) {
+        for (const PendingScore* p : batch) {
             const ScoreEntry& e = *p->Entry;
             _writer
                 ->Prepare(
@@ -265,12 +341,13 @@ void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
                 .Bind(10, e.ScoreAt)
                 .Bind(11, e.ReceivedAt)
                 .Run();
+            // Games and streak first; the three ranked columns only when one improves, since
+            // writing them rewrites a page of each leaderboard index even when nothing changes.
             _writer
                 ->Prepare(
                     "INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
-                    " best_score = MAX(best_score, excluded.best_score), best_time = MIN(best_time, excluded.best_time),"
-                    " best_moves = MIN(best_moves, excluded.best_moves), best_streak = MAX(best_streak, excluded.best_streak), games = games + 1")
+                    " best_streak = MAX(best_streak, excluded.best_streak), games = games + 1")
                 .Bind(1, p->AccountId)
                 .Bind(2, e.Key.BoardId)
                 .Bind(3, e.Key.Mode)
@@ -280,19 +357,25 @@ void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
                 .Bind(7, static_cast<int64_t>(e.Moves))
                 .Bind(8, static_cast<int64_t>(e.MatchStreak))
                 .Run();
+            _writer
+                ->Prepare(
+                    "UPDATE bests SET best_score = MAX(best_score, ?5), best_time = MIN(best_time, ?6), best_moves = MIN(best_moves, ?7)"
+                    " WHERE account_id = ?1 AND board_id = ?2 AND mode = ?3 AND theme_id = ?4"
+                    " AND (best_score < ?5 OR best_time > ?6 OR best_moves > ?7)")
+                .Bind(1, p->AccountId)
+                .Bind(2, e.Key.BoardId)
+                .Bind(3, e.Key.Mode)
+                .Bind(4, e.Key.ThemeId)
+                .Bind(5, static_cast<int64_t>(e.Score))
+                .Bind(6, e.Elapsed)
+                .Bind(7, static_cast<int64_t>(e.Moves))
+                .Run();
         }
         tx.Commit();
+        return nullptr;
     } catch (...) {
-        error = std::current_exception();
+        return std::current_exception();
     }
-    {
-        std::lock_guard queueLock(_scoreQueueMutex);
-        for (PendingScore* p : batch) {
-            p->Done = true;
-            p->Error = error;
-        }
-    }
-    if (error) std::rethrow_exception(error);
 }
 
 std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {

@@ -5,8 +5,9 @@
 
 #include "server/Storage.h"
 
-#include <memory>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -33,7 +34,7 @@ public:
     void AddCredential(int64_t accountId, const std::string& selector, const std::string& passwordHash, int64_t now) override;
     std::optional<std::string> CredentialHash(int64_t accountId, const std::string& selector) override;
     void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) override;
-    std::optional<int64_t> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
+    std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
     void AddScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
@@ -45,23 +46,38 @@ private:
     std::unique_ptr<SqliteConnection> OpenConnection() const;
     void Migrate();
     void CheckpointLoop();
+    void Checkpoint(SqliteConnection& connection);
+    void ScoreWriterLoop();
 
     struct PendingScore {
         int64_t AccountId;
         const ScoreEntry* Entry;
-        bool Done = false;
         std::exception_ptr Error;
     };
+    std::exception_ptr WriteScores(const std::vector<PendingScore*>& batch);  // one transaction; the error, if any
 
     std::string _path;
+    // Results waiting for the score writer, and the batches it has taken and finished. A result
+    // queued while batch n is being written goes into batch n + 1; its caller waits on the
+    // counter of that batch's parity (the last such batch done), so the end of a batch wakes
+    // only the callers in it.
     std::mutex _scoreQueueMutex;
     std::vector<PendingScore*> _scoreQueue;
+    uint64_t _scoreBatchesTaken = 0;
+    bool _scoreWriterIdle = false;
+    bool _scoreWriterStopping = false;
+    std::condition_variable _scoreQueued;
+    std::atomic<uint32_t> _scoreBatchesDone[2] = {0, 0};
+    std::thread _scoreWriter;
     std::mutex _writeMutex;
     std::unique_ptr<SqliteConnection> _writer;
     std::mutex _poolMutex;
     std::vector<std::unique_ptr<SqliteConnection>> _readers;
     std::mutex _checkpointMutex;
     std::condition_variable _checkpointWake;
+    std::atomic<bool> _checkpointWanted = false;
+    std::atomic<int> _logFrames = 0;     // the log's length after the last commit
+    std::atomic<int> _copiedFrames = 0;  // how much of it the last checkpoint copied
     bool _stopping = false;
     std::thread _checkpointer;
 };

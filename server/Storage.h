@@ -38,7 +38,9 @@ public:
 
     // Adds a token and drops the account's expired ones.
     virtual void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) = 0;
-    virtual std::optional<int64_t> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) = 0;
+    // The account and expiry of a token of that local id still valid at `now`. Tokens are only
+    // ever removed once expired (TokenCache relies on that).
+    virtual std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) = 0;
 
     // Keeps the newest `keep` saves of the account.
     virtual void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) = 0;

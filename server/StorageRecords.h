@@ -12,6 +12,11 @@ struct Account {
     std::string Name;
 };
 
+struct TokenOwner {
+    int64_t AccountId = 0;
+    int64_t ExpiresAt = 0;  // Unix seconds
+};
+
 struct ScoreKey {
     std::string BoardId;
     std::string Mode;

@@ -151,8 +151,10 @@ TEST_P(ServerApi, SignupOfAKnownLocalIdIssuesAnotherCredentialForTheSameAccount)
 }
 
 TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
-    auto server = Start({"--token-ttl", "1"});
+    auto server = Start({"--token-ttl", "3"});
     const Player p = Signup(*server, "tok-device");
+    // Accepted (and so remembered) while valid: expiry must still end it.
+    EXPECT_EQ(server->Get("/mydata?" + Creds(p))["error"], 0);
     const Player other = Signup(*server, "other-device");
     const json badSignin[] = {
         {{"localId", p.LocalId}, {"password", other.Password}, {"environment", ""}, {"saveData", ""}},
@@ -174,7 +176,7 @@ TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
     refusedWith(Player{p.LocalId, "", "not-a-token", ""});
     refusedWith(Player{p.LocalId, "", other.Token, ""});  // another account's token
     refusedWith(Player{p.LocalId, "", "", ""});
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     refusedWith(p);  // expired
     EXPECT_EQ(server->Get("/mydata?" + Creds(p))["error"], 1);
 }

@@ -4,6 +4,7 @@
 #include "server/Query.h"
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
+#include "server/TokenCache.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,19 @@ TEST(RateLimiter, AllowsOneMinutesBurstPerClient) {
     EXPECT_TRUE(limiter.Allow("10.0.0.2"));
     RateLimiter unlimited(0);
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(unlimited.Allow("10.0.0.1"));
+}
+
+TEST(TokenCache, AnswersOnlyForTheSameLocalIdAndTokenUntilItExpires) {
+    TokenCache cache(2);
+    cache.Remember("device-a", "hash-a", 7, 100);
+    EXPECT_EQ(cache.Find("device-a", "hash-a", 99), 7);
+    EXPECT_EQ(cache.Find("device-a", "hash-a", 100), std::nullopt);  // expired: storage decides again
+    EXPECT_EQ(cache.Find("device-b", "hash-a", 99), std::nullopt);
+    EXPECT_EQ(cache.Find("device-a", "hash-b", 99), std::nullopt);
+    cache.Remember("device-b", "hash-b", 8, 100);
+    cache.Remember("device-c", "hash-c", 9, 100);  // over capacity: what was held is forgotten
+    EXPECT_EQ(cache.Find("device-a", "hash-a", 99), std::nullopt);
+    EXPECT_EQ(cache.Find("device-c", "hash-c", 99), 9);
 }
 
 TEST(Settings, FlagsOverrideTheFileAndPlainHttpStaysOnLoopback) {
