@@ -405,7 +405,7 @@ void GameManager::Cheats() {
     }
     if (input->GetKeyDown(engine::KeyCode::S)) {
         Log::Info("CHEAT: FORCE SAVE");
-        SaveManager::Current().SaveRemoteData(SaveName);
+        TilvoUser::Current().Save();
     }
     if (input->GetKeyDown(engine::KeyCode::T)) {
         forceTutorial = !forceTutorial;
