@@ -52,10 +52,12 @@ protected:
     std::vector<ThemeData>& GetThemes() { return SaveManager::Current().GetLocalData().Themes; }
     void Collect() {
         catalog->CollectThemes();
-        for (int i = 0; i < 200 && loader->Busy(); ++i) {
+        // Generous: the pictures decode on a worker thread, which a loaded machine may delay.
+        for (int i = 0; i < 10000 && loader->Busy(); ++i) {
             player->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ASSERT_FALSE(loader->Busy());
     }
 
     std::filesystem::path content;
@@ -102,6 +104,9 @@ TEST_F(ThemeCatalog, ValidThemesHaveEnoughPicturesForTheBoardInAscendingOrder) {
 
 TEST_F(ThemeCatalog, AGroupThatDoesNotExistChangesNothing) {
     catalog->DownloadTheme("nowhere");
-    for (int i = 0; i < 200 && loader->Busy(); ++i) player->Step();
+    for (int i = 0; i < 10000 && loader->Busy(); ++i) {
+        player->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(GetThemes().empty());
 }

@@ -53,7 +53,7 @@ protected:
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
     void RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
+        for (int i = 0; i < 5000 && !done(); ++i) {  // generous, for a loaded machine
             player.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

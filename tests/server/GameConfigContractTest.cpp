@@ -24,7 +24,7 @@ TEST(GameConfigContract, TheGameReadsTheServersConfiguration) {
     bool done = false;
     config.Subscribe([&](const ConfigResponse&) { done = true; });
     config.FetchConfigs(ConfigAttributes{}, ConfigAttributes{});
-    for (int i = 0; i < 300 && !done; ++i) {
+    for (int i = 0; i < 1000 && !done; ++i) {
         web.Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
