@@ -108,7 +108,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.timeText = &Label(scene, barT, "TimeElapsedText", {1, 1}, {-40, -22}, {600, 56}, 42, TextAlignment::Right);
     out.scoreText = &Label(scene, barT, "ScoreText", {0.5f, 1}, {0, -22}, {700, 110}, 84, TextAlignment::Center, true);
     out.scoreText->color = Color::Rgba8(255, 214, 102);
-    out.messageText = &Label(scene, ui.GetTransform(), "InGameMessage", {0.5f, 0.5f}, {0, 0}, {1400, 300}, 76,
+    out.messageText = &Label(scene, ui.GetTransform(), "InGameMessage", {0.5f, 0.5f}, {0, 0}, {1400, 300}, 58,
                              TextAlignment::Center, true);
     out.messageText->color = Color::Rgba8(255, 236, 150);
 
