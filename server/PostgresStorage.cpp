@@ -80,20 +80,17 @@ private:
 int64_t Int(const PGresult* r, int row, int col) { return std::stoll(PQgetvalue(r, row, col)); }
 std::string Text(const PGresult* r, int row, int col) { return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col))); }
 
-const char* LeaderboardSql(LeaderboardKind kind) {
-    switch (kind) {
-        case LeaderboardKind::Score:
-            return "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = "
-                   "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4";
-        case LeaderboardKind::Time:
-            return "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = "
-                   "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4";
-        case LeaderboardKind::Moves:
-            return "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = "
-                   "b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4";
-    }
-    return "";
-}
+// The three lists of a board, mode and theme: each list reads the first rows of its index of the
+// bests and joins the player's name. The outer order only keeps each list together and in its
+// own order ("sort_key" is the value, negated for the score list).
+constexpr const char* LEADERBOARDS_SQL =
+    "(SELECT 0 AS kind, b.account_id AS account_id, a.name, b.best_score AS value, -b.best_score AS sort_key FROM bests b"
+    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4)"
+    " UNION ALL (SELECT 1 AS kind, b.account_id AS account_id, a.name, b.best_time AS value, b.best_time AS sort_key FROM bests b"
+    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4)"
+    " UNION ALL (SELECT 2 AS kind, b.account_id AS account_id, a.name, b.best_moves AS value, b.best_moves AS sort_key FROM bests b"
+    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4)"
+    " ORDER BY kind, sort_key, account_id";
 }  // namespace
 
 PostgresStorage::PostgresStorage(const std::string& url, int poolSize) : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))) {
@@ -237,15 +234,16 @@ std::vector<BestScore> PostgresStorage::BestScores(int64_t accountId) {
     return out;
 }
 
-std::vector<LeaderboardRow> PostgresStorage::Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) {
+LeaderboardLists PostgresStorage::Leaderboards(const ScoreKey& key, int limit) {
     Lease c(*this);
-    auto r = c->Run(LeaderboardSql(kind), {key.BoardId, key.Mode, key.ThemeId, S(static_cast<int64_t>(limit))});
-    std::vector<LeaderboardRow> rows;
+    auto r = c->Run(LEADERBOARDS_SQL, {key.BoardId, key.Mode, key.ThemeId, S(static_cast<int64_t>(limit))});
+    LeaderboardLists lists;
+    for (auto& rows : lists.ByKind) rows.reserve(static_cast<size_t>(std::max(0, limit)));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        rows.push_back(LeaderboardRow{Int(r.get(), i, 0), Text(r.get(), i, 1), std::stod(PQgetvalue(r.get(), i, 2)), 0});
+        lists.ByKind.at(static_cast<size_t>(Int(r.get(), i, 0))).push_back(LeaderboardRow{Int(r.get(), i, 1), Text(r.get(), i, 2), std::stod(PQgetvalue(r.get(), i, 3)), 0});
     }
-    AssignRanks(rows);
-    return rows;
+    AssignRanks(lists);
+    return lists;
 }
 
 void PostgresStorage::AddEvents(const std::vector<EventRecord>& events) {

@@ -11,8 +11,12 @@ Json Reply::Success() {
 }
 
 void Reply::Send(httplib::Response& res, const Json& body, int status) {
+    SendText(res, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
+}
+
+void Reply::SendText(httplib::Response& res, const std::string& jsonText, int status) {
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+    res.set_content(jsonText, "application/json");
 }
 
 void Reply::Fail(httplib::Response& res, const std::string& code, const std::string& message, int status) {

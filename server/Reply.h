@@ -15,6 +15,7 @@ class Reply {
 public:
     static Json Success();                                           // {"error":0,"message":"","code":""}
     static void Send(httplib::Response& res, const Json& body, int status = 200);
+    static void SendText(httplib::Response& res, const std::string& jsonText, int status = 200);  // text already in that form
     static void Ok(httplib::Response& res) { Send(res, Success()); }
     static void Fail(httplib::Response& res, const std::string& code, const std::string& message, int status = 200);
 };

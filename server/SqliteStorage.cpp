@@ -3,6 +3,7 @@
 #include "server/Migrations.h"
 #include "server/SqliteConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -28,6 +29,7 @@ public:
     ReaderLease(const ReaderLease&) = delete;
     ReaderLease& operator=(const ReaderLease&) = delete;
     SqliteConnection* operator->() { return _connection.get(); }
+    SqliteConnection& operator*() { return *_connection; }
 
 private:
     SqliteStorage& _owner;
@@ -66,20 +68,34 @@ private:
     bool _done = false;
 };
 
-const char* LeaderboardSql(LeaderboardKind kind) {
-    switch (kind) {
-        case LeaderboardKind::Score:
-            return "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = "
-                   "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4";
-        case LeaderboardKind::Time:
-            return "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = "
-                   "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4";
-        case LeaderboardKind::Moves:
-            return "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = "
-                   "b.account_id WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4";
+// One list of a board, mode and theme: the first rows of that list's index of the bests
+// (covering: no table row is read), each joined with the player's name. By LeaderboardKind.
+constexpr const char* LEADERBOARD_SQL[] = {
+    "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = b.account_id"
+    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4",
+    "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = b.account_id"
+    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4",
+    "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = b.account_id"
+    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4",
+};
+
+// A read transaction: the statements inside see one snapshot, and the connection takes its
+// snapshot of the log once instead of once per statement. Ends at the end of the scope.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(SqliteConnection& c) : _c(c) { _c.Prepare("BEGIN").Run(); }
+    ~ReadTransaction() {
+        try {
+            _c.Prepare("COMMIT").Run();
+        } catch (...) {
+        }
     }
-    return "";
-}
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    SqliteConnection& _c;
+};
 }  // namespace
 
 SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
@@ -396,14 +412,19 @@ std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {
     return out;
 }
 
-std::vector<LeaderboardRow> SqliteStorage::Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) {
+LeaderboardLists SqliteStorage::Leaderboards(const ScoreKey& key, int limit) {
     ReaderLease c(*this);
-    auto q = c->Prepare(LeaderboardSql(kind));
-    q.Bind(1, key.BoardId).Bind(2, key.Mode).Bind(3, key.ThemeId).Bind(4, static_cast<int64_t>(limit));
-    std::vector<LeaderboardRow> rows;
-    while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), 0});
-    AssignRanks(rows);
-    return rows;
+    LeaderboardLists lists;
+    ReadTransaction tx(*c);
+    for (size_t kind = 0; kind < lists.ByKind.size(); ++kind) {
+        auto& rows = lists.ByKind[kind];
+        rows.reserve(static_cast<size_t>(std::max(0, limit)));
+        auto q = c->Prepare(LEADERBOARD_SQL[kind]);
+        q.Bind(1, key.BoardId).Bind(2, key.Mode).Bind(3, key.ThemeId).Bind(4, static_cast<int64_t>(limit));
+        while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), 0});
+    }
+    AssignRanks(lists);
+    return lists;
 }
 
 void SqliteStorage::AddEvents(const std::vector<EventRecord>& events) {

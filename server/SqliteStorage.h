@@ -38,7 +38,7 @@ public:
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
     void AddScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
-    std::vector<LeaderboardRow> Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) override;
+    LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
 
 private:

@@ -11,9 +11,11 @@ std::unique_ptr<Storage> Storage::Open(const std::string& url, int poolSize) {
     throw StorageError("unknown database URL (use sqlite:PATH or postgresql://...)");
 }
 
-void Storage::AssignRanks(std::vector<LeaderboardRow>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].Rank = i > 0 && rows[i].Value == rows[i - 1].Value ? rows[i - 1].Rank : static_cast<int>(i) + 1;
+void Storage::AssignRanks(LeaderboardLists& lists) {
+    for (auto& rows : lists.ByKind) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].Rank = i > 0 && rows[i].Value == rows[i - 1].Value ? rows[i - 1].Rank : static_cast<int>(i) + 1;
+        }
     }
 }
 

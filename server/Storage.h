@@ -48,14 +48,15 @@ public:
     // Records the result and folds it into the account's bests, in one transaction.
     virtual void AddScore(int64_t accountId, const ScoreEntry& entry) = 0;
     virtual std::vector<BestScore> BestScores(int64_t accountId) = 0;
-    virtual std::vector<LeaderboardRow> Leaderboard(const ScoreKey& key, LeaderboardKind kind, int limit) = 0;
+    // All three lists from one snapshot of the bests, ranked.
+    virtual LeaderboardLists Leaderboards(const ScoreKey& key, int limit) = 0;
 
     virtual void AddEvents(const std::vector<EventRecord>& events) = 0;
 
 protected:
     // Rows arrive best first, ordered over every player, so a row's rank is the position of the
     // first row with its value: equal values share a rank and the next rank skips ("1, 1, 3").
-    static void AssignRanks(std::vector<LeaderboardRow>& rows);
+    static void AssignRanks(LeaderboardLists& lists);
 };
 
 }  // namespace tilvo::server

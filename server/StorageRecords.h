@@ -1,8 +1,10 @@
 // The rows the storage engines read and write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tilvo::server {
 
@@ -50,6 +52,11 @@ struct LeaderboardRow {
     std::string Name;
     double Value = 0;
     int Rank = 0;
+};
+
+// The three lists of one board, mode and theme, indexed by LeaderboardKind, each best first.
+struct LeaderboardLists {
+    std::array<std::vector<LeaderboardRow>, 3> ByKind;
 };
 
 struct EventRecord {

@@ -1,29 +1,28 @@
 #include "server/handlers/LeaderboardHandler.h"
 
+#include "server/JsonWriter.h"
 #include "server/Query.h"
 #include "server/Reply.h"
 
 namespace tilvo::server {
 
 namespace {
-Json Board(const ServiceContext& ctx, const ScoreKey& key, LeaderboardKind kind, int64_t caller, const std::string& callerLocalId) {
-    Json board;
-    board["boardId"] = key.BoardId;
-    board["mode"] = key.Mode;
-    board["themeId"] = key.ThemeId;
-    board["lbType"] = static_cast<int>(kind);
-    board["entries"] = Json::array();
-    for (const auto& row : ctx.Store.Leaderboard(key, kind, ctx.Config.LeaderboardSize)) {
-        Json entry;
-        entry["player"] = row.Name;
+constexpr size_t REPLY_BYTES_PER_ROW = 96;
+constexpr const char* LIST_KEYS[] = {"scoreLB", "timeLB", "moveLB"};  // by LeaderboardKind
+
+void WriteList(JsonWriter& out, const ScoreKey& key, LeaderboardKind kind, const std::vector<LeaderboardRow>& rows, int64_t caller,
+               const std::string& callerLocalId) {
+    out.Key(LIST_KEYS[static_cast<int>(kind)]).BeginObject();
+    out.Key("boardId").String(key.BoardId).Key("mode").String(key.Mode).Key("themeId").String(key.ThemeId);
+    out.Key("lbType").Int(static_cast<int>(kind));
+    out.Key("entries").BeginArray();
+    for (const auto& row : rows) {
+        out.BeginObject().Key("player").String(row.Name);
         // Only the caller's own row names its account: other players' ids stay private.
-        entry["localId"] = row.AccountId == caller ? callerLocalId : "";
-        entry["pictureUrl"] = "";
-        entry["rank"] = row.Rank;
-        entry["value"] = row.Value;
-        board["entries"].push_back(std::move(entry));
+        out.Key("localId").String(row.AccountId == caller ? std::string_view(callerLocalId) : std::string_view());
+        out.Key("pictureUrl").String("").Key("rank").Int(row.Rank).Key("value").Double(row.Value).EndObject();
     }
-    return board;
+    out.EndArray().EndObject();
 }
 }  // namespace
 
@@ -44,11 +43,17 @@ void LeaderboardHandler::Get(const ServiceContext& ctx, const httplib::Request& 
     if (!ctx.Themes.Find(*themeId)) return Reply::Fail(res, "LB-ETHEME", "unknown theme");
 
     const ScoreKey key{*boardId, *mode, *themeId};
-    Json reply = Reply::Success();
-    reply["scoreLB"] = Board(ctx, key, LeaderboardKind::Score, *account, *localId);
-    reply["timeLB"] = Board(ctx, key, LeaderboardKind::Time, *account, *localId);
-    reply["moveLB"] = Board(ctx, key, LeaderboardKind::Moves, *account, *localId);
-    Reply::Send(res, reply);
+    const LeaderboardLists lists = ctx.Store.Leaderboards(key, ctx.Config.LeaderboardSize);
+    size_t rows = 0;
+    for (const auto& list : lists.ByKind) rows += list.size();
+    // Written as text directly: a Json tree of the sixty rows cost more than the three queries.
+    JsonWriter out(512 + rows * REPLY_BYTES_PER_ROW);
+    out.BeginObject().Key("error").Int(0).Key("message").String("").Key("code").String("");
+    for (const auto kind : {LeaderboardKind::Score, LeaderboardKind::Time, LeaderboardKind::Moves}) {
+        WriteList(out, key, kind, lists.ByKind[static_cast<size_t>(kind)], *account, *localId);
+    }
+    out.EndObject();
+    Reply::SendText(res, out.Take());
 }
 
 }  // namespace tilvo::server

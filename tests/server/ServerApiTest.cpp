@@ -3,11 +3,16 @@
 #include "ServerProcess.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -33,6 +38,60 @@ json ScoreBody(const Player& p, int score, int moves, double elapsed, int streak
             {"elapsed", elapsed},   {"score", score},          {"scoreAt", 638400000000000000LL}, {"matchStreak", streak},
             {"mismatchStreak", moves > 12 ? 1 : 0}};
 }
+
+// A raw loopback connection, for a request sent in parts. Reads give up after a generous pause so
+// that a broken server fails the test instead of hanging it.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : _fd(socket(AF_INET, SOCK_STREAM, 0)) {
+        timeval limit{30, 0};
+        setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = connect(_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawConnection() { close(_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool Connected() const { return _connected; }
+    bool Send(const std::string& text) { return send(_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()); }
+    // Everything received until `marker` has arrived (or, with an empty marker, until the peer closes).
+    std::string ReadUntil(const std::string& marker) {
+        char buffer[4096];
+        while (marker.empty() || _received.find(marker) == std::string::npos) {
+            const ssize_t n = recv(_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            _received.append(buffer, static_cast<size_t>(n));
+        }
+        return _received;
+    }
+
+private:
+    int _fd;
+    bool _connected = false;
+    std::string _received;
+};
+
+// Whether anything listens on the loopback TCP port (from the kernel's socket table).
+bool Listening(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // column names
+    char local[64];
+    char state[8];
+    while (std::getline(table, line)) {
+        unsigned address = 0;
+        unsigned localPort = 0;
+        if (std::sscanf(line.c_str(), "%*d: %63s %*s %7s", local, state) != 2) continue;
+        if (std::sscanf(local, "%X:%X", &address, &localPort) != 2) continue;
+        if (static_cast<int>(localPort) == port && std::string(state) == "0A") return true;
+    }
+    return false;
+}
+
 
 class ServerApi : public ::testing::TestWithParam<std::string> {
 protected:
@@ -326,6 +385,38 @@ TEST_P(ServerApi, SigntermFinishesCleanlyAndKeepsQueuedEvents) {
         sqlite3_finalize(q);
         sqlite3_close(db);
     }
+}
+
+// A request the server is reading when SIGTERM arrives gets its whole reply before the process ends.
+TEST_P(ServerApi, SigtermLetsARequestInFlightFinish) {
+    auto server = Start();
+    const std::string body = R"({"Time":638400000000000000,"Name":"game_start","User":"u","Data":"boardId=a&x=1"})";
+    RawConnection connection(server->Port());
+    ASSERT_TRUE(connection.Connected());
+    // "100 Continue" comes once the server has read the headers: from then on it is inside the request.
+    ASSERT_TRUE(connection.Send("POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                "Expect: 100-continue\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 10)));
+    ASSERT_NE(connection.ReadUntil("\r\n\r\n").find("HTTP/1.1 100 Continue"), std::string::npos);
+
+    ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
+    // The rest of the body goes out only once the server has stopped listening.
+    for (int i = 0; i < 3000 && Listening(server->Port()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(Listening(server->Port())) << "the server still listens long after SIGTERM";
+    ASSERT_TRUE(connection.Send(body.substr(10)));
+
+    const std::string reply = connection.ReadUntil("");
+    const size_t head = reply.find("\r\n\r\nHTTP/1.1 ");
+    ASSERT_NE(head, std::string::npos) << reply;
+    const std::string response = reply.substr(head + 4);
+    EXPECT_EQ(response.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << response;
+    const size_t bodyStart = response.find("\r\n\r\n");
+    ASSERT_NE(bodyStart, std::string::npos) << response;
+    const json parsed = json::parse(response.substr(bodyStart + 4), nullptr, false);
+    EXPECT_EQ(parsed, json::parse(R"({"error":0,"message":"","code":""})")) << response;
+
+    EXPECT_EQ(server->WaitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_NE(Log().find("SERVER stopped; storage closed"), std::string::npos) << Log();
 }
 
 // Two instances behind one database: nothing one of them keeps is needed by the other.

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     int Pid() const { return _pid; }
     int Signal(int signal);  // sends the signal, waits for the exit, returns the exit status (or 128 + signal)
     bool Running();
+    // Waits for the process to end by itself; the exit status, or -1 if it still runs after `limit`.
+    int WaitForExit(std::chrono::seconds limit);
 
     nlohmann::json Post(const std::string& path, const std::string& body, int* status = nullptr) const;
     nlohmann::json PostJson(const std::string& path, const nlohmann::json& body, int* status = nullptr) const {
