@@ -35,30 +35,85 @@ function(tilvo_engine_module name)
   add_library(tilvo_engine_${name} STATIC ${sources})
   target_link_libraries(tilvo_engine_${name} PUBLIC tilvo_options ${ARG_DEPS})
   target_link_libraries(tilvo_engine INTERFACE tilvo_engine_${name})
+  tilvo_layer(tilvo_engine_${name} engine/${name})
 endfunction()
 
-# tilvo_game_module(NAME DEPS ...): the game's subsystem folders; all of them form tilvo_game.
-set_property(GLOBAL PROPERTY TILVO_GAME_SOURCES "")
-set_property(GLOBAL PROPERTY TILVO_GAME_DEPS "")
+# tilvo_game_module(NAME DEPS ...): a static library tilvo_game_NAME from src/NAME/*.cpp (an interface
+# library for a folder of headers only). DEPS name the floors below it, engine modules and other game
+# folders; an include of a folder not reachable through DEPS fails the build (tilvo_check_layers).
+# The game library tilvo_game links every folder.
+add_library(tilvo_game INTERFACE)
 function(tilvo_game_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set_property(GLOBAL APPEND PROPERTY TILVO_GAME_SOURCES ${sources})
-  set_property(GLOBAL APPEND PROPERTY TILVO_GAME_DEPS ${ARG_DEPS})
+  if(sources)
+    add_library(tilvo_game_${name} STATIC ${sources})
+    target_link_libraries(tilvo_game_${name} PUBLIC tilvo_options ${ARG_DEPS})
+  else()
+    add_library(tilvo_game_${name} INTERFACE)
+    target_link_libraries(tilvo_game_${name} INTERFACE tilvo_options ${ARG_DEPS})
+  endif()
+  target_link_libraries(tilvo_game INTERFACE tilvo_game_${name})
+  tilvo_layer(tilvo_game_${name} ${name})
 endfunction()
 
-# The game's subsystems call into each other (the game manager reaches saving, audio, screens),
-# so they form one library rather than a web of cyclic ones.
-function(tilvo_game_library)
-  get_property(sources GLOBAL PROPERTY TILVO_GAME_SOURCES)
-  get_property(deps GLOBAL PROPERTY TILVO_GAME_DEPS)
-  if(sources)
-    add_library(tilvo_game STATIC ${sources})
-    target_link_libraries(tilvo_game PUBLIC tilvo_engine ${deps})
-  else()
-    add_library(tilvo_game INTERFACE)
-    target_link_libraries(tilvo_game INTERFACE tilvo_engine ${deps})
-  endif()
+# tilvo_layer(TARGET FOLDER): TARGET is built from src/FOLDER; its includes are checked at build time.
+set_property(GLOBAL PROPERTY TILVO_LAYERS "")
+function(tilvo_layer target folder)
+  set_property(TARGET ${target} PROPERTY TILVO_FOLDER ${folder})
+  set_property(TARGET ${target} PROPERTY TILVO_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY TILVO_LAYERS ${target})
+endfunction()
+
+# The folders a target may include: its own and those of everything it links, transitively.
+function(_tilvo_reachable_folders target out)
+  set(seen "")
+  set(queue ${target})
+  set(folders "")
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(folder ${current} TILVO_FOLDER)
+    if(folder)
+      list(APPEND folders ${folder})
+    endif()
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${current} LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+    endif()
+    get_target_property(interface_links ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface_links)
+      list(APPEND queue ${interface_links})
+    endif()
+  endwhile()
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# Called once every folder is added: each layer gets a build step that fails on an include that
+# reaches a folder the layer does not link, so a dependency that runs back up cannot creep in.
+function(tilvo_check_layers)
+  get_property(layers GLOBAL PROPERTY TILVO_LAYERS)
+  foreach(target ${layers})
+    get_target_property(folder ${target} TILVO_FOLDER)
+    get_target_property(dir ${target} TILVO_SOURCE_DIR)
+    _tilvo_reachable_folders(${target} allowed)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    set(stamp ${CMAKE_BINARY_DIR}/layers/${target}.checked)
+    add_custom_command(OUTPUT ${stamp}
+                       COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" "-DALLOWED=${allowed}" -DLAYER=${folder} -DSTAMP=${stamp}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+                       DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+                       COMMENT "Checking the includes of ${folder}"
+                       VERBATIM)
+    add_custom_target(${target}_includes DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_includes)
+  endforeach()
 endfunction()
 
 # tilvo_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest binary whose cases ctest lists one by one.

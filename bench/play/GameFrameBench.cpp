@@ -7,8 +7,8 @@
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
 #include "game/GameManager.h"
-#include "game/GameMaster.h"
-#include "game/GameState.h"
+#include "model/GameMaster.h"
+#include "model/GameState.h"
 #include "persistence/SaveManager.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "app/BoardTemplates.h"
 #include "app/QuickStart.h"
 #include "engine/runtime/EngineRuntime.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"

@@ -2,7 +2,7 @@
 
 #include "analytics/AnalyticsService.h"
 #include "engine/core/Services.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 
 namespace tilvo {

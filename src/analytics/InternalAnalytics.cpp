@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/serialization/Json.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 namespace tilvo {
 

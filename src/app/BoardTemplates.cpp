@@ -4,7 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 #include <fmt/format.h>
 

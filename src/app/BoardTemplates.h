@@ -2,7 +2,7 @@
 // named face-row-column, all sized to fit the same view.
 #pragma once
 
-#include "board/BoardSO.h"
+#include "assets/BoardSO.h"
 
 #include <memory>
 #include <vector>

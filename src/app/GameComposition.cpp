@@ -21,6 +21,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
+#include "game/ScoringSystem.h"
 #include "identity/IdentityManager.h"
 #include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
@@ -70,6 +71,8 @@ void AuthorAudio(AudioSystem& audio) {
 
 GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes, std::vector<std::shared_ptr<BoardSO>> boards) {
     GameScene out;
+    out.boards = std::make_shared<const BoardCatalogue>(std::move(boards));
+    ScoringSystem::Current().boards = out.boards;
     scene.BeginConstruction();
 
     GameObject& cameraObject = scene.CreateObject("Main Camera");
@@ -127,6 +130,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     if (AudioSystem* audio = Services::Get<AudioSystem>()) AuthorAudio(*audio);
     managerObject.AddComponent<IdentityManager>();
     out.themeManager = &managerObject.AddComponent<ThemeManager>();
+    out.themeManager->boards = out.boards;
     auto& vfx = managerObject.AddComponent<VFXManager>();
     GameObject& fxObject = scene.CreateObject("GameOverFx");
     fxObject.GetTransform().localPosition = {0, 0, 0};
@@ -143,7 +147,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.gameManager = &managerObject.AddComponent<GameManager>();
     GameManager& manager = *out.gameManager;
     manager.BoardParent = out.boardParent;
-    manager.Boards = std::move(boards);
+    manager.Boards = out.boards;
     manager.InGameUI = &ui;
     manager.AttemptsText = out.movesText;
     manager.MatchesText = out.matchesText;

@@ -3,8 +3,8 @@
 // its piece-selected event and listener, the orbit camera and the in-game display.
 #pragma once
 
-#include "board/BoardSO.h"
-#include "themes/ThemeSO.h"
+#include "assets/BoardCatalogue.h"
+#include "assets/ThemeSO.h"
 
 #include <memory>
 #include <vector>
@@ -27,6 +27,7 @@ class ThemeManager;
 class WebHelper;
 
 struct GameScene {
+    std::shared_ptr<const BoardCatalogue> boards;  // one catalogue for everyone who looks a board up
     GameManager* gameManager = nullptr;
     AudioManager* audioManager = nullptr;
     ThemeManager* themeManager = nullptr;

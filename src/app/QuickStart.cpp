@@ -2,17 +2,18 @@
 
 #include "app/TestTheme.h"
 #include "backend/TilvoUtilities.h"
-#include "board/BoardSO.h"
+#include "assets/BoardSO.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
-#include "game/GameData.h"
+#include "model/GameData.h"
 #include "game/GameManager.h"
-#include "game/GameMaster.h"
-#include "game/GameStatsManager.h"
+#include "model/GameMaster.h"
+#include "model/GameState.h"
+#include "stats/GameStatsManager.h"
 #include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
-#include "themes/ThemeSO.h"
+#include "assets/ThemeSO.h"
 #include "ui/ScreenManager.h"
 
 #include <algorithm>
@@ -52,35 +53,36 @@ void QuickStart::Update() {
     if (const engine::Input* input = engine::Input::Current(); input && input->GetKeyDown(engine::KeyCode::F9))
         screenManager->PushYesNoDialog("Alert", "Are you sure you want\nto abandon your progress\nand start over?",
                                        [](int button) { engine::Log::Info("Dialog answered {0}", button); });
-    if (_startWaiting && ThemeReady()) {
-        _startWaiting = false;
+    // The main menu stands for "start a game": once start-up is through and the theme has loaded.
+    if (gameManager->StartUpDone() && GameState::Current().State == GameState::GameStates::MainMenu && ThemeReady())
         gameManager->StartGame();
-    }
-    const auto& requests = screenManager->Requests();
-    while (_seen < requests.size()) {
-        const std::string request = requests[_seen++];
-        if (request == "PushMainMenu") {
-            _startWaiting = true;
-        } else if (request == "PushGameOver") {
-            // What the game over screen will do: record the game, reset the record, save.
-            GameData& game = *gameManager->GetGameData();
-            GameStatsManager::Current().OnGameCompleted(game.boardId, game.mode, game.themeId, game.score, game.elapsedTime,
-                                                        game.moves, game.bestMatchStreak, false);
-            const std::string result = "Score: " + std::to_string(game.score) + "\nTime: " +
-                                       TilvoUtilities::FormatElapsedTime(game.elapsedTime) + "\nMoves: " + std::to_string(game.moves);
-            game.Reset();
-            SaveManager::Current().Save(SaveManager::SAVE_NAME);
-            // The result stays up until the player dismisses it; then the next game begins.
-            const auto manager = gameManager->GetHandleAs<GameManager>();
-            auto next = [manager](int) {
-                if (GameManager* target = manager.Get()) target->GameOverDone();
-            };
-            if (screenManager->dialogManager) {
-                screenManager->PushMessageBox("Well done!", result, next);
-            } else {
-                next(0);
-            }
-        }
+}
+
+void QuickStart::Start() {
+    if (!gameManager) return;
+    // What the game over screen will do: record the game, reset the record, save.
+    const auto self = GetHandleAs<QuickStart>();
+    gameManager->GameFinished.AddListener([self](const GameResult& result) {
+        if (QuickStart* quickStart = self.Get()) quickStart->ShowResult(result);
+    });
+}
+
+void QuickStart::ShowResult(const GameResult& result) {
+    GameStatsManager::Current().OnGameCompleted(result.boardId, result.mode, result.themeId, result.score, result.elapsedTime,
+                                                result.moves, result.bestMatchStreak, false);
+    const std::string text = "Score: " + std::to_string(result.score) + "\nTime: " +
+                             TilvoUtilities::FormatElapsedTime(result.elapsedTime) + "\nMoves: " + std::to_string(result.moves);
+    gameManager->GetGameData()->Reset();
+    SaveManager::Current().Save(SaveManager::SAVE_NAME);
+    // The result stays up until the player dismisses it; then the next game begins.
+    const auto manager = gameManager->GetHandleAs<GameManager>();
+    auto next = [manager](int) {
+        if (GameManager* target = manager.Get()) target->GameOverDone();
+    };
+    if (screenManager && screenManager->dialogManager) {
+        screenManager->PushMessageBox("Well done!", text, next);
+    } else {
+        next(0);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/GameComposition.h"
 #include "engine/scene/Component.h"
+#include "model/GameResult.h"
 
 #include <cstddef>
 #include <memory>
@@ -27,13 +28,12 @@ public:
     static std::shared_ptr<ThemeSO> PlaceholderTheme(int pictures);
 
 protected:
+    void Start() override;
     void Update() override;
 
 private:
     bool ThemeReady() const;
-
-    std::size_t _seen = 0;  // screen requests already answered
-    bool _startWaiting = false;  // the main menu came up; the game starts once its theme has loaded
+    void ShowResult(const GameResult& result);
 };
 
 // The game scene with the quick start. With `placeholderPictures` > 0 it plays a generated theme

@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
-#include "game/GameState.h"
+#include "model/GameState.h"
 #include "persistence/SaveManager.h"
 
 namespace tilvo {

@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/serialization/Json.h"
-#include "game/GameData.h"
+#include "model/GameData.h"
 #include "persistence/SaveManager.h"
 #include "persistence/ScoreData.h"
 #include "persistence/UserData.h"

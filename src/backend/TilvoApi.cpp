@@ -1,6 +1,6 @@
 #include "backend/TilvoApi.h"
 
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 namespace tilvo {
 

@@ -3,7 +3,7 @@
 #include "backend/LocalUser.h"
 #include "backend/RemoteUser.h"
 #include "engine/core/Log.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 
 namespace tilvo {

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/serialization/Json.h"
-#include "game/GameStatsManager.h"
+#include "stats/GameStatsManager.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserData.h"
 

@@ -3,7 +3,7 @@
 #include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "game/GameData.h"
+#include "model/GameData.h"
 #include "persistence/SaveManager.h"
 
 #include <fmt/format.h>

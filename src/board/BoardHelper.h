@@ -2,10 +2,10 @@
 // restores a saved game's pictures and found pairs.
 #pragma once
 
-#include "board/BoardSO.h"
+#include "assets/BoardSO.h"
 #include "engine/core/OrderedMap.h"
 #include "engine/scene/GameObject.h"
-#include "themes/ThemeSO.h"
+#include "assets/ThemeSO.h"
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 #include <glm/common.hpp>
 

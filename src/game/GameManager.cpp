@@ -18,10 +18,10 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
-#include "game/GameData.h"
-#include "game/GameMaster.h"
-#include "game/GameStats.h"
-#include "game/GameStatsManager.h"
+#include "model/GameData.h"
+#include "model/GameMaster.h"
+#include "model/GameStats.h"
+#include "stats/GameStatsManager.h"
 #include "identity/IdentityManager.h"
 #include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
@@ -84,6 +84,7 @@ engine::Routine GameManager::StartAfterSettings() {
         themeManager->RetrieveThemeList();
     }
     TilvoUser::Current().Signin();
+    _startUpDone = true;
     GotoMainMenu();
 }
 
@@ -106,9 +107,7 @@ void GameManager::OnDestroy() {
 // Menus and games
 
 const BoardSO* GameManager::GetBoardSO(const std::string& boardId) const {
-    for (const auto& board : Boards)
-        if (board && board->BoardId == boardId) return board.get();
-    return Boards.empty() ? nullptr : Boards.front().get();
+    return Boards ? Boards->FindOrFirst(boardId) : nullptr;
 }
 
 void GameManager::GotoMainMenu() {
@@ -217,6 +216,8 @@ void GameManager::HandleGameOver() {
     _gameState->State = GameStates::GameOver;
     _boardInteraction->EndGame();
     HideIngameUI();
+    GameFinished.Invoke(GameResult{_gameData->boardId, _gameData->mode, _gameData->themeId, _gameData->score,
+                                   _gameData->elapsedTime, _gameData->moves, _gameData->bestMatchStreak});
     if (screenManager) screenManager->PushGameOver();
 }
 

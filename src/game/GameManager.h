@@ -4,11 +4,12 @@
 
 #include "board/BoardHelper.h"
 #include "board/BoardInteraction.h"
-#include "board/BoardSO.h"
+#include "assets/BoardCatalogue.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/MathTypes.h"
 #include "engine/ui/TextLabel.h"
-#include "game/GameState.h"
+#include "model/GameResult.h"
+#include "model/GameState.h"
 #include "game/ScoringSystem.h"
 
 #include <memory>
@@ -31,7 +32,7 @@ public:
 
     // Authored with the scene.
     engine::Transform* BoardParent = nullptr;
-    std::vector<std::shared_ptr<BoardSO>> Boards;
+    std::shared_ptr<const BoardCatalogue> Boards;  // handed over by the scene composition
     engine::GameObject* InGameUI = nullptr;
     engine::TextLabel* AttemptsText = nullptr;
     engine::TextLabel* MatchesText = nullptr;
@@ -45,6 +46,8 @@ public:
     VFXManager* vfxManager = nullptr;
     ThemeManager* themeManager = nullptr;
     ScreenManager* screenManager = nullptr;
+
+    GameFinishedEvent GameFinished;  // once per finished game, before the game over screen is pushed
 
     engine::Vector2 originalIGMPosition{0, 0};
     bool enableCheats = false;
@@ -75,7 +78,8 @@ public:
     void AbandonGame();
     void Quit();
 
-    // For tests and tools: the state of the current game.
+    // For tests and tools: start-up has reached the main menu; the state of the current game.
+    bool StartUpDone() const { return _startUpDone; }
     BoardHelper* GetBoardHelper() const { return _boardHelper.get(); }
     BoardInteraction& GetBoardInteraction() { return *_boardInteraction; }
     GameData* GetGameData() const { return _gameData; }
@@ -103,6 +107,7 @@ private:
     GameState* _gameState;
     GameData* _gameData = nullptr;
     GameState::GameStates _lastState = GameState::GameStates::MainMenu;
+    bool _startUpDone = false;
 };
 
 }  // namespace tilvo

@@ -1,11 +1,8 @@
 #include "game/ScoringSystem.h"
 
-#include "board/BoardSO.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
-#include "game/GameData.h"
-#include "game/GameManager.h"
-#include "game/GameMaster.h"
+#include "model/GameData.h"
+#include "model/GameMaster.h"
 
 namespace tilvo {
 
@@ -21,8 +18,7 @@ ScoringSystem& ScoringSystem::Current() {
 }
 
 bool ScoringSystem::Init() {
-    GameManager* found = engine::Scene::Active() ? engine::Scene::Active()->FindObjectOfType<GameManager>() : nullptr;
-    gameManager = found ? found->GetHandleAs<GameManager>() : engine::Handle<GameManager>();
+    // The boards come from the scene composition; nothing to find here.
     return true;
 }
 
@@ -34,9 +30,7 @@ ScoringSystem::ScoreData ScoringSystem::GetScore(const GameData& gameData) {
 ScoringSystem::ScoreData ScoringSystem::GetMoveScore(const std::string& boardId, int moves, int match, int totalMatches,
                                                      int matchStreak, int mismatchStreak) {
     ScoreData score;
-    // The manager is found once; a later scene (a restarted game, a test) brings a new one.
-    if (!gameManager) Init();
-    const BoardSO* board = gameManager ? gameManager->GetBoardSO(boardId) : nullptr;
+    const BoardSO* board = boards ? boards->FindOrFirst(boardId) : nullptr;
     const std::string difficulty = board ? board->Difficulty : std::string();
     if (difficulty == GameMaster::DIFFICULTY_TUTORIAL) {
         score.baseScore = 1;

@@ -2,15 +2,15 @@
 // pairs still hidden and a bonus for a run of matches.
 #pragma once
 
-#include "engine/scene/Handle.h"
+#include "assets/BoardCatalogue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tilvo {
 
 class GameData;
-class GameManager;
 
 class ScoringSystem {
 public:
@@ -25,7 +25,7 @@ public:
 
     static ScoringSystem& Current();
 
-    engine::Handle<GameManager> gameManager;
+    std::shared_ptr<const BoardCatalogue> boards;  // the scene composition hands it over
     std::int32_t MOVE_FACTOR = 5;
     std::int32_t STREAK_FACTOR = 20;
 

@@ -2,11 +2,11 @@
 // theme catalogue's saved state and results kept until they can be sent.
 #pragma once
 
-#include "game/GameData.h"
+#include "model/GameData.h"
 #include "persistence/SaveMetadata.h"
 #include "persistence/ScoreData.h"
 #include "persistence/SettingsData.h"
-#include "themes/ThemeData.h"
+#include "assets/ThemeData.h"
 
 #include <memory>
 #include <string>

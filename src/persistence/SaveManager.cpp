@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/serialization/Json.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/DeviceId.h"
 #include "persistence/SerializationManager.h"
 

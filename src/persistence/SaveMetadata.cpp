@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 namespace tilvo {
 

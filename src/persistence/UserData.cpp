@@ -2,7 +2,7 @@
 
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/DeviceId.h"
 
 namespace tilvo {

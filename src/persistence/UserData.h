@@ -1,7 +1,7 @@
 // The backend account, the player's last choices and statistics (the account record).
 #pragma once
 
-#include "game/GameStatsData.h"
+#include "model/GameStatsData.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,10 @@
 #include "themes/ThemeManager.h"
 
-#include "board/BoardSO.h"
+#include "assets/BoardCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AssetLoader.h"
-#include "game/GameManager.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 #include "ui/ScreenManager.h"
 
@@ -17,7 +16,6 @@ using engine::Log;
 
 void ThemeManager::Awake() {
     Log::Info("THEMEMGR AWAKE...");
-    gameManager = GetScene().FindObjectOfType<GameManager>(true);
     screenManager = GetScene().FindObjectOfType<ScreenManager>(true);
 }
 
@@ -154,7 +152,7 @@ std::vector<std::string> ThemeManager::GetValidThemes(const BoardSO& board, cons
 }
 
 std::vector<std::string> ThemeManager::GetValidThemes(const std::string& boardId, const std::string& mode) {
-    const BoardSO* board = gameManager ? gameManager->GetBoardSO(boardId) : nullptr;
+    const BoardSO* board = boards ? boards->FindOrFirst(boardId) : nullptr;
     if (!board) return {};
     return GetValidThemes(*board, mode);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "themes/ThemeData.h"
-#include "themes/ThemeSO.h"
+#include "assets/ThemeData.h"
+#include "assets/ThemeSO.h"
 
 #include <map>
 #include <memory>
@@ -18,13 +18,13 @@ struct LoadedAsset;
 
 namespace tilvo {
 
+class BoardCatalogue;
 class BoardSO;
-class GameManager;
 class ScreenManager;
 
 class ThemeManager : public engine::Component {
 public:
-    GameManager* gameManager = nullptr;
+    std::shared_ptr<const BoardCatalogue> boards;  // handed over by the scene composition
     ScreenManager* screenManager = nullptr;
     std::map<std::string, std::shared_ptr<ThemeSO>> ThemesSO;  // loaded this run; never saved
 

@@ -5,7 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
-#include "themes/UrlCache.h"
+#include "assets/UrlCache.h"
 
 namespace tilvo {
 

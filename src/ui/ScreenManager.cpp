@@ -39,44 +39,36 @@ void ScreenManager::PushScreen(BaseScreen* screen, const char* className) {
 }
 
 void ScreenManager::PushMainMenu() {
-    _requests.push_back("PushMainMenu");
     PushScreen(mainMenuScreen, "MainMenuScreen");
 }
 
 void ScreenManager::PushSelection2() {
-    _requests.push_back("PushSelection2");
     PushScreen(selectionScreen2, "SelectionScreen2");
 }
 
 void ScreenManager::PushGameOver() {
-    _requests.push_back("PushGameOver");
     PushScreen(gameOverScreen, "GameOverScreen");
 }
 
 void ScreenManager::PushOptions(bool ingame) {
-    _requests.push_back("PushOptions");
     // The options screen's inGame flag is set here once that screen exists.
     (void)ingame;
     PushScreen(optionsScreen, "OptionsScreen");
 }
 
 void ScreenManager::PushLeaderboard() {
-    _requests.push_back("PushLeaderboard");
     PushScreen(leaderboardScreen, "LeaderboardScreen");
 }
 
 void ScreenManager::PushMyScores() {
-    _requests.push_back("PushMyScores");
     PushScreen(myScoresScreen, "MyScoresScreen");
 }
 
 void ScreenManager::PushAbout() {
-    _requests.push_back("PushAbout");
     PushScreen(aboutScreen, "AboutScreen");
 }
 
 void ScreenManager::PushDebug() {
-    _requests.push_back("PushDebug");
     PushScreen(debugScreen, "DebugScreen");
 }
 
@@ -88,7 +80,6 @@ void ScreenManager::Push(BaseScreen& screen) {
 }
 
 void ScreenManager::Pop() {
-    _requests.push_back("Pop");
     std::erase_if(screenStack, [](const engine::Handle<BaseScreen>& h) { return !h; });
     if (screenStack.empty()) {
         Log::ErrorText("SCRMGR Attempting to pop stack when empty");
@@ -122,7 +113,6 @@ void ScreenManager::EnableTop() {
 }
 
 void ScreenManager::PushMessageBox(const std::string& title, const std::string& message, DialogData::OnClose cb) {
-    _requests.push_back("PushMessageBox");
     DisableTop();
     if (!dialogManager) {
         Log::ErrorText("SCRMGR No DialogManager in the scene; the message box is not shown");
@@ -136,7 +126,6 @@ void ScreenManager::PushMessageBox(const std::string& title, const std::string& 
 }
 
 void ScreenManager::PushYesNoDialog(const std::string& title, const std::string& message, DialogData::OnClose cb) {
-    _requests.push_back("PushYesNoDialog");
     DisableTop();
     if (!dialogManager) {
         Log::ErrorText("SCRMGR No DialogManager in the scene; the yes/no dialog is not shown");

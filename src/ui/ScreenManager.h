@@ -1,9 +1,7 @@
 // The stack of full-screen menus. Only the top screen takes input: pushing a screen (or opening
 // a dialog) makes the one below non-interactive, popping (or the dialog's close) gives it back.
 // The screens are components on the manager's own object, found by their class names at
-// Awake; an operation for a screen the scene lacks logs a warning and shows nothing. Every
-// operation is also recorded by name (Requests()), which the temporary quick start and the
-// tests read.
+// Awake; an operation for a screen the scene lacks logs a warning and shows nothing.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -48,9 +46,6 @@ public:
     BaseScreen* GetSelection2() const { return selectionScreen2; }
     BaseScreen* Top() const;  // null when the stack is empty
 
-    // Every operation above by name ("PushMainMenu", "Pop", "PushMessageBox", ...), in call order.
-    const std::vector<std::string>& Requests() const { return _requests; }
-
 protected:
     void Awake() override;
 
@@ -59,8 +54,6 @@ private:
     void Push(BaseScreen& screen);
     void DisableTop();
     void EnableTop();
-
-    std::vector<std::string> _requests;
 };
 
 }  // namespace tilvo

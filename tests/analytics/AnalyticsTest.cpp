@@ -9,7 +9,7 @@
 #include "engine/core/Services.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
-#include "game/GameState.h"
+#include "model/GameState.h"
 #include "persistence/SaveManager.h"
 
 #include <gtest/gtest.h>

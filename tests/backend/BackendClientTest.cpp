@@ -16,11 +16,11 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
-#include "game/GameData.h"
+#include "model/GameData.h"
 #include "game/GameManager.h"
-#include "game/GameMaster.h"
-#include "game/GameState.h"
-#include "game/GameStatsManager.h"
+#include "model/GameMaster.h"
+#include "model/GameState.h"
+#include "stats/GameStatsManager.h"
 #include "persistence/SaveManager.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/HeadlessPlayer.h"
 #include "engine/services/RemoteConfig.h"
-#include "game/GameData.h"
-#include "game/GameMaster.h"
-#include "game/GameState.h"
+#include "model/GameData.h"
+#include "model/GameMaster.h"
+#include "model/GameState.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,8 +1,8 @@
 #include "SaveFixture.h"
 
 #include "engine/core/Log.h"
-#include "game/GameStatsData.h"
-#include "game/GameStatsManager.h"
+#include "model/GameStatsData.h"
+#include "stats/GameStatsManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Time.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 
 #include <gtest/gtest.h>

@@ -172,11 +172,9 @@ TEST(BoardInteraction, PauseResumeAndTheScaleCarriedToTheNextGame) {
 }
 
 TEST(Scoring, PointsByDifficultyPairsLeftAndStreak) {
-    engine::HeadlessPlayer player;
-    auto& manager = player.GetScene().CreateObject("GameManager").AddComponent<GameManager>();
-    manager.Boards = {MakeCubeBoard("n", "N", "Normal", 2, 2), MakeCubeBoard("h", "H", "Hardcore", 4, 4),
-                      MakeCubeBoard("w", "W", "Weird", 2, 2)};
     ScoringSystem& scoring = ScoringSystem::Current();
+    scoring.boards = std::make_shared<const BoardCatalogue>(std::vector{
+        MakeCubeBoard("n", "N", "Normal", 2, 2), MakeCubeBoard("h", "H", "Hardcore", 4, 4), MakeCubeBoard("w", "W", "Weird", 2, 2)});
     scoring.Init();
     struct Case {
         std::string board;

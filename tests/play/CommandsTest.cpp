@@ -1,7 +1,7 @@
 #include "PlayFixture.h"
 
-#include "game/GameStats.h"
-#include "game/GameStatsManager.h"
+#include "model/GameStats.h"
+#include "stats/GameStatsManager.h"
 
 using namespace tilvo;
 using namespace tilvo::testing;

@@ -122,6 +122,8 @@ TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {
 
 TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     LogCapture log;
+    std::vector<GameResult> finished;
+    Manager().GameFinished.AddListener([&](const GameResult& result) { finished.push_back(result); });
     while (Game().matches < Game().totalMatches - 1) {
         Manager().DoRandomMatch();
         player->Step();
@@ -150,6 +152,12 @@ TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     player->RunFor(0.2f);
     EXPECT_TRUE(log.Contains("HandleGameOver GameOver time!"));
     EXPECT_EQ(Manager().GetBoardInteraction().Board(), nullptr);
-    EXPECT_EQ(game.screenManager->Requests().back(), "PushGameOver");
+    // The finished game reaches its listeners once, then the game over screen is asked for.
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].score, 1830);
+    EXPECT_EQ(finished[0].moves, Game().moves);
+    EXPECT_EQ(finished[0].boardId, Game().boardId);
+    EXPECT_EQ(finished[0].bestMatchStreak, 12);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SCRMGR No GameOverScreen in the scene; nothing to show"));
     EXPECT_FALSE(game.boardParent->GetGameObject().ActiveSelf());
 }

@@ -13,10 +13,10 @@
 #include "engine/render/Camera.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
-#include "game/GameData.h"
+#include "model/GameData.h"
 #include "game/GameManager.h"
-#include "game/GameMaster.h"
-#include "game/GameState.h"
+#include "model/GameMaster.h"
+#include "model/GameState.h"
 #include "persistence/SaveManager.h"
 
 #include <gtest/gtest.h>

@@ -36,7 +36,8 @@ TEST_F(PlayFixture, StartUpWaitsForTheConfigurationThenReachesTheMainMenu) {
     EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("Creating RemoteUser..."));
     EXPECT_LT(at("Creating RemoteUser..."), at("RUSER NO PWD found; signing up..."));
     EXPECT_LT(at("RUSER NO PWD found; signing up..."), at("GotoMainMenu()"));
-    EXPECT_EQ(game.screenManager->Requests().back(), "PushMainMenu");
+    EXPECT_TRUE(startupLog.Contains(engine::LogLevel::Warning, "SCRMGR No MainMenuScreen in the scene; nothing to show"));
+    EXPECT_TRUE(game.gameManager->StartUpDone());
     EXPECT_EQ(State().State, GameState::GameStates::MainMenu);
 }
 

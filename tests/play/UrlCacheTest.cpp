@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
-#include "themes/UrlCache.h"
+#include "assets/UrlCache.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -2,7 +2,7 @@
 #include "app/PieceLocator.h"
 #include "app/QuickStart.h"
 #include "engine/runtime/EngineRuntime.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 #include "engine/core/Screen.h"
 #include "engine/fx/ParticleSystem.h"

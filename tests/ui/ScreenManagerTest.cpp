@@ -42,7 +42,6 @@ TEST_F(Screens, PushAndPopLogTheStackAndSwitchInteractivityOfTheTop) {
         EXPECT_EQ(manager->screenStack.size(), s.depth);
         Settle();
     }
-    EXPECT_EQ(manager->Requests(), (std::vector<std::string>{"PushMainMenu", "PushSelection2", "Pop", "Pop", "Pop"}));
 }
 
 TEST_F(Screens, OnlyTheTopScreenTakesTaps) {
@@ -86,12 +85,11 @@ TEST_F(Screens, ThePanelSlidesInWithPostPushAtOnceAndPrePopOnlyAfterTheSlideOut)
     EXPECT_FLOAT_EQ(mainMenu->UIPanel->anchoredPosition.y, OffScreenY);
 }
 
-TEST_F(Screens, AScreenTheSceneLacksIsRecordedAndLoggedButNothingIsPushed) {
+TEST_F(Screens, AScreenTheSceneLacksIsLoggedButNothingIsPushed) {
     LogCapture log;
     manager->PushGameOver();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "SCRMGR No GameOverScreen in the scene; nothing to show"));
     EXPECT_TRUE(manager->screenStack.empty());
-    EXPECT_EQ(manager->Requests().back(), "PushGameOver");
 }
 
 TEST_F(Screens, AScreenWithoutAGroupWarnsAndStaysInteractive) {

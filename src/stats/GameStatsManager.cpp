@@ -1,8 +1,8 @@
-#include "game/GameStatsManager.h"
+#include "stats/GameStatsManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/GameStatsData.h"
+#include "model/GameStatsData.h"
 #include "persistence/RemoteData.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserData.h"

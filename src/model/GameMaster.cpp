@@ -1,4 +1,4 @@
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 #include "BuildSettings.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "game/GameStatsData.h"
+#include "model/GameStatsData.h"
 
 #include <algorithm>
 #include <utility>

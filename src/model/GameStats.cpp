@@ -1,4 +1,4 @@
-#include "game/GameStats.h"
+#include "model/GameStats.h"
 
 #include "engine/core/Log.h"
 

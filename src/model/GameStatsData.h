@@ -1,7 +1,7 @@
 // The player's statistics entries, kept in the account save (gameStats of the user record).
 #pragma once
 
-#include "game/GameStats.h"
+#include "model/GameStats.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/GameState.h"
+#include "model/GameState.h"
 
 namespace tilvo {
 

@@ -1,7 +1,7 @@
-#include "themes/ThemeData.h"
+#include "assets/ThemeData.h"
 
 #include "engine/core/Log.h"
-#include "themes/ThemeSO.h"
+#include "assets/ThemeSO.h"
 
 namespace tilvo {
 

@@ -1,4 +1,4 @@
-#include "themes/UrlCache.h"
+#include "assets/UrlCache.h"
 
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"

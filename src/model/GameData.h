@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Record.h"
-#include "game/PieceData.h"
+#include "model/PieceData.h"
 
 #include <cstdint>
 #include <memory>

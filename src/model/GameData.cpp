@@ -1,7 +1,7 @@
-#include "game/GameData.h"
+#include "model/GameData.h"
 
 #include "engine/core/Log.h"
-#include "game/GameMaster.h"
+#include "model/GameMaster.h"
 
 namespace tilvo {
 

@@ -3,7 +3,7 @@
 // callers save the account tree afterwards).
 #pragma once
 
-#include "game/GameStats.h"
+#include "model/GameStats.h"
 
 #include <cstdint>
 #include <string>
