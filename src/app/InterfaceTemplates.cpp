@@ -1,5 +1,7 @@
 #include "app/InterfaceTemplates.h"
 
+#include "app/InterfaceStyle.h"
+
 #include "engine/gfx/GraphicRaycaster.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
@@ -15,38 +17,7 @@ namespace tilvo {
 using namespace engine;
 
 namespace {
-// The game's interface palette: deep navy panels over the board's night blue, warm gold titles.
-const Color PanelColor = Color::Rgba8(24, 30, 58, 245);
-const Color PanelEdge = Color::Rgba8(255, 214, 102, 255);
-const Color TitleColor = Color::Rgba8(255, 214, 102);
-const Color TextColor = Color::Rgba8(232, 236, 248);
-const Color Confirm = Color::Rgba8(64, 182, 132);
-const Color Decline = Color::Rgba8(214, 88, 96);
-const Color Dim = Color{0.0f, 0.0f, 0.04f, 0.6f};
-
-GameObject& Element(Scene& scene, Transform& parent, const std::string& name, Vector2 position, Vector2 size) {
-    GameObject& o = scene.CreateObject(name, &parent);
-    auto& rect = o.AddComponent<RectTransform>();
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    return o;
-}
-
-UiImage& Fill(GameObject& o, Color color, float cornerRadius, bool raycastTarget) {
-    auto& image = o.AddComponent<UiImage>();
-    image.color = color;
-    image.cornerRadius = cornerRadius;
-    image.raycastTarget = raycastTarget;
-    return image;
-}
-
-TextLabel& Text(GameObject& o, float fontSize, Color color, bool bold) {
-    auto& label = o.AddComponent<TextLabel>();
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    return label;
-}
+using namespace style;
 
 GameObject& Canvas2(Scene& scene, const std::string& name, int sortingOrder) {
     GameObject& o = scene.CreateObject(name);
@@ -60,7 +31,7 @@ GameObject& Canvas2(Scene& scene, const std::string& name, int sortingOrder) {
 GameObject& DialogFrame(Scene& scene, Transform* parent, const std::string& name, GameObject*& footer) {
     GameObject& root = scene.CreateObject(name, parent);
     root.AddComponent<RectTransform>().Stretch();
-    Fill(root, Dim, 0, true);
+    Fill(root, Backdrop, 0, true);
     root.SetActive(false);  // the manager activates it once filled
 
     const Vector2 panelSize{980, 560};
@@ -82,21 +53,10 @@ GameObject& DialogFrame(Scene& scene, Transform* parent, const std::string& name
 }
 }  // namespace
 
-Button& MakeButton(Scene& scene, Transform& parent, const std::string& name, const std::string& caption, Color color,
-                   Vector2 position, Vector2 size) {
-    GameObject& o = Element(scene, parent, name, position, size);
-    auto& image = Fill(o, color, size.y * 0.5f, true);
-    auto& button = o.AddComponent<Button>();
-    button.targetGraphic = &image;
-    auto& label = Text(Element(scene, o.GetTransform(), "Text", {0, 2}, size), size.y * 0.42f, Color{1, 1, 1, 1}, true);
-    label.SetText(caption);
-    return button;
-}
-
 GameObject& MessageBoxTemplate(Scene& scene, Transform* parent) {
     GameObject* footer = nullptr;
     GameObject& root = DialogFrame(scene, parent, "MessageBox", footer);
-    MakeButton(scene, footer->GetTransform(), "Button - OK", "OK", Confirm, {0, 0}, {340, 104});
+    MakeButton(scene, footer->GetTransform(), "Button - OK", "OK", Confirm, {0, 0}, {340, ButtonHeight});
     return root;
 }
 
@@ -104,8 +64,8 @@ GameObject& YesNoDialogTemplate(Scene& scene, Transform* parent) {
     GameObject* footer = nullptr;
     GameObject& root = DialogFrame(scene, parent, "YesNoDialog", footer);
     GameObject& buttons = Element(scene, footer->GetTransform(), "Buttons", {0, 0}, {900, 120});
-    MakeButton(scene, buttons.GetTransform(), "Button - Yes", "Yes", Confirm, {-200, 0}, {340, 104});
-    MakeButton(scene, buttons.GetTransform(), "Button - No", "No", Decline, {200, 0}, {340, 104});
+    MakeButton(scene, buttons.GetTransform(), "Button - Yes", "Yes", Confirm, {-200, 0}, {340, ButtonHeight});
+    MakeButton(scene, buttons.GetTransform(), "Button - No", "No", Decline, {200, 0}, {340, ButtonHeight});
     return root;
 }
 

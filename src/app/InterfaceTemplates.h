@@ -10,7 +10,6 @@
 namespace tilvo {
 
 namespace engine {
-class Button;
 class GameObject;
 class Scene;
 class Transform;
@@ -29,10 +28,5 @@ InterfaceScene ComposeInterface(engine::Scene& scene);
 
 engine::GameObject& MessageBoxTemplate(engine::Scene& scene, engine::Transform* parent);
 engine::GameObject& YesNoDialogTemplate(engine::Scene& scene, engine::Transform* parent);
-
-// A rounded button with a bold caption, `size` in interface units, centred on `position` from
-// the parent's centre.
-engine::Button& MakeButton(engine::Scene& scene, engine::Transform& parent, const std::string& name, const std::string& caption,
-                           engine::Color color, engine::Vector2 position, engine::Vector2 size);
 
 }  // namespace tilvo

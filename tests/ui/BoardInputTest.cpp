@@ -3,6 +3,7 @@
 #include "../play/PlayFixture.h"
 #include "UiFixture.h"
 
+#include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "camera/GesturePanOrbit.h"
 #include "engine/gfx/GraphicRaycaster.h"
@@ -47,7 +48,7 @@ protected:
 TEST_F(BoardUnderInterface, ATapOnAButtonOverAPieceClicksTheButtonAndLeavesThePieceClosed) {
     const auto [name, unused] = ClosedPair();
     int clicks = 0;
-    engine::Button& button = MakeButton(player->GetScene(), *overlay, "Over", "Over", {1, 1, 1, 1}, {0, 0}, {200, 200});
+    engine::Button& button = style::MakeButton(player->GetScene(), *overlay, "Over", "Over", {1, 1, 1, 1}, {0, 0}, {200, 200});
     button.onClick.AddListener([&] { ++clicks; });
     const Vector2 at = PieceOnScreen(name);
     CentreOn(button.GetGameObject(), at);

@@ -5,6 +5,7 @@
 
 #include "UiFixture.h"
 
+#include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -64,7 +65,7 @@ protected:
         screen.name = name;
         screen.UIScreen = &root;
         screen.UIPanel = &panelRect;
-        screen.button = &MakeButton(scene, panel.GetTransform(), "Button", name, {0.3f, 0.5f, 0.9f, 1}, {buttonX, 0}, {300, 120});
+        screen.button = &style::MakeButton(scene, panel.GetTransform(), "Button", name, {0.3f, 0.5f, 0.9f, 1}, {buttonX, 0}, {300, 120});
         screen.button->onClick.AddListener([&screen] { ++screen.clicks; });
         return screen;
     }

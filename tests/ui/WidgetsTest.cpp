@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -31,7 +32,7 @@ protected:
     Button& CountingButton(Vector2 position = {0, 0}) {
         GameObject& group = Box(Scene(), *canvas, "Group", {0, 0}, {2000, 1100});
         groupComponent = &group.AddComponent<CanvasGroup>();
-        Button& button = MakeButton(Scene(), group.GetTransform(), "Button", "Go", Base, position, {300, 100});
+        Button& button = style::MakeButton(Scene(), group.GetTransform(), "Button", "Go", Base, position, {300, 100});
         button.onClick.AddListener([this] { ++clicks; });
         return button;
     }
@@ -158,7 +159,7 @@ protected:
         scroll->content = &rect;
         scroll->inertia = false;
         for (int i = 0; i < 7; ++i) {
-            Button& b = MakeButton(Scene(), content.GetTransform(), "Item" + std::to_string(i), std::to_string(i), Base, {0, 0}, {500, 160});
+            Button& b = style::MakeButton(Scene(), content.GetTransform(), "Item" + std::to_string(i), std::to_string(i), Base, {0, 0}, {500, 160});
             auto& r = *b.GetGameObject().GetComponent<RectTransform>();
             r.anchorMin = r.anchorMax = {0.5f, 1.0f};
             r.anchoredPosition = {0, -100.0f - 200.0f * static_cast<float>(i)};

@@ -1,0 +1,26 @@
+// A button wired to one of the game manager's command handlers, as an editor wires a click in
+// the scene. The handler's name stays on the button, so scripts and checks press it by name.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+#include <functional>
+#include <string>
+
+namespace tilvo {
+
+namespace engine {
+class Button;
+}
+
+class GameManager;
+
+class ClickBinding : public engine::Component {
+public:
+    std::string handler;  // e.g. "OnClickMainMenuPlay"
+
+    // Adds the binding to the button's object; the call runs while the game manager lives.
+    static void Wire(engine::Button& button, GameManager& manager, std::string handler, std::function<void(GameManager&)> call);
+};
+
+}  // namespace tilvo
