@@ -30,6 +30,13 @@ if(TILVO_PROBE_URL STREQUAL "")
 else()
   set(TILVO_PROBE_URL_EFFECTIVE "${TILVO_PROBE_URL}")
 endif()
+# The developer shortcut keys auto-play games; a player's build must not have them.
+option(TILVO_DEVELOPER_SHORTCUTS "Developer shortcut keys (auto-play, end game, force save, tutorial)" OFF)
+if(TILVO_DEVELOPER_SHORTCUTS)
+  set(TILVO_DEVELOPER_SHORTCUTS_VALUE true)
+else()
+  set(TILVO_DEVELOPER_SHORTCUTS_VALUE false)
+endif()
 # Built game content (theme asset groups) lands here; the game reads it unless told otherwise.
 set(TILVO_CONTENT_BUILD_DIR ${PROJECT_BINARY_DIR}/content)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -223,6 +223,8 @@ int Application::Run() {
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;
         if (Platform::QuitRequested()) running = false;  // the game asked to end the app
+        for (const std::string& url : Platform::TakeUrlsToOpen())
+            if (SDL_OpenURL(url.c_str()) != 0) Log::WarningText("Cannot open " + url + ": " + SDL_GetError());
     }
     return exitCode;
 }

@@ -1,11 +1,13 @@
 #include "game/GameManager.h"
 
+#include "BuildSettings.h"
 #include "analytics/TilvoAnalytics.h"
 #include "audio/AudioManager.h"
 #include "backend/Environment.h"
 #include "backend/TilvoApi.h"
 #include "backend/TilvoUser.h"
 #include "backend/TilvoUtilities.h"
+#include "backend/UserUtils.h"
 #include "board/PieceHelper.h"
 #include "board/VFXManager.h"
 #include "engine/core/Culture.h"
@@ -24,6 +26,9 @@
 #include "stats/GameStatsManager.h"
 #include "identity/IdentityManager.h"
 #include "persistence/SaveManager.h"
+#include "persistence/SocialData.h"
+#include "persistence/UserData.h"
+#include "screens/SelectionScreen2.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
@@ -77,8 +82,12 @@ engine::Routine GameManager::StartAfterSettings() {
     DoOneOff();
     TilvoApi::Current().Init();
     TilvoAnalytics::Current().AppStart();
-    // The sign-in listeners (Facebook everywhere, Apple on iOS, Google on Android) come with them.
-    if (identityManager) identityManager->Init();
+    if (identityManager) {
+        identityManager->Init();
+        identityManager->AddFBListener(this);
+        if (engine::Platform::IsIOS()) identityManager->AddAppleListener(this);
+        if (engine::Platform::IsAndroid()) identityManager->AddGoogleListener(this);
+    }
     if (themeManager) {
         themeManager->CollectThemes();
         themeManager->RetrieveThemeList();
@@ -384,7 +393,8 @@ void GameManager::Update() {
         _gameData->elapsedTime += engine::Time::DeltaTime();
         UpdateTimeElpased();
     }
-    Cheats();
+    // Shortcuts that auto-play perfect games exist only in developer builds.
+    if constexpr (build::DeveloperShortcuts) Cheats();
 }
 
 void GameManager::Cheats() {
@@ -429,6 +439,200 @@ void GameManager::AbandonGame() {
 void GameManager::Quit() {
     Log::Info("GAMEMGR Quit");
     engine::Platform::RequestQuit();
+}
+
+// [SECTION] Command handlers
+
+void GameManager::OnClickMainMenuPlay() {
+    if (IsGameInProgress(*_gameData)) {
+        StartGame();
+    } else {
+        StartSelection();
+    }
+}
+
+void GameManager::OnClickSelectionUIStart() {
+    if (!screenManager) return;
+    screenManager->Pop();
+    screenManager->Pop();
+    const auto* selection = dynamic_cast<const SelectionScreen2*>(screenManager->GetSelection2());
+    const std::string board = selection ? selection->GetBoardName() : std::string();
+    const std::string theme = selection ? selection->GetThemeId() : std::string();
+    Log::InfoText("GAMEMGR SELUISTART " + board + "/" + theme);
+    UserData& user = *SaveManager::Current().GetRemoteData().User;
+    user.lastBoard = board;
+    user.lastThemeId = theme;
+    SaveManager::Current().SaveRemoteData(SaveName);
+    StartGame();
+}
+
+void GameManager::OnClickOptions() {
+    Log::Info("Options Clicked");
+    _lastState = _gameState->State;
+    const bool ingame = _gameState->State == GameStates::Running;
+    if (ingame) {
+        _gameState->State = GameStates::Paused;
+        _boardInteraction->Pause();
+    }
+    if (screenManager) screenManager->PushOptions(ingame);
+}
+
+void GameManager::OnClickOptionsClose() {
+    Log::Info("Close Options Clicked");
+    if (screenManager) screenManager->Pop();
+    SaveManager::Current().SaveLocalData(SaveName);
+    _gameState->State = _lastState;
+    if (_lastState == GameStates::MainMenu) return;
+    if (_lastState == GameStates::Running) {
+        _boardInteraction->Resume();
+    } else {
+        Log::Warning("Unexpected state {0} in options close", GameState::Name(_lastState));
+    }
+}
+
+void GameManager::OnClickDebug() {
+    Log::Info("Debug Clicked");
+    if (screenManager) screenManager->PushDebug();
+}
+
+void GameManager::OnClickDebugClose() {
+    Log::Info("Close Debug Clicked");
+    if (screenManager) screenManager->Pop();
+    _gameState->State = _lastState;
+    if (_lastState == GameStates::Running) _boardInteraction->Resume();
+}
+
+void GameManager::OnClickGetThemes() {
+    Log::Info("Get Themes...");
+    if (screenManager)
+        screenManager->PushMessageBox("Info", "More themes will be available soon!", [](int) { Log::Info("Do nothing for now"); });
+}
+
+void GameManager::OnClickLeaderboard() {
+    Log::Info("Show Leaderboard...");
+    if (screenManager) screenManager->PushLeaderboard();
+}
+
+void GameManager::OnClickLeaderboardClose() {
+    if (screenManager) screenManager->Pop();
+}
+
+void GameManager::OnClickAbout() {
+    if (screenManager) screenManager->PushAbout();
+}
+
+void GameManager::OnClickAboutClose() {
+    if (screenManager) screenManager->Pop();
+}
+
+void GameManager::OnClickMyScores() {
+    if (!screenManager) return;
+    const UserData& user = *SaveManager::Current().GetRemoteData().User;
+    if (user.gameStats && !user.gameStats->Stats.empty()) {
+        screenManager->PushMyScores();
+    } else {
+        screenManager->PushMessageBox("My Scores", "You can check your best scores for each theme\nonce you play some games.", nullptr);
+    }
+}
+
+void GameManager::CloseMyScores() {
+    if (screenManager) screenManager->Pop();
+}
+
+void GameManager::OnClickQuitGame() {
+    Log::Info("Quit Game");
+    if (!screenManager) return;
+    const auto self = GetHandleAs<GameManager>();
+    screenManager->PushYesNoDialog("Alert", "Are you sure you want\nto abandon your progress\nand start over?", [self](int button) {
+        GameManager* manager = self.Get();
+        if (!manager || button != 0) return;
+        Log::Info("Time to quit game");
+        if (manager->screenManager) manager->screenManager->Pop();
+        manager->AbandonGame();
+    });
+}
+
+void GameManager::OnClickRestoreScores() { UserUtils::RepairMyScores(); }
+
+void GameManager::OnClickMainMenuTest() {
+    if (screenManager)
+        screenManager->PushMessageBox("Congrats!", "Your wish is my command!", [](int) { Log::Info("MessageBox Dismissed!"); });
+}
+
+void GameManager::OnClickDebugTest() {
+    if (screenManager) screenManager->PushMessageBox("Info", "This is just a test!", [](int) { Log::Info("Nothing to see here!"); });
+}
+
+void GameManager::OnClickFBLogin() {
+    if (identityManager && !identityManager->IsFBLoggedIn()) identityManager->LoginFB();
+}
+
+void GameManager::OnClickGoogleLogin() {
+    if (identityManager && !identityManager->IsGoogleLoggedIn()) identityManager->LoginGoogle();
+}
+
+void GameManager::OnClickAppleLogin() {
+    if (identityManager && !identityManager->IsAppleLoggedIn()) identityManager->LoginApple();
+}
+
+void GameManager::OpenWebsite(const std::string& url) { engine::Platform::OpenUrl(url); }
+
+// [SECTION] Sign-in callbacks
+
+void GameManager::OnFBInitDone(bool error) {
+    if (error) {
+        Log::Error("FB Initialization FAILED; Now what?");
+    } else if (identityManager && (identityManager->IsFBLinked() || identityManager->IsFBLoggedIn())) {
+        identityManager->LoginFB();
+    }
+}
+
+void GameManager::OnGoogleInitDone(bool error) {
+    if (error) {
+        Log::Error("GOOG Initialization FAILED; Now what?");
+    } else if (identityManager && (identityManager->IsGoogleLinked() || identityManager->IsGoogleLoggedIn())) {
+        identityManager->LoginGoogle();
+    }
+}
+
+void GameManager::OnAppleInitDone(bool error) {
+    if (error) {
+        Log::Error("APPLE Initialization FAILED; Now what?");
+    } else if (identityManager && (identityManager->IsAppleLinked() || identityManager->IsAppleLoggedIn())) {
+        identityManager->LoginApple();
+    }
+}
+
+// The identity's values reach the save once the social sign-in issue brings the identities;
+// until then a sign-in cannot succeed and these only report the failure.
+void GameManager::OnFBLoginDone(bool error) {
+    if (error) {
+        Log::Error("FB Login FAILED; Now what?");
+        return;
+    }
+    SaveManager::Current().GetRemoteData().Social->FBLinked = true;
+    SaveManager::Current().SaveRemoteData(SaveName);
+    if (identityManager) identityManager->FBLink();
+}
+
+void GameManager::OnGoogleLoginDone(bool error) {
+    if (error) {
+        Log::Error("GOOG Login FAILED; Now what?");
+        return;
+    }
+    SaveManager::Current().GetRemoteData().Social->GLinked = true;
+    SaveManager::Current().SaveRemoteData(SaveName);
+    if (identityManager) identityManager->GoogleLink();
+}
+
+void GameManager::OnAppleLoginDone(bool error) {
+    if (error) {
+        Log::Error("APPLE Login FAILED; Now what?");
+        return;
+    }
+    SaveManager::Current().GetRemoteData().Social->AppleLinked = true;
+    SaveManager::Current().SaveRemoteData(SaveName);
+    if (identityManager) identityManager->AppleLink();
 }
 
 }  // namespace tilvo

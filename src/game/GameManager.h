@@ -8,6 +8,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/MathTypes.h"
 #include "engine/ui/TextLabel.h"
+#include "identity/AppleListener.h"
+#include "identity/FBListener.h"
+#include "identity/GoogleListener.h"
 #include "model/GameResult.h"
 #include "model/GameState.h"
 #include "game/ScoringSystem.h"
@@ -25,7 +28,7 @@ class ScreenManager;
 class ThemeManager;
 class VFXManager;
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public FBListener, public GoogleListener, public AppleListener {
 public:
     GameManager();
     ~GameManager() override;
@@ -77,6 +80,46 @@ public:
     void GameOverDone();
     void AbandonGame();
     void Quit();
+
+    // Command handlers: the screens' buttons are wired to these.
+    void OnClickMainMenuPlay();
+    void OnClickSelectionUIStart();
+    void OnClickOptions();
+    void OnClickOptionsClose();
+    void OnClickDebug();
+    void OnClickDebugClose();
+    void OnClickGetThemes();
+    void OnClickLeaderboard();
+    void OnClickLeaderboardClose();
+    void OnClickAbout();
+    void OnClickAboutClose();
+    void OnClickMyScores();
+    void CloseMyScores();
+    void OnClickQuitGame();
+    void OnClickRestoreScores();
+    void OnClickMainMenuTest();
+    void OnClickDebugTest();
+    void OnClickFBLogin();
+    void OnClickGoogleLogin();
+    void OnClickAppleLogin();
+    void OpenWebsite(const std::string& url);
+
+    // Sign-in listener: a successful sign-in is copied into the save, then linked with the backend.
+    void OnFBInitDone(bool error) override;
+    void OnFBLoginStart() override {}
+    void OnFBLoginDone(bool error) override;
+    void OnFBLinkStart() override {}
+    void OnFBLinkDone(bool) override {}
+    void OnGoogleInitDone(bool error) override;
+    void OnGoogleLoginStart() override {}
+    void OnGoogleLoginDone(bool error) override;
+    void OnGoogleLinkStart() override {}
+    void OnGoogleLinkDone(bool) override {}
+    void OnAppleInitDone(bool error) override;
+    void OnAppleLoginStart() override {}
+    void OnAppleLoginDone(bool error) override;
+    void OnAppleLinkStart() override {}
+    void OnAppleLinkDone(bool) override {}
 
     // For tests and tools: start-up has reached the main menu; the state of the current game.
     bool StartUpDone() const { return _startUpDone; }

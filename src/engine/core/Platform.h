@@ -1,17 +1,35 @@
 // Facts and requests between the game and the platform it runs on.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tilvo::engine {
 
 class Platform {
 public:
+    enum class Kind { Desktop, IPhonePlayer, Android };
+
+    // The platform the game runs on; desktop builds report Desktop unless a test sets another.
+    static Kind Current() { return _kind; }
+    static bool IsIOS() { return _kind == Kind::IPhonePlayer; }
+    static bool IsAndroid() { return _kind == Kind::Android; }
+    static void SetForTests(Kind kind) { _kind = kind; }
+
     // Asks the platform layer to end the app after this frame (it then sends the quit notification).
     static void RequestQuit() { _quitRequested = true; }
     static bool QuitRequested() { return _quitRequested; }
     static void ClearQuitRequest() { _quitRequested = false; }
 
+    // Asks the platform layer to open a page in the system's browser (after this frame).
+    static void OpenUrl(std::string url) { _urlsToOpen.push_back(std::move(url)); }
+    static std::vector<std::string> TakeUrlsToOpen() { return std::exchange(_urlsToOpen, {}); }
+
 private:
+    static inline Kind _kind = Kind::Desktop;
     static inline bool _quitRequested = false;
+    static inline std::vector<std::string> _urlsToOpen;
 };
 
 }  // namespace tilvo::engine
