@@ -1,5 +1,6 @@
 #include "app/GameComposition.h"
 
+#include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundSynth.h"
@@ -93,7 +94,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
 
     // The in-game display.
     GameObject& ui = scene.CreateObject("InGameUI");
-    ui.AddComponent<Canvas>();
+    ui.AddComponent<Canvas>().referenceShortSide = style::ReferenceShortSide;
     GameObject& bar = scene.CreateObject("TopBar", &ui.GetTransform());
     auto& barRect = bar.AddComponent<RectTransform>();
     barRect.anchorMin = {0, 1};

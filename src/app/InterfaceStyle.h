@@ -31,6 +31,9 @@ inline const engine::Color Decline = engine::Color::Rgba8(214, 88, 96);
 inline const engine::Color Action = engine::Color::Rgba8(74, 112, 214);     // neutral command buttons
 inline const engine::Color Backdrop = engine::Color{0.0f, 0.0f, 0.04f, 0.6f};  // dims what lies under a panel
 
+// Every canvas of the game: the screen's shorter side is this many units.
+inline constexpr float ReferenceShortSide = 1080;
+
 // Type scale, in interface units.
 inline constexpr float TitleSize = 72;
 inline constexpr float HeadingSize = 56;

@@ -21,7 +21,9 @@ using namespace style;
 
 GameObject& Canvas2(Scene& scene, const std::string& name, int sortingOrder) {
     GameObject& o = scene.CreateObject(name);
-    o.AddComponent<Canvas>().sortingOrder = sortingOrder;
+    auto& canvas = o.AddComponent<Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    canvas.referenceShortSide = ReferenceShortSide;
     o.AddComponent<GraphicRaycaster>();
     return o;
 }

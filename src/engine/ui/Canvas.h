@@ -10,6 +10,9 @@ public:
     int sortingOrder = 0;        // higher draws later (on top)
     float referenceDpi = 160.0f;  // interface units are device-independent at this density
     bool useSafeArea = false;     // lay out inside Screen::SafeArea() instead of the whole screen
+    // When set, the screen's shorter side is this many interface units whatever its density:
+    // one layout serves every phone in portrait and landscape.
+    float referenceShortSide = 0.0f;
 
     // Pixels per interface unit on the current screen.
     float ScaleFactor() const;

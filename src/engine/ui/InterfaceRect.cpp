@@ -19,6 +19,12 @@ InterfaceRect InterfaceRect::Of(const RectTransform& rect) {
     const float factor = canvas ? canvas->ScaleFactor() : 1.0f;
     Rect local{{0, 0}, pixels / factor};
     Vector2 offset{0, 0};
+    // The same space the renderer lays the canvas out in (UiSpace::ForCanvas), so taps land on what is drawn.
+    if (canvas && canvas->useSafeArea) {
+        const ScreenArea safe = Screen::SafeArea();
+        local = Rect{{0, 0}, Vector2(static_cast<float>(safe.width), static_cast<float>(safe.height)) / factor};
+        offset = {static_cast<float>(safe.x), static_cast<float>(safe.y)};
+    }
     Vector2 scale{factor, factor};
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const auto* r = (*it)->GetComponent<RectTransform>();
