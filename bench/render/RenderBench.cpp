@@ -4,6 +4,7 @@
 // Starts a private Xvfb when there is no display.
 #include "app/BoardTemplates.h"
 #include "app/QuickStart.h"
+#include "board/PieceHelper.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -78,7 +79,7 @@ void RenderFrame(benchmark::State& state, int size) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
     }
-    auto renderer = GlRenderer::Create({window->IsGles(), {}}, error);
+    auto renderer = GlRenderer::Create({window->IsGles(), {}, tilvo::PieceHelper::MaterialKeys()}, error);
     if (!renderer) {
         state.SkipWithError(("no renderer: " + error).c_str());
         return;

@@ -6,6 +6,7 @@
 #include "app/Screenshot.h"
 #include "app/ScriptPlayer.h"
 #include "BuildSettings.h"
+#include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Screen.h"
@@ -104,6 +105,7 @@ int Application::Run() {
     }
     GlRendererOptions rendererOptions;
     rendererOptions.gles = s.window->IsGles();
+    rendererOptions.pieceMaterial = PieceHelper::MaterialKeys();
     if (!_options.fontDir.empty()) {
         rendererOptions.fonts.regular = _options.fontDir + "/DejaVuSans.ttf";
         rendererOptions.fonts.bold = _options.fontDir + "/DejaVuSans-Bold.ttf";

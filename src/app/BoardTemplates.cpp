@@ -42,7 +42,7 @@ GameObject& BuildCube(Scene& scene, Transform* parent, int rows, int columns) {
     core.AddComponent<BoxCollider>().size = Vector3(BoardEdge);
 
     const MeshPtr pieceMesh = Mesh::Box({tile, tile, PieceThickness}, 0.04f);
-    auto pieceMaterial = std::make_shared<Material>("Piece");
+    auto pieceMaterial = std::make_shared<Material>(PieceHelper::Shader);
     pieceMaterial->SetColor("Color", Color::Rgba8(52, 132, 196));
     pieceMaterial->SetFloat(PieceHelper::Transition, 0.0f);
 

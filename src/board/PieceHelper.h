@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PieceMaterialKeys.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 
@@ -13,8 +14,11 @@ namespace tilvo {
 
 class PieceHelper : public engine::Component {
 public:
+    // The piece material: its shader name and the properties this component animates.
+    static constexpr const char* Shader = "Piece";
     static constexpr const char* DestinationTexture = "Destination_Tex";
     static constexpr const char* Transition = "Transition";
+    static engine::PieceMaterialKeys MaterialKeys() { return {Shader, Transition, DestinationTexture}; }  // for the renderer
 
     const std::string& GetName() const;
     bool IsOpen() const { return _open; }

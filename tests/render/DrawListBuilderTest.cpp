@@ -1,6 +1,7 @@
 #include "app/BoardTemplates.h"
 #include "app/PieceLocator.h"
 #include "app/QuickStart.h"
+#include "board/PieceHelper.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
 using namespace tilvo::engine;
+using tilvo::PieceHelper;
 
 namespace {
 GameObject& Piece(Scene& scene, const MeshPtr& mesh, const MaterialPtr& material, Vector3 at) {
@@ -39,21 +42,21 @@ TEST(DrawListBuilderTest, PiecesSharingAMeshAreOneBatchWithTheirOwnTransitionAnd
     Scene& scene = player.GetScene();
     scene.CreateObject("cam").AddComponent<Camera>();
     const MeshPtr mesh = Mesh::Box({1, 1, 0.1f});
-    auto material = std::make_shared<Material>("Piece");
+    auto material = std::make_shared<Material>(PieceHelper::Shader);
     auto red = Texture::SolidColor("red", 255, 0, 0);
     auto blue = Texture::SolidColor("blue", 0, 0, 255);
     GameObject& a = Piece(scene, mesh, material, {0, 0, 0});
     GameObject& b = Piece(scene, mesh, material, {2, 0, 0});
     GameObject& c = Piece(scene, mesh, material, {4, 0, 0});
-    a.GetComponent<MeshRenderer>()->GetMaterial().SetTexture("Destination_Tex", red);
-    a.GetComponent<MeshRenderer>()->GetMaterial().SetFloat("Transition", 0.25f);
-    b.GetComponent<MeshRenderer>()->GetMaterial().SetTexture("Destination_Tex", blue);
-    c.GetComponent<MeshRenderer>()->GetMaterial().SetTexture("Destination_Tex", red);
+    a.GetComponent<MeshRenderer>()->GetMaterial().SetTexture(PieceHelper::DestinationTexture, red);
+    a.GetComponent<MeshRenderer>()->GetMaterial().SetFloat(PieceHelper::Transition, 0.25f);
+    b.GetComponent<MeshRenderer>()->GetMaterial().SetTexture(PieceHelper::DestinationTexture, blue);
+    c.GetComponent<MeshRenderer>()->GetMaterial().SetTexture(PieceHelper::DestinationTexture, red);
     GameObject& hidden = Piece(scene, mesh, material, {6, 0, 0});
     hidden.SetActive(false);
     player.Step();
 
-    DrawListBuilder builder;
+    DrawListBuilder builder(PieceHelper::MaterialKeys());
     const DrawList& list = builder.Build(scene, {800, 600});
     ASSERT_EQ(list.cameras.size(), 1u);
     ASSERT_EQ(list.batches.size(), 1u);
@@ -67,6 +70,35 @@ TEST(DrawListBuilderTest, PiecesSharingAMeshAreOneBatchWithTheirOwnTransitionAnd
     EXPECT_EQ(batch.pictures[static_cast<std::size_t>(batch.instances[1].params.y)], blue);
     EXPECT_EQ(batch.instances[0].params.y, batch.instances[2].params.y);
     EXPECT_FLOAT_EQ(batch.instances[1].model[3].x, 2.0f);
+}
+
+TEST(DrawListBuilderTest, OnlyTheMaterialTheBuilderIsToldOfDrawsAsAPieceReadingTheNamedProperties) {
+    HeadlessPlayer player;
+    Scene& scene = player.GetScene();
+    scene.CreateObject("cam").AddComponent<Camera>();
+    const MeshPtr mesh = Mesh::Box({1, 1, 0.1f});
+    auto tile = std::make_shared<Material>("Tile");
+    tile->SetFloat("Blend", 0.5f);
+    tile->SetTexture("Face", Texture::SolidColor("red", 255, 0, 0));
+    auto game = std::make_shared<Material>(PieceHelper::Shader);  // the game's names, not told to this builder
+    game->SetFloat(PieceHelper::Transition, 1.0f);
+    Piece(scene, mesh, tile, {0, 0, 0});
+    Piece(scene, mesh, game, {2, 0, 0});
+    player.Step();
+
+    DrawListBuilder builder({"Tile", "Blend", "Face"});
+    const DrawList& list = builder.Build(scene, {800, 600});
+    ASSERT_EQ(list.batches.size(), 2u);
+    const auto kind = [&](ShaderKind k) { return std::find_if(list.batches.begin(), list.batches.end(), [k](const MeshBatch& b) { return b.shader == k; }); };
+    const auto piece = kind(ShaderKind::Piece);
+    ASSERT_NE(piece, list.batches.end());
+    ASSERT_EQ(piece->instances.size(), 1u);
+    EXPECT_FLOAT_EQ(piece->instances[0].params.x, 0.5f);
+    EXPECT_EQ(piece->instances[0].params.y, 0.0f);
+    EXPECT_EQ(piece->pictures.size(), 1u);
+    const auto standard = kind(ShaderKind::Standard);
+    ASSERT_NE(standard, list.batches.end());
+    EXPECT_FLOAT_EQ(standard->instances.at(0).model[3].x, 2.0f) << "a material of another name draws with the plain shader";
 }
 
 TEST(DrawListBuilderTest, InterfaceDrawsCanvasesBySortingOrderWithGroupAlpha) {
@@ -114,7 +146,7 @@ TEST(DrawListBuilderTest, TheTemporaryCompositionDrawsEveryPieceAndFindsFrontPie
     tilvo::ComposeQuickStartScene(player.GetScene(),
                                   {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)}, 48);
     player.RunFor(1.2f);  // start-up, then the board grows in
-    NullRenderer renderer;
+    NullRenderer renderer(PieceHelper::MaterialKeys());
     renderer.Render(player.GetScene());
     EXPECT_EQ(renderer.LastFrame().instances, 6 * 4 * 4 + 1) << "every piece and the core";
     EXPECT_TRUE(tilvo::LocatePiece(player.GetScene(), "000").has_value()) << "the front face faces the camera";

@@ -18,7 +18,7 @@ enum class ShaderKind { Standard, Piece };
 
 struct MeshInstance {
     Matrix4 model{1.0f};
-    Vector4 params{0, -1, 0, 0};  // x: Transition, y: picture layer (-1 none)
+    Vector4 params{0, -1, 0, 0};  // pieces: x the blend to the picture, y its layer (-1 none)
     Vector4 color{1, 1, 1, 1};
 };
 
@@ -27,7 +27,7 @@ struct MeshBatch {
     MeshPtr mesh;
     ShaderKind shader = ShaderKind::Standard;
     TexturePtr mainTexture;            // Standard only
-    std::vector<TexturePtr> pictures;  // Piece only: distinct "Destination_Tex", indexed by params.y
+    std::vector<TexturePtr> pictures;  // Piece only: the distinct pictures, indexed by params.y
     std::vector<MeshInstance> instances;
 };
 

@@ -16,7 +16,6 @@
 namespace tilvo::engine {
 
 namespace {
-constexpr const char* PieceShader = "Piece";
 const Color DefaultTile = Color::Rgba8(46, 118, 168);
 
 Vector4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -92,7 +91,7 @@ void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld)
 void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world) {
     if (!renderer.visible || !renderer.mesh) return;
     const Material* material = renderer.DrawnMaterial();
-    const bool piece = material && material->Shader() == PieceShader;
+    const bool piece = material && !_piece.shader.empty() && material->Shader() == _piece.shader;
     const ShaderKind shader = piece ? ShaderKind::Piece : ShaderKind::Standard;
     const TexturePtr main = !piece && material ? material->MainTexture() : nullptr;
     const std::size_t key = BatchKey(renderer.mesh.get(), shader, main.get());
@@ -117,8 +116,8 @@ void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world
     instance.model = world;
     if (piece) {
         instance.color = ToVec(material->GetColor("Color", DefaultTile));
-        instance.params.x = std::clamp(material->GetFloat("Transition", 0.0f), 0.0f, 1.0f);
-        if (TexturePtr picture = material->GetTexture("Destination_Tex"); picture && !picture->Pixels().Empty()) {
+        instance.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
+        if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Pixels().Empty()) {
             auto [layer, isNew] = _pictureLayer.try_emplace(picture.get(), static_cast<int>(batch.pictures.size()));
             if (isNew) batch.pictures.push_back(picture);
             instance.params.y = static_cast<float>(layer->second);

@@ -1,11 +1,15 @@
 // Gathers a DrawList from a scene: one walk over active objects for cameras, the light, mesh
 // renderers and particle systems, then each canvas's tree in sorting order for the interface.
+// Materials of the piece shader the game names (PieceMaterialKeys) go into piece batches; all
+// others draw with the plain lit shader.
 #pragma once
 
 #include "engine/gfx/DrawList.h"
 #include "engine/gfx/UiLayout.h"
+#include "engine/render/PieceMaterialKeys.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace tilvo::engine {
 
@@ -15,6 +19,9 @@ class Scene;
 
 class DrawListBuilder {
 public:
+    explicit DrawListBuilder(PieceMaterialKeys piece = {}) : _piece(std::move(piece)) {}
+    void SetPieceMaterial(PieceMaterialKeys piece) { _piece = std::move(piece); }  // takes effect with the next Build
+
     const DrawList& Build(const Scene& scene, Vector2 screenPixels);
     const DrawList& Last() const { return _list; }
 
@@ -23,6 +30,7 @@ private:
     void AddMesh(const class MeshRenderer& renderer, const Matrix4& world);
     void WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor);
 
+    PieceMaterialKeys _piece;
     DrawList _list;
     std::unordered_map<std::size_t, std::size_t> _batchIndex;  // batch key hash → index (rebuilt each frame)
     std::vector<std::pair<int, const Canvas*>> _canvases;

@@ -443,6 +443,7 @@ GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
     auto impl = std::make_unique<Impl>();
+    impl->builder.SetPieceMaterial(options.pieceMaterial);
     impl->gles = options.gles;
     using namespace shaders;
     const std::string lit = std::string(LightingCommon);

@@ -14,6 +14,7 @@ namespace tilvo::engine {
 struct GlRendererOptions {
     bool gles = false;  // the context is OpenGL ES 3.0
     FontSettings fonts;
+    PieceMaterialKeys pieceMaterial;  // the game's piece material; none: nothing draws as a piece
 };
 
 class GlRenderer : public Renderer {

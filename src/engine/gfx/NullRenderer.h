@@ -9,6 +9,7 @@ namespace tilvo::engine {
 
 class NullRenderer : public Renderer {
 public:
+    explicit NullRenderer(PieceMaterialKeys pieceMaterial = {}) : _builder(std::move(pieceMaterial)) {}
     void Render(const Scene& scene) override;
     FrameStats LastFrame() const override { return _stats; }
     bool ReadPixels(Image&) override { return false; }

@@ -73,7 +73,7 @@ void main() {
 
 // The piece: a tile whose ±z faces show a rounded, bevelled face; face-down it carries a quiet
 // lattice and an inset ring in the tile colour, face-up a cream frame around the picture.
-// "Transition" (vParams.x) blends the two; the picture is layer vParams.y of uPictures.
+// The blend (vParams.x) goes from one to the other; the picture is layer vParams.y of uPictures.
 inline const char* PieceFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
