@@ -1,7 +1,7 @@
 // Until the menus exist, the game goes straight from start-up into a game and, after a game
 // over, records it, shows the result in a message box and starts the next once it is closed.
-// F9 opens a sample yes/no dialog (what the dialog test scene will do). This is the one piece of the temporary flow; the menus
-// replace it.
+// F9 opens a sample yes/no dialog (what the dialog test scene will do). This is the one piece
+// of the temporary flow; the menus replace it.
 #pragma once
 
 #include "app/GameComposition.h"

@@ -37,8 +37,8 @@ void ThemeManager::CollectThemes() {
 
 void ThemeManager::RetrieveThemeList() {
     Log::Info("THEMEMGR Retrieving themes from server...");
-    // The backend's list is merged once the backend client lands; until then the catalogue is
-    // what the theme assets and the last run's save hold.
+    // Only the log line so far: nothing asks the backend for its theme list or merges one, so the
+    // catalogue is what the theme assets and the last run's save hold.
 }
 
 void ThemeManager::RealStart() {

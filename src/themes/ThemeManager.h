@@ -1,5 +1,5 @@
 // The theme catalogue: every theme the player can choose, merged by id from the loaded theme
-// assets and the backend's theme list, kept as records in the local save.
+// assets (the backend's theme list is not merged yet), kept as records in the local save.
 #pragma once
 
 #include "engine/scene/Component.h"

@@ -3,7 +3,7 @@
 // frame calls it once per frame on the main thread, so every completion (IsDone() turning true,
 // the callback running) happens on that thread, in the frame the transfer ends.
 //
-// The app owns the one instance and registers it: Services::Set<WebRequests>(&web).
+// EngineRuntime owns the one instance, registers it with Services and polls it from a frame hook.
 // Destroying it cancels whatever is still in flight (those requests end Cancelled, no callback).
 #pragma once
 

@@ -1,15 +1,21 @@
 // Routines: C++20 coroutines that wait across frames, run by the scene on the main thread.
 //
-//   Routine GameManager::CheckForPieceMatch() {
-//       ...
-//       co_await WaitForSeconds{GameMaster::mismatch_ui_delay};   // game time
-//       ...
-//   }
-//   StartRoutine(CheckForPieceMatch());
+//   class Blinker : public Component {
+//   public:
+//       Handle<GameObject> target;  // another object: it may be destroyed during the wait
+//   protected:
+//       void Start() override { StartRoutine(Blink()); }
+//   private:
+//       Routine Blink() {
+//           co_await WaitForSeconds{0.75f};  // game time
+//           if (GameObject* o = target.Get()) o->SetActive(false);
+//       }
+//   };
 //
 // Waits: WaitForSeconds (game time), NextFrame, WaitUntil(condition), another routine's
 // RoutineHandle, or any object with `bool IsDone() const` through WaitFor(op).
-// Coroutine lambdas must not capture: their captures die before the routine resumes.
+// Coroutine lambdas must not capture: their captures die before the routine resumes. A member
+// routine may use `this`, since it ends with its component; other objects go through handles.
 #pragma once
 
 #include <coroutine>
