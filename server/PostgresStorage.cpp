@@ -1,3 +1,6 @@
+// [SECTION] connections and transactions  [SECTION] the database: opening, schema
+// [SECTION] accounts, credentials and tokens  [SECTION] saves  [SECTION] scores  [SECTION] leaderboards
+// [SECTION] events
 #include "server/PostgresStorage.h"
 
 #include "server/Migrations.h"
@@ -7,6 +10,7 @@
 
 namespace tilvo::server {
 
+// ---------------------------------------------------------------- [SECTION] connections and transactions
 // One connection of the pool for the length of one call; waits when all are busy.
 class PostgresStorage::Lease {
 public:
@@ -54,6 +58,7 @@ namespace {
 std::string S(int64_t v) { return std::to_string(v); }
 std::string S(double v) { return fmt::format("{:.17g}", v); }
 
+// Nothing is kept unless Commit() is reached: leaving the scope without it (an exception) rolls it all back.
 class Transaction {
 public:
     explicit Transaction(PostgresConnection& c) : _c(c) { _c.Execute("BEGIN"); }
@@ -79,20 +84,9 @@ private:
 
 int64_t Int(const PGresult* r, int row, int col) { return std::stoll(PQgetvalue(r, row, col)); }
 std::string Text(const PGresult* r, int row, int col) { return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col))); }
-
-// The three lists of a board, mode and theme: each list reads the first rows of its index of the
-// bests and joins the player's name. The outer order only keeps each list together and in its
-// own order ("sort_key" is the value, negated for the score list).
-constexpr const char* LEADERBOARDS_SQL =
-    "(SELECT 0 AS kind, b.account_id AS account_id, a.name, b.best_score AS value, -b.best_score AS sort_key FROM bests b"
-    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4)"
-    " UNION ALL (SELECT 1 AS kind, b.account_id AS account_id, a.name, b.best_time AS value, b.best_time AS sort_key FROM bests b"
-    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4)"
-    " UNION ALL (SELECT 2 AS kind, b.account_id AS account_id, a.name, b.best_moves AS value, b.best_moves AS sort_key FROM bests b"
-    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4)"
-    " ORDER BY kind, sort_key, account_id";
 }  // namespace
 
+// ---------------------------------------------------------------- [SECTION] the database: opening, schema
 PostgresStorage::PostgresStorage(const std::string& url, int poolSize) : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))) {
     Migrate();
 }
@@ -136,6 +130,7 @@ bool PostgresStorage::Ping() {
     }
 }
 
+// ---------------------------------------------------------------- [SECTION] accounts, credentials and tokens
 std::optional<Account> PostgresStorage::FindAccount(const std::string& localId) {
     Lease c(*this);
     auto r = c->Run("SELECT id, local_id, name FROM accounts WHERE local_id = $1", {localId});
@@ -191,6 +186,7 @@ std::optional<TokenOwner> PostgresStorage::TokenAccount(const std::string& local
     return TokenOwner{Int(r.get(), 0, 0), Int(r.get(), 0, 1)};
 }
 
+// ---------------------------------------------------------------- [SECTION] saves
 void PostgresStorage::StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) {
     Lease c(*this);
     Transaction tx(*c);
@@ -200,6 +196,7 @@ void PostgresStorage::StoreSave(int64_t accountId, const std::string& saveData, 
     tx.Commit();
 }
 
+// ---------------------------------------------------------------- [SECTION] scores
 void PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
     Lease c(*this);
     Transaction tx(*c);
@@ -234,6 +231,21 @@ std::vector<BestScore> PostgresStorage::BestScores(int64_t accountId) {
     return out;
 }
 
+// ---------------------------------------------------------------- [SECTION] leaderboards
+namespace {
+// The three lists of a board, mode and theme: each list reads the first rows of its index of the
+// bests and joins the player's name. The outer order only keeps each list together and in its
+// own order ("sort_key" is the value, negated for the score list).
+constexpr const char* LEADERBOARDS_SQL =
+    "(SELECT 0 AS kind, b.account_id AS account_id, a.name, b.best_score AS value, -b.best_score AS sort_key FROM bests b"
+    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4)"
+    " UNION ALL (SELECT 1 AS kind, b.account_id AS account_id, a.name, b.best_time AS value, b.best_time AS sort_key FROM bests b"
+    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4)"
+    " UNION ALL (SELECT 2 AS kind, b.account_id AS account_id, a.name, b.best_moves AS value, b.best_moves AS sort_key FROM bests b"
+    " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4)"
+    " ORDER BY kind, sort_key, account_id";
+}  // namespace
+
 LeaderboardLists PostgresStorage::Leaderboards(const ScoreKey& key, int limit) {
     Lease c(*this);
     auto r = c->Run(LEADERBOARDS_SQL, {key.BoardId, key.Mode, key.ThemeId, S(static_cast<int64_t>(limit))});
@@ -246,6 +258,7 @@ LeaderboardLists PostgresStorage::Leaderboards(const ScoreKey& key, int limit) {
     return lists;
 }
 
+// ---------------------------------------------------------------- [SECTION] events
 void PostgresStorage::AddEvents(const std::vector<EventRecord>& events) {
     if (events.empty()) return;
     Lease c(*this);

@@ -1,3 +1,6 @@
+// [SECTION] connections and transactions  [SECTION] the database: opening, checkpoints, schema
+// [SECTION] accounts, credentials and tokens  [SECTION] saves  [SECTION] scores  [SECTION] leaderboards
+// [SECTION] events
 #include "server/SqliteStorage.h"
 
 #include "server/Migrations.h"
@@ -9,6 +12,7 @@
 
 namespace tilvo::server {
 
+// ---------------------------------------------------------------- [SECTION] connections and transactions
 // Borrows a reader connection from the pool for one call and gives it back afterwards.
 class SqliteStorage::ReaderLease {
 public:
@@ -37,13 +41,8 @@ private:
 };
 
 namespace {
-constexpr int CHECKPOINT_FRAMES = 2048;             // pages of log between copies (8 MiB at 4 KiB pages)
-constexpr auto CHECKPOINT_INTERVAL = std::chrono::milliseconds(500);
-constexpr int RESTART_FRAMES = 16384;               // pages of log before it is written from its beginning again
-constexpr int CHECKPOINT_ROUNDS = 8;                // copies at most before the one with writes held
-constexpr int CHECKPOINT_TAIL_FRAMES = 64;          // what that one may be left to copy
-
-// Commits at the end of a scope unless an exception is leaving it.
+// A write transaction that takes the database's write lock at once (BEGIN IMMEDIATE). Nothing is
+// kept unless Commit() is reached: leaving the scope without it (an exception) rolls it all back.
 class Transaction {
 public:
     // Kept prepared like any statement: parsing these again took a tenth of each score batch.
@@ -68,17 +67,6 @@ private:
     bool _done = false;
 };
 
-// One list of a board, mode and theme: the first rows of that list's index of the bests
-// (covering: no table row is read), each joined with the player's name. By LeaderboardKind.
-constexpr const char* LEADERBOARD_SQL[] = {
-    "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = b.account_id"
-    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4",
-    "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = b.account_id"
-    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4",
-    "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = b.account_id"
-    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4",
-};
-
 // A read transaction: the statements inside see one snapshot, and the connection takes its
 // snapshot of the log once instead of once per statement. Ends at the end of the scope.
 class ReadTransaction {
@@ -96,6 +84,15 @@ public:
 private:
     SqliteConnection& _c;
 };
+}  // namespace
+
+// ---------------------------------------------------------------- [SECTION] the database: opening, checkpoints, schema
+namespace {
+constexpr int CHECKPOINT_FRAMES = 2048;             // pages of log between copies (8 MiB at 4 KiB pages)
+constexpr auto CHECKPOINT_INTERVAL = std::chrono::milliseconds(500);
+constexpr int RESTART_FRAMES = 16384;               // pages of log before it is written from its beginning again
+constexpr int CHECKPOINT_ROUNDS = 8;                // copies at most before the one with writes held
+constexpr int CHECKPOINT_TAIL_FRAMES = 64;          // what that one may be left to copy
 }  // namespace
 
 SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
@@ -207,6 +204,7 @@ bool SqliteStorage::Ping() {
     }
 }
 
+// ---------------------------------------------------------------- [SECTION] accounts, credentials and tokens
 std::optional<Account> SqliteStorage::FindAccount(const std::string& localId) {
     ReaderLease c(*this);
     auto q = c->Prepare("SELECT id, local_id, name FROM accounts WHERE local_id = ?1");
@@ -274,6 +272,7 @@ std::optional<TokenOwner> SqliteStorage::TokenAccount(const std::string& localId
     return TokenOwner{q.Int(0), q.Int(1)};
 }
 
+// ---------------------------------------------------------------- [SECTION] saves
 void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) {
     std::lock_guard lock(_writeMutex);
     Transaction tx(*_writer);
@@ -285,6 +284,7 @@ void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, in
     tx.Commit();
 }
 
+// ---------------------------------------------------------------- [SECTION] scores
 // Group commit: callers queue their results and one writer thread commits everything queued
 // since its last batch in one transaction. Under load it goes from batch to batch without
 // waiting to be woken, and each caller returns only after the commit of its own batch.
@@ -412,6 +412,20 @@ std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {
     return out;
 }
 
+// ---------------------------------------------------------------- [SECTION] leaderboards
+namespace {
+// One list of a board, mode and theme: the first rows of that list's index of the bests
+// (covering: no table row is read), each joined with the player's name. By LeaderboardKind.
+constexpr const char* LEADERBOARD_SQL[] = {
+    "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = b.account_id"
+    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4",
+    "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = b.account_id"
+    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4",
+    "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = b.account_id"
+    " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4",
+};
+}  // namespace
+
 LeaderboardLists SqliteStorage::Leaderboards(const ScoreKey& key, int limit) {
     ReaderLease c(*this);
     LeaderboardLists lists;
@@ -427,6 +441,7 @@ LeaderboardLists SqliteStorage::Leaderboards(const ScoreKey& key, int limit) {
     return lists;
 }
 
+// ---------------------------------------------------------------- [SECTION] events
 void SqliteStorage::AddEvents(const std::vector<EventRecord>& events) {
     if (events.empty()) return;
     std::lock_guard lock(_writeMutex);

@@ -1,3 +1,5 @@
+// [SECTION] helpers and requests  [SECTION] sign-up and sign-in  [SECTION] save upload  [SECTION] scores
+// [SECTION] best scores  [SECTION] leaderboards  [SECTION] identity links
 #include "backend/RemoteUser.h"
 
 #include "backend/Environment.h"
@@ -22,6 +24,7 @@ namespace tilvo {
 
 using engine::Log;
 
+// ---------------------------------------------------------------- [SECTION] helpers and requests
 namespace {
 
 void SaveAccount() { SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME); }
@@ -96,8 +99,7 @@ std::string RemoteUser::SaveDataForUpload() {
     return text;
 }
 
-// ---- Sign-up and sign-in ---------------------------------------------------------------------
-
+// ---------------------------------------------------------------- [SECTION] sign-up and sign-in
 void RemoteUser::Signin() {
     const UserData* user = Account();
     if (!user || user->Password.empty()) {
@@ -163,8 +165,7 @@ bool RemoteUser::UpdateUser(const std::string& newLocalId, const std::string& ne
     return true;
 }
 
-// ---- Save upload -----------------------------------------------------------------------------
-
+// ---------------------------------------------------------------- [SECTION] save upload
 void RemoteUser::Save() {
     if (!CanSend()) {
         Log::WarningText("CANNOT SAVE since NOT logged in or had ERROR...");
@@ -181,8 +182,7 @@ void RemoteUser::Save() {
     });
 }
 
-// ---- Scores ----------------------------------------------------------------------------------
-
+// ---------------------------------------------------------------- [SECTION] scores
 void RemoteUser::KeepScore(ScoreData score) {
     score.scoreAt = engine::Clock::UtcNowTicks();
     LocalData& local = SaveManager::Current().GetLocalData();
@@ -230,8 +230,7 @@ void RemoteUser::SaveScore(const GameData& gameData) {
     });
 }
 
-// ---- Best scores -----------------------------------------------------------------------------
-
+// ---------------------------------------------------------------- [SECTION] best scores
 void RemoteUser::GetMyData(RequestCallback cb) {
     if (!CanSend()) {
         Log::WarningText("CANNOT GET MyData since NOT logged in or had ERROR...");
@@ -251,8 +250,7 @@ void RemoteUser::GetMyData(RequestCallback cb) {
         }));
 }
 
-// ---- Leaderboards ----------------------------------------------------------------------------
-
+// ---------------------------------------------------------------- [SECTION] leaderboards
 void RemoteUser::GetLeaderboard(const std::string& boardId, const std::string& gamemode, const std::string& themeId,
                                 LeaderboardCallback cb) {
     if (!CanSend()) {
@@ -280,8 +278,7 @@ void RemoteUser::GetLeaderboard(const std::string& boardId, const std::string& g
     });
 }
 
-// ---- Identity links --------------------------------------------------------------------------
-
+// ---------------------------------------------------------------- [SECTION] identity links
 void RemoteUser::Link(const std::string& path, const std::string& body, const std::string& success,
                       const std::string& failure, RequestCallback cb) {
     Log::InfoText(engine::MaskCredentials(body));

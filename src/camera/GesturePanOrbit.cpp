@@ -1,3 +1,4 @@
+// [SECTION] lifecycle and subscribers  [SECTION] orbit, pan and zoom  [SECTION] gesture notifications
 #include "camera/GesturePanOrbit.h"
 
 #include "engine/core/Time.h"
@@ -17,6 +18,7 @@ namespace tilvo {
 using engine::GestureRecognizer;
 using engine::Vector3;
 
+// ---------------------------------------------------------------- [SECTION] lifecycle and subscribers
 GesturePanOrbit::GesturePanOrbit() = default;
 
 GesturePanOrbit::~GesturePanOrbit() = default;
@@ -94,6 +96,7 @@ void GesturePanOrbit::LateUpdate() {
     }
 }
 
+// ---------------------------------------------------------------- [SECTION] orbit, pan and zoom
 void GesturePanOrbit::UpdateOrbit(float xVelocity, float yVelocity) {
     const float dt = engine::Time::DeltaTime();
     if (yVelocity != 0 && OrbitXSpeed != 0) {
@@ -207,6 +210,7 @@ bool GesturePanOrbit::IntersectRaySphere(const Vector3& rayOrigin, const Vector3
     return true;
 }
 
+// ---------------------------------------------------------------- [SECTION] gesture notifications
 bool GesturePanOrbit::PanGestureHasEnoughMovementOnOneAxis(float& xVelocity, float& yVelocity) {
     if (AllowMovementOnBothAxisSimultaneously) return true;
     if (lockedAxis == 1) {

@@ -1,3 +1,5 @@
+// [SECTION] the instance and its folders  [SECTION] saving  [SECTION] loading and resolving
+// [SECTION] restoring and clearing  [SECTION] account errors and dumps
 #include "persistence/SaveManager.h"
 
 #include "engine/core/Log.h"
@@ -16,6 +18,7 @@ namespace tilvo {
 using engine::Clock;
 using engine::Log;
 
+// ---------------------------------------------------------------- [SECTION] the instance and its folders
 SaveManager::SaveManager(Token)
     : _localData(std::make_unique<LocalData>()), _remoteData(std::make_unique<RemoteData>()) {}
 
@@ -64,6 +67,7 @@ std::string SaveManager::GetSavePath(std::string_view saveName) {
     return folder + "/" + std::string(saveName) + ".save";
 }
 
+// ---------------------------------------------------------------- [SECTION] saving
 SaveMetadata& SaveManager::LocalMetadata() {
     if (!_localData->Metadata) _localData->Metadata = std::make_unique<SaveMetadata>();
     return *_localData->Metadata;
@@ -93,6 +97,7 @@ bool SaveManager::Save(std::string_view saveName) {
     return local && remote;
 }
 
+// ---------------------------------------------------------------- [SECTION] loading and resolving
 bool SaveManager::Load(std::string_view saveName) {
     Log::InfoText("SaveManager loading save " + std::string(saveName));
     const bool local = LoadLocalData(saveName);
@@ -202,6 +207,7 @@ void SaveManager::ResolveUser(std::unique_ptr<UserData> user) {
     if (!current.gameStats) current.ResetStatsData();
 }
 
+// ---------------------------------------------------------------- [SECTION] restoring and clearing
 bool SaveManager::RestoreRemoteData(std::string_view saveData) {
     auto parsed = engine::FromJson<RemoteData>(saveData);
     if (!parsed) {
@@ -229,6 +235,7 @@ bool SaveManager::Clear() {
     return Save(SAVE_NAME);
 }
 
+// ---------------------------------------------------------------- [SECTION] account errors and dumps
 void SaveManager::SetUserError() {
     if (_remoteData->User) _remoteData->User->error = true;
     SaveRemoteData(SAVE_NAME);

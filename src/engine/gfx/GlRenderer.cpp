@@ -1,4 +1,4 @@
-// [SECTION] programs  [SECTION] GPU caches  [SECTION] frame  [SECTION] interface pass
+// [SECTION] programs  [SECTION] GPU caches  [SECTION] frame  [SECTION] interface pass  [SECTION] GlRenderer
 #include "engine/gfx/GlRenderer.h"
 
 #include "engine/core/Log.h"
@@ -437,14 +437,13 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
     glBindVertexArray(0);
 }
 
-// ---------------------------------------------------------------- GlRenderer
-
+// ---------------------------------------------------------------- [SECTION] GlRenderer
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
     auto impl = std::make_unique<Impl>();
-    impl->builder.SetPieceMaterial(options.pieceMaterial);
     impl->gles = options.gles;
+    impl->builder.SetPieceMaterial(options.pieceMaterial);
     using namespace shaders;
     const std::string lit = std::string(LightingCommon);
     if (!Link(impl->piece, options.gles, MeshVertex, lit + PieceFragment, error) ||

@@ -1,3 +1,5 @@
+// [SECTION] curl helpers  [SECTION] transfers, start-up and shut-down  [SECTION] starting requests
+// [SECTION] polling and completion
 #include "engine/net/WebRequests.h"
 
 #include "engine/core/Credentials.h"
@@ -11,6 +13,7 @@
 
 namespace tilvo::engine {
 
+// ---------------------------------------------------------------- [SECTION] curl helpers
 namespace {
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -32,6 +35,7 @@ std::string TrimLineEnd(std::string_view line) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------- [SECTION] transfers, start-up and shut-down
 struct WebRequests::Transfer {
     std::shared_ptr<WebRequest> Request;
     WebCallback OnDone;
@@ -86,6 +90,7 @@ WebRequests::~WebRequests() {
     _transfers.clear();  // easy handles before the multi handle
 }
 
+// ---------------------------------------------------------------- [SECTION] starting requests
 std::shared_ptr<WebRequest> WebRequests::Get(std::string url, WebHeaders headers, WebCallback onDone) {
     return Send({WebMethod::Get, std::move(url), {}, std::move(headers), WebBody::Text, 0}, std::move(onDone));
 }
@@ -171,6 +176,7 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     return request;
 }
 
+// ---------------------------------------------------------------- [SECTION] polling and completion
 void WebRequests::Poll() {
     if (_polling) {
         Log::Error("WEBREQUEST Poll() called from inside a completion callback; ignored");

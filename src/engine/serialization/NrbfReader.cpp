@@ -1,3 +1,5 @@
+// [SECTION] type codes  [SECTION] the parser and its byte reading  [SECTION] values and type information
+// [SECTION] records  [SECTION] the stream
 #include "engine/serialization/NrbfReader.h"
 
 #include "engine/serialization/internal/NrbfRecordKind.h"
@@ -16,6 +18,7 @@ namespace tilvo::engine {
 
 namespace {
 
+// ---------------------------------------------------------------- [SECTION] type codes
 using nrbf_detail::RecordKind;
 
 bool IsValidPrimitive(std::uint8_t code) {
@@ -46,6 +49,7 @@ bool IsOffsetShape(NrbfArrayShape shape) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- [SECTION] the parser and its byte reading
 class NrbfReader::Parser {
 public:
     Parser(std::span<const std::uint8_t> bytes, const NrbfLimits& limits) : _bytes(bytes), _limits(limits) {}
@@ -120,6 +124,7 @@ private:
         return true;
     }
 
+    // ---------------------------------------------------------------- [SECTION] values and type information
     bool ReadPrimitive(NrbfPrimitive type, NrbfValue& value) {
         value.kind = NrbfValue::Kind::Primitive;
         value.primitive = type;
@@ -223,6 +228,7 @@ private:
         return true;
     }
 
+    // ---------------------------------------------------------------- [SECTION] records
     bool ParseLibrary() {
         std::int32_t id = 0;
         std::string name;
@@ -457,6 +463,7 @@ private:
         return AddObject(std::move(object));
     }
 
+    // ---------------------------------------------------------------- [SECTION] the stream
     bool ParseStream() {
         std::uint8_t code = 0;
         if (!ReadByte(code)) return false;
