@@ -1,43 +1,32 @@
-// The boards a result can be submitted for, and the bounds the scoring rules put on a result:
-// per found pair base(difficulty) + 5 x (pairs left + 1) + 20 x (streak - 1), a move per turned pair.
+// The server's view of the game's rules (rules/): the boards a result can be submitted for, each
+// with its check of which results a game on it can end with.
 #pragma once
 
-#include <filesystem>
+#include "rules/Boards.h"
+#include "rules/ResultCheck.h"
+
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace tilvo::server {
 
-struct BoardRule {
-    std::string BoardId;
-    std::string Difficulty;
-    int Rows = 0;
-    int Columns = 0;
-
-    int Pairs() const { return Rows * Columns * 6 / 2; }
-    int BaseScore() const;
-};
-
-struct GameResult {
-    int Score = 0;
-    int Moves = 0;
-    int MatchStreak = 0;
-    int MismatchStreak = 0;
-};
+using BoardRule = rules::Board;
+using GameResult = rules::ResultCheck::Result;
 
 class BoardRules {
 public:
-    BoardRules();                                                  // the game's four boards
-    static BoardRules Load(const std::filesystem::path& contentDir);  // boards.json in the content folder, if present
+    BoardRules();  // every board of the rules; each check is worked out here, once
 
-    const BoardRule* Find(const std::string& boardId) const;
+    const BoardRule* Find(std::string_view boardId) const;  // null for a board the game does not have
     // Empty when the board can produce the result; otherwise why not.
     std::string CheckResult(const BoardRule& board, const GameResult& result) const;
 
 private:
-    std::map<std::string, BoardRule> _boards;
+    std::map<std::string, rules::ResultCheck, std::less<>> _checks;
 };
 
-bool IsKnownMode(const std::string& mode);  // "Unlimited", "Time Limited", "Relaxed"
+bool IsKnownMode(std::string_view mode);  // "Unlimited", "Time Limited", "Relaxed"
 
 }  // namespace tilvo::server

@@ -4,7 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "model/GameMaster.h"
+#include "rules/Boards.h"
 
 #include <fmt/format.h>
 
@@ -87,10 +87,12 @@ std::shared_ptr<BoardSO> MakeCubeBoard(std::string boardId, std::string name, st
 }
 
 std::vector<std::shared_ptr<BoardSO>> GameBoards() {
-    return {MakeCubeBoard(std::string(GameMaster::BOARD_NORMAL_DEFAULT), "Cube 2x2", std::string(GameMaster::DIFFICULTY_NORMAL), 2, 2),
-            MakeCubeBoard(std::string(GameMaster::BOARD_TUTORIAL), "Tutorial", std::string(GameMaster::DIFFICULTY_TUTORIAL), 1, 1),
-            MakeCubeBoard(std::string(GameMaster::BOARD_EXPERT_DEFAULT), "Cube 3x3", std::string(GameMaster::DIFFICULTY_EXPERT), 3, 3),
-            MakeCubeBoard(std::string(GameMaster::BOARD_HARDCORE_DEFAULT), "Cube 4x4", std::string(GameMaster::DIFFICULTY_HARDCORE), 4, 4)};
+    std::vector<std::shared_ptr<BoardSO>> boards;
+    for (const rules::Board& board : rules::Boards::ALL) {
+        boards.push_back(MakeCubeBoard(std::string(board.BoardId), std::string(board.Name), std::string(board.Difficulty), board.Rows,
+                                       board.Columns));
+    }
+    return boards;
 }
 
 }  // namespace tilvo

@@ -18,7 +18,7 @@ engine::Scene::Template CubeBoardTemplate(int rows, int columns);
 std::shared_ptr<BoardSO> MakeCubeBoard(std::string boardId, std::string name, std::string difficulty, int rows,
                                        int columns);
 
-// "tilvo.board.tutorial" (1 x 1), "tilvo.board.cube2x2", "tilvo.board.cube3x3", "tilvo.board.cube4x4".
+// The rules' boards (rules/Boards.h), in their display order, each with its cube template.
 std::vector<std::shared_ptr<BoardSO>> GameBoards();
 
 }  // namespace tilvo

@@ -2,7 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "model/GameData.h"
-#include "model/GameMaster.h"
+
+#include <optional>
 
 namespace tilvo {
 
@@ -31,20 +32,14 @@ ScoringSystem::ScoreData ScoringSystem::GetMoveScore(const std::string& boardId,
                                                      int matchStreak, int mismatchStreak) {
     ScoreData score;
     const BoardSO* board = boards ? boards->FindOrFirst(boardId) : nullptr;
-    const std::string difficulty = board ? board->Difficulty : std::string();
-    if (difficulty == GameMaster::DIFFICULTY_TUTORIAL) {
-        score.baseScore = 1;
-    } else if (difficulty == GameMaster::DIFFICULTY_NORMAL) {
-        score.baseScore = 10;
-    } else if (difficulty == GameMaster::DIFFICULTY_EXPERT) {
-        score.baseScore = 25;
-    } else if (difficulty == GameMaster::DIFFICULTY_HARDCORE) {
-        score.baseScore = 50;
+    const std::optional<std::int32_t> base = board ? rules::Scoring::BaseScore(board->Difficulty) : std::nullopt;
+    if (base) {
+        score.baseScore = *base;
     } else {
         Log::WarningText("UNRECOGNIZED Board: " + boardId);
     }
-    score.moveScore = MOVE_FACTOR * (totalMatches - match + 1);
-    score.streakScore = matchStreak < 2 ? 0 : STREAK_FACTOR * (matchStreak - 1);
+    score.moveScore = rules::Scoring::MoveScore(match, totalMatches, MOVE_FACTOR);
+    score.streakScore = rules::Scoring::StreakScore(matchStreak, STREAK_FACTOR);
     Log::Info("SCORINGSYS {0}/{1}/{2}/{3}/{4}", moves, match, totalMatches, matchStreak, mismatchStreak);
     Log::Info("SCORINGSYS {0}, {1}, {2}, {3}", score.baseScore, score.moveScore, score.streakScore, score.TotalScore());
     return score;

@@ -1,8 +1,10 @@
 // How many points a found pair is worth: a base by the board's difficulty, a part for the
-// pairs still hidden and a bonus for a run of matches.
+// pairs still hidden and a bonus for a run of matches (the rules' Scoring, which the server
+// checks results by).
 #pragma once
 
 #include "assets/BoardCatalogue.h"
+#include "rules/Scoring.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +28,8 @@ public:
     static ScoringSystem& Current();
 
     std::shared_ptr<const BoardCatalogue> boards;  // the scene composition hands it over
-    std::int32_t MOVE_FACTOR = 5;
-    std::int32_t STREAK_FACTOR = 20;
+    std::int32_t MOVE_FACTOR = rules::Scoring::MOVE_FACTOR;
+    std::int32_t STREAK_FACTOR = rules::Scoring::STREAK_FACTOR;
 
     bool Init();
     ScoreData GetScore(const GameData& gameData);

@@ -10,9 +10,9 @@ using engine::Log;
 GameData::GameData() : pieces(std::make_unique<PieceMap>()) { Reset(); }
 
 void GameData::Reset() {
-    boardId = "tilvo.board.cube2x2";
+    boardId = GameMaster::GetStartingBoard();
     themeId = GameMaster::default_theme_id;
-    mode = "Unlimited";
+    mode = GameMaster::GetStartingMode();
     elapsedTime = 0;
     moves = 0;
     matches = 0;

@@ -7,6 +7,12 @@
 
 namespace tilvo {
 
+// Each default board is the one of its difficulty.
+static_assert(rules::Boards::TUTORIAL.Difficulty == GameMaster::DIFFICULTY_TUTORIAL);
+static_assert(rules::Boards::CUBE_2X2.Difficulty == GameMaster::DIFFICULTY_NORMAL);
+static_assert(rules::Boards::CUBE_3X3.Difficulty == GameMaster::DIFFICULTY_EXPERT);
+static_assert(rules::Boards::CUBE_4X4.Difficulty == GameMaster::DIFFICULTY_HARDCORE);
+
 using engine::ConfigOrigin;
 using engine::Log;
 using engine::RemoteConfig;

@@ -4,6 +4,9 @@
 
 #include "BuildSettings.h"
 #include "engine/services/ConfigResponse.h"
+#include "rules/Boards.h"
+#include "rules/Difficulties.h"
+#include "rules/GameModes.h"
 
 #include <cstdint>
 #include <string>
@@ -15,22 +18,23 @@ class GameMaster {
 public:
     static constexpr std::int64_t METADATA_VERSION = 6;
 
-    static constexpr std::string_view MODE_UNLIMITED = "Unlimited";
-    static constexpr int MODE_UNLIMITED_ID = 0;
-    static constexpr std::string_view MODE_TIMELIMITED = "Time Limited";
-    static constexpr int MODE_TIMELIMITED_ID = 1;
-    static constexpr std::string_view MODE_RELAXED = "Relaxed";
-    static constexpr int MODE_RELAXED_ID = 2;
+    // Modes, boards and difficulties are the rules' (rules/), which the server checks results by.
+    static constexpr std::string_view MODE_UNLIMITED = rules::GameModes::UNLIMITED.Name;
+    static constexpr int MODE_UNLIMITED_ID = rules::GameModes::UNLIMITED.Id;
+    static constexpr std::string_view MODE_TIMELIMITED = rules::GameModes::TIME_LIMITED.Name;
+    static constexpr int MODE_TIMELIMITED_ID = rules::GameModes::TIME_LIMITED.Id;
+    static constexpr std::string_view MODE_RELAXED = rules::GameModes::RELAXED.Name;
+    static constexpr int MODE_RELAXED_ID = rules::GameModes::RELAXED.Id;
 
-    static constexpr std::string_view BOARD_TUTORIAL = "tilvo.board.tutorial";
-    static constexpr std::string_view BOARD_NORMAL_DEFAULT = "tilvo.board.cube2x2";
-    static constexpr std::string_view BOARD_EXPERT_DEFAULT = "tilvo.board.cube3x3";
-    static constexpr std::string_view BOARD_HARDCORE_DEFAULT = "tilvo.board.cube4x4";
+    static constexpr std::string_view BOARD_TUTORIAL = rules::Boards::TUTORIAL.BoardId;
+    static constexpr std::string_view BOARD_NORMAL_DEFAULT = rules::Boards::CUBE_2X2.BoardId;
+    static constexpr std::string_view BOARD_EXPERT_DEFAULT = rules::Boards::CUBE_3X3.BoardId;
+    static constexpr std::string_view BOARD_HARDCORE_DEFAULT = rules::Boards::CUBE_4X4.BoardId;
 
-    static constexpr std::string_view DIFFICULTY_TUTORIAL = "Tutorial";
-    static constexpr std::string_view DIFFICULTY_NORMAL = "Normal";
-    static constexpr std::string_view DIFFICULTY_EXPERT = "Expert";
-    static constexpr std::string_view DIFFICULTY_HARDCORE = "Hardcore";
+    static constexpr std::string_view DIFFICULTY_TUTORIAL = rules::Difficulties::TUTORIAL.Name;
+    static constexpr std::string_view DIFFICULTY_NORMAL = rules::Difficulties::NORMAL.Name;
+    static constexpr std::string_view DIFFICULTY_EXPERT = rules::Difficulties::EXPERT.Name;
+    static constexpr std::string_view DIFFICULTY_HARDCORE = rules::Difficulties::HARDCORE.Name;
 
     static constexpr std::string_view LEADERBOARD_SCORE = "Score";
     static constexpr int LEADERBOARD_SCORE_ID = 0;

@@ -29,10 +29,15 @@ TEST(BoardRules, AcceptsExactlyTheResultsTheScoringRulesCanProduce) {
         {"tilvo.board.cube2x2", {510, 23, 1, 1}, true},      // every match after a mismatch
         {"tilvo.board.cube2x2", {510, 22, 1, 1}, false},     // streak 1 needs 11 mismatches
         {"tilvo.board.cube2x2", {530, 23, 1, 1}, false},     // a streak bonus without a streak
-        {"tilvo.board.cube2x2", {810, 13, 6, 1}, true},      // best run 6: at least its own bonus
+        {"tilvo.board.cube2x2", {810, 18, 6, 1}, true},      // best run 6: at least its own bonus
+        {"tilvo.board.cube2x2", {810, 17, 6, 1}, false},     // ... with six runs of 1, so six mismatches
         {"tilvo.board.cube2x2", {1110, 13, 6, 1}, true},     // two runs of 6
         {"tilvo.board.cube2x2", {1111, 30, 6, 1}, false},    // more than two runs of 6 can give
         {"tilvo.board.cube2x2", {809, 30, 6, 1}, false},     // less than a run of 6 gives
+        {"tilvo.board.cube2x2", {1091, 30, 6, 1}, false},    // between, but not 510 plus a multiple of 20
+        {"tilvo.board.cube2x2", {1090, 30, 6, 1}, false},    // besides the 6, runs of the other 6 pairs give 15 or at most 10 steps of 20, never 14
+        {"tilvo.board.cube2x2", {1010, 14, 6, 1}, true},     // runs 6, 5 and 1: two mismatches
+        {"tilvo.board.cube2x2", {1010, 13, 6, 1}, false},    // ... not one
         {"tilvo.board.cube2x2", {1830, 12, 0, 0}, false},    // no streak at all
         {"tilvo.board.cube2x2", {1830, 12, 13, 0}, false},   // a streak longer than the board
         {"tilvo.board.cube2x2", {1830, 14, 12, 3}, false},   // more mismatches in a row than moves allow
