@@ -27,8 +27,15 @@ void BoardInteraction::Hide() {
     if (_boardParent) _boardParent->GetGameObject().SetActive(false);
 }
 
+engine::Vector3 BoardInteraction::RestingScale() const {
+    if (_scaling && _scaling->IsActive()) return _scalingTo;
+    const engine::GameObject* board = _board.Get();
+    return board ? board->GetTransform().localScale : savedScale;
+}
+
 void BoardInteraction::Pause() {
-    if (auto* board = _board.Get()) savedScale = board->GetTransform().localScale;
+    // Paused while it still grows in, the board keeps the scale it was growing to.
+    if (_board.Get()) savedScale = RestingScale();
     ScaleBoard({0, 0, 0}, 0.25f);
 }
 
@@ -39,7 +46,13 @@ void BoardInteraction::DestroyBoard() {
 }
 
 void BoardInteraction::ScaleBoard(const engine::Vector3& scale, float duration) {
-    if (auto* board = _board.Get()) tweens::Scale(board->GetTransform(), scale, duration);
+    // The last scaling wins: an earlier one still running would undo it when it ends later.
+    if (_scaling) _scaling->Kill();
+    _scaling.reset();
+    auto* board = _board.Get();
+    if (!board) return;
+    _scaling = tweens::Scale(board->GetTransform(), scale, duration);
+    _scalingTo = scale;
 }
 
 void BoardInteraction::GameOverFx(InteractionCallback oncomplete) {
@@ -48,7 +61,7 @@ void BoardInteraction::GameOverFx(InteractionCallback oncomplete) {
         if (oncomplete) oncomplete();
         return;
     }
-    savedScale = board->GetTransform().localScale;
+    savedScale = RestingScale();
     auto sequence = tweens::NewSequence();
     sequence->Append(tweens::ShakeRotation(board->GetTransform(), 1.5f, engine::Vector3(90.0f), 10, 90.0f, true));
     sequence->Append(tweens::Scale(board->GetTransform(), 0.1f, 0.5f));

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/MathTypes.h"
+#include "engine/tween/Tween.h"
 
 #include <functional>
 
@@ -31,7 +32,11 @@ public:
     engine::Vector3 savedScale{0.5f, 0.5f, 0.5f};
 
 private:
+    engine::Vector3 RestingScale() const;  // where the running scaling ends, else the board's scale
+
     engine::Handle<engine::GameObject> _board;
+    engine::TweenPtr _scaling;  // the last ScaleBoard's tween
+    engine::Vector3 _scalingTo{0, 0, 0};
     engine::Transform* _boardParent = nullptr;
 };
 

@@ -1,3 +1,5 @@
+// [SECTION] start-up and app events  [SECTION] games  [SECTION] match loop  [SECTION] display
+// [SECTION] developer shortcuts  [SECTION] command handlers  [SECTION] sign-in callbacks
 #include "game/GameManager.h"
 
 #include "BuildSettings.h"
@@ -32,6 +34,8 @@
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
+#include <algorithm>
+
 namespace tilvo {
 
 using engine::Log;
@@ -49,8 +53,7 @@ GameManager::GameManager() : _boardInteraction(std::make_unique<BoardInteraction
 
 GameManager::~GameManager() = default;
 
-// ---------------------------------------------------------------------------------------------
-// Start-up and app events
+// ---------------------------------------------------------------- [SECTION] start-up and app events
 
 void GameManager::Awake() {
     Log::Info("AWAKE GameManager...");
@@ -112,8 +115,7 @@ void GameManager::OnDestroy() {
     SaveManager::Current().Save(SaveName);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Menus and games
+// ---------------------------------------------------------------- [SECTION] games
 
 const BoardSO* GameManager::GetBoardSO(const std::string& boardId) const {
     return Boards ? Boards->FindOrFirst(boardId) : nullptr;
@@ -149,15 +151,24 @@ bool GameManager::IsGameInProgress(const GameData& game) {
 }
 
 void GameManager::StartGame() {
-    CreateOrContinueGame();
+    if (!CreateOrContinueGame()) return;  // the player is back in the menus
     _gameState->State = GameStates::Running;
     _gameState->RunState = RunStates::WaitingFirstSelection;
     if (audioManager) audioManager->AdjustMusic();
     ShowIngameUI();
 }
 
-void GameManager::CreateOrContinueGame() {
+int GameManager::PicturesNeeded(const BoardSO& board, bool continued) const {
+    int needed = board.MatchCount();
+    // A saved game also needs every picture it was dealt.
+    if (continued && _gameData->pieces)
+        for (const auto& [name, piece] : *_gameData->pieces) needed = std::max(needed, piece.pictureIndex + 1);
+    return needed;
+}
+
+bool GameManager::CreateOrContinueGame() {
     if (!_gameData) _gameData = SaveManager::Current().GetLocalData().Game.get();
+    ++_gameSerial;  // a match check still waiting belongs to an earlier game
     const bool continued = IsGameInProgress(*_gameData);
     if (continued) {
         Log::Info("Resuming game in progress...");
@@ -174,37 +185,60 @@ void GameManager::CreateOrContinueGame() {
             _gameData->boardId = user.lastBoard;
             _gameData->themeId = user.lastThemeId;
         }
-        GameStatsManager::Current().OnGameStarted(_gameData->boardId, _gameData->mode, _gameData->themeId);
-        SaveManager::Current().SaveRemoteData(SaveName);
     }
 
     const BoardSO* board = GetBoardSO(_gameData->boardId);
-    std::shared_ptr<ThemeSO> theme = themeManager ? themeManager->GetThemeSO(_gameData->themeId) : nullptr;
-    if (!theme && themeManager && _gameData->themeId != GameMaster::default_theme_id) {
-        // A theme the catalogue no longer has: play the default one rather than nothing.
-        theme = themeManager->GetThemeSO(GameMaster::default_theme_id);
-    }
+    // A theme too small for the board (or missing) would deal nothing: another one that fits plays.
+    const std::shared_ptr<ThemeSO> theme =
+        board && themeManager ? themeManager->GetPlayableThemeSO(*board, _gameData->themeId, PicturesNeeded(*board, continued))
+                              : nullptr;
     if (!board || !theme) {
-        Log::Error("GAMEMGR Cannot build board {0} with theme {1}", _gameData->boardId, _gameData->themeId);
-        return;
+        Log::Error("GAMEMGR No theme can deal board {0}; the game does not start", _gameData->boardId);
+        LeaveUnplayableGame(continued, true);
+        return false;
     }
+    _gameData->themeId = theme->ThemeId;
 
     engine::GameObject& boardObject = GetScene().Instantiate(board->Board, BoardParent);
     _boardInteraction->StartGame(BoardParent, boardObject);
     if (continued) {
         _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme, *_gameData);
-        TilvoAnalytics::Current().GameResume(_gameData->boardId, _gameData->themeId, _gameData->mode);
     } else {
         _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme);
+    }
+    if (!_boardHelper->Ready()) {
+        // Every piece would show picture 0 and any two taps would match.
+        Log::Error("GAMEMGR Board {0} with theme {1} could not be {2}; the game does not start", _gameData->boardId,
+                   _gameData->themeId, continued ? "restored" : "dealt");
+        LeaveUnplayableGame(continued, false);
+        return false;
+    }
+
+    if (continued) {
+        TilvoAnalytics::Current().GameResume(_gameData->boardId, _gameData->themeId, _gameData->mode);
+    } else {
         Log::Info("Total Matches: {0}", board->MatchCount());
         _gameData->totalMatches = board->MatchCount();
+        // Counted once the board is dealt: a game that never reached the screen was not started.
+        GameStatsManager::Current().OnGameStarted(_gameData->boardId, _gameData->mode, _gameData->themeId);
+        SaveManager::Current().SaveRemoteData(SaveName);
         TilvoAnalytics::Current().GameStart(_gameData->boardId, _gameData->themeId, _gameData->mode);
     }
     SetMatches(_gameData->matches);
     SetAttempts(_gameData->moves);
     SetScore(_gameData->score, _gameData->score);
-    _gameData->themeId = theme->ThemeId;
     if (continued && _gameData->matches == _gameData->totalMatches) BeginGameOver();
+    return true;
+}
+
+void GameManager::LeaveUnplayableGame(bool continued, bool restorable) {
+    _boardHelper.reset();
+    _boardInteraction->EndGame();
+    // A new game's partial deal, or a saved game that no content can restore, is dropped; a saved
+    // game that only waits for its theme to load is kept for the next play.
+    if (!continued || !restorable) _gameData->Reset();
+    GotoMainMenu();
+    if (!continued) StartSelection();  // back to the choice the player just made
 }
 
 void GameManager::BeginGameOver() {
@@ -242,8 +276,25 @@ void GameManager::CloseGameOver() {
 
 void GameManager::GameOverDone() { GotoMainMenu(); }
 
-// ---------------------------------------------------------------------------------------------
-// Match loop
+void GameManager::AbandonGame() {
+    Log::Info("Abandoning current game...");
+    ++_gameSerial;
+    TilvoAnalytics::Current().GameAbort(_gameData->boardId, _gameData->themeId, _gameData->mode, _gameData->elapsedTime,
+                                        _gameData->matches, _gameData->moves, _gameData->score, _gameData->bestMatchStreak);
+    GameStatsManager::Current().OnGameAbandoned(_gameData->boardId, _gameData->mode, _gameData->themeId);
+    _gameData->Reset();
+    SaveManager::Current().SaveRemoteData(SaveName);
+    _boardInteraction->EndGame();
+    HideIngameUI();
+    GotoMainMenu();
+}
+
+void GameManager::Quit() {
+    Log::Info("GAMEMGR Quit");
+    engine::Platform::RequestQuit();
+}
+
+// ---------------------------------------------------------------- [SECTION] match loop
 
 void GameManager::PieceSelected(engine::GameObject& obj) {
     Log::InfoText("Piece Selected: " + obj.Name());
@@ -270,6 +321,7 @@ void GameManager::PieceSelected(engine::GameObject& obj) {
 void GameManager::CheckForPieceMatch() { StartRoutine(MatchCheck()); }
 
 engine::Routine GameManager::MatchCheck() {
+    const std::uint64_t game = _gameSerial;
     SetAttempts(_gameData->moves + 1);
     PieceHelper* piece1 = _gameState->Piece1;
     PieceHelper* piece2 = _gameState->Piece2;
@@ -280,7 +332,8 @@ engine::Routine GameManager::MatchCheck() {
         const auto first = piece1->GetHandleAs<PieceHelper>();
         const auto second = piece2->GetHandleAs<PieceHelper>();
         co_await engine::WaitForSeconds{GameMaster::mismatch_ui_delay};
-        // The board may have been abandoned during the wait; its pieces are then gone.
+        // A game abandoned or replaced during the wait is gone; the next one is not this check's.
+        if (game != _gameSerial) co_return;
         if (PieceHelper* p = first.Get()) p->DoClose();
         if (PieceHelper* p = second.Get()) p->DoClose();
         if (_gameData->matchStreak > 0) ShowInGameMessage("Match Streak Ended!");
@@ -317,6 +370,28 @@ engine::Routine GameManager::MatchCheck() {
     }
     SaveManager::Current().SaveRemoteData(SaveName);
 }
+
+void GameManager::DoRandomMatch() {
+    if (_gameState->State != GameStates::Running || _gameState->RunState != RunStates::WaitingFirstSelection) {
+        Log::Info("CHEAT Random Match invalid in current state");
+        return;
+    }
+    PieceHelper* first = _boardHelper ? _boardHelper->GetRandomFreePiece() : nullptr;
+    if (!first) return;
+    PieceSelected(first->GetGameObject());
+    if (PieceHelper* second = _boardHelper->GetMatchingPiece(*first)) PieceSelected(second->GetGameObject());
+}
+
+void GameManager::Update() {
+    if (_gameState->State == GameStates::Running && _gameData) {
+        _gameData->elapsedTime += engine::Time::DeltaTime();
+        UpdateTimeElpased();
+    }
+    // Shortcuts that auto-play perfect games exist only in developer builds.
+    if constexpr (build::DeveloperShortcuts) Cheats();
+}
+
+// ---------------------------------------------------------------- [SECTION] display
 
 void GameManager::SetAttempts(int attempts) {
     _gameData->moves = attempts;
@@ -377,25 +452,7 @@ void GameManager::ShowInGameMessage(const std::string& message) {
     });
 }
 
-void GameManager::DoRandomMatch() {
-    if (_gameState->State != GameStates::Running || _gameState->RunState != RunStates::WaitingFirstSelection) {
-        Log::Info("CHEAT Random Match invalid in current state");
-        return;
-    }
-    PieceHelper* first = _boardHelper ? _boardHelper->GetRandomFreePiece() : nullptr;
-    if (!first) return;
-    PieceSelected(first->GetGameObject());
-    if (PieceHelper* second = _boardHelper->GetMatchingPiece(*first)) PieceSelected(second->GetGameObject());
-}
-
-void GameManager::Update() {
-    if (_gameState->State == GameStates::Running && _gameData) {
-        _gameData->elapsedTime += engine::Time::DeltaTime();
-        UpdateTimeElpased();
-    }
-    // Shortcuts that auto-play perfect games exist only in developer builds.
-    if constexpr (build::DeveloperShortcuts) Cheats();
-}
+// ---------------------------------------------------------------- [SECTION] developer shortcuts
 
 void GameManager::Cheats() {
     const engine::Input* input = engine::Input::Current();
@@ -424,27 +481,12 @@ void GameManager::Cheats() {
     }
 }
 
-void GameManager::AbandonGame() {
-    Log::Info("Abandoning current game...");
-    TilvoAnalytics::Current().GameAbort(_gameData->boardId, _gameData->themeId, _gameData->mode, _gameData->elapsedTime,
-                                        _gameData->matches, _gameData->moves, _gameData->score, _gameData->bestMatchStreak);
-    GameStatsManager::Current().OnGameAbandoned(_gameData->boardId, _gameData->mode, _gameData->themeId);
-    _gameData->Reset();
-    SaveManager::Current().SaveRemoteData(SaveName);
-    _boardInteraction->EndGame();
-    HideIngameUI();
-    GotoMainMenu();
-}
-
-void GameManager::Quit() {
-    Log::Info("GAMEMGR Quit");
-    engine::Platform::RequestQuit();
-}
-
-// [SECTION] Command handlers
+// ---------------------------------------------------------------- [SECTION] command handlers
 
 void GameManager::OnClickMainMenuPlay() {
     if (IsGameInProgress(*_gameData)) {
+        // The game is played with no screen over it, as after the selection's start.
+        if (screenManager && screenManager->Top() && screenManager->Top() == screenManager->GetMainMenuScreen()) screenManager->Pop();
         StartGame();
     } else {
         StartSelection();
@@ -455,14 +497,18 @@ void GameManager::OnClickSelectionUIStart() {
     if (!screenManager) return;
     screenManager->Pop();
     screenManager->Pop();
-    const auto* selection = dynamic_cast<const SelectionScreen2*>(screenManager->GetSelection2());
-    const std::string board = selection ? selection->GetBoardName() : std::string();
-    const std::string theme = selection ? selection->GetThemeId() : std::string();
-    Log::InfoText("GAMEMGR SELUISTART " + board + "/" + theme);
-    UserData& user = *SaveManager::Current().GetRemoteData().User;
-    user.lastBoard = board;
-    user.lastThemeId = theme;
-    SaveManager::Current().SaveRemoteData(SaveName);
+    if (const auto* selection = dynamic_cast<const SelectionScreen2*>(screenManager->GetSelection2())) {
+        const std::string board = selection->GetBoardName();
+        const std::string theme = selection->GetThemeId();
+        Log::InfoText("GAMEMGR SELUISTART " + board + "/" + theme);
+        UserData& user = *SaveManager::Current().GetRemoteData().User;
+        user.lastBoard = board;
+        user.lastThemeId = theme;
+        SaveManager::Current().SaveRemoteData(SaveName);
+    } else {
+        // Without the screen there is no choice to read; the last one stays.
+        Log::Warning("GAMEMGR SELUISTART without a selection screen; starting on the last choice");
+    }
     StartGame();
 }
 
@@ -498,6 +544,8 @@ void GameManager::OnClickDebug() {
 void GameManager::OnClickDebugClose() {
     Log::Info("Close Debug Clicked");
     if (screenManager) screenManager->Pop();
+    // Opened from the options over a game, the game stays paused until the options close.
+    if (screenManager && screenManager->optionsScreen && screenManager->Top() == screenManager->optionsScreen) return;
     _gameState->State = _lastState;
     if (_lastState == GameStates::Running) _boardInteraction->Resume();
 }
@@ -577,7 +625,7 @@ void GameManager::OnClickAppleLogin() {
 
 void GameManager::OpenWebsite(const std::string& url) { engine::Platform::OpenUrl(url); }
 
-// [SECTION] Sign-in callbacks
+// ---------------------------------------------------------------- [SECTION] sign-in callbacks
 
 void GameManager::OnFBInitDone(bool error) {
     if (error) {
@@ -603,8 +651,8 @@ void GameManager::OnAppleInitDone(bool error) {
     }
 }
 
-// The identity's values reach the save once the social sign-in issue brings the identities;
-// until then a sign-in cannot succeed and these only report the failure.
+// The identity's own values (id, token, names, picture) are copied once the sign-in services
+// exist; until then a sign-in cannot succeed and these only report the failure.
 void GameManager::OnFBLoginDone(bool error) {
     if (error) {
         Log::Error("FB Login FAILED; Now what?");

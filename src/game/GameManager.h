@@ -15,6 +15,7 @@
 #include "model/GameState.h"
 #include "game/ScoringSystem.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,7 +140,9 @@ private:
     engine::Routine StartAfterSettings();
     engine::Routine MatchCheck();
     void DoOneOff();
-    void CreateOrContinueGame();
+    bool CreateOrContinueGame();  // false: no board could be made ready; the player is back in the menus
+    int PicturesNeeded(const BoardSO& board, bool continued) const;
+    void LeaveUnplayableGame(bool continued, bool restorable);
     void HandleGameOver();
     void HideIngameUI();
     void ShowIngameUI();
@@ -151,6 +154,7 @@ private:
     GameData* _gameData = nullptr;
     GameState::GameStates _lastState = GameState::GameStates::MainMenu;
     bool _startUpDone = false;
+    std::uint64_t _gameSerial = 0;  // changes when a game starts or is abandoned; a waiting check compares it
 };
 
 }  // namespace tilvo

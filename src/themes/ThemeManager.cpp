@@ -136,11 +136,18 @@ std::optional<std::string> ThemeManager::GetThemeName(const std::string& themeId
     return record ? std::optional<std::string>(record->name) : std::nullopt;
 }
 
+int ThemeManager::PictureCount(const ThemeData& theme) const {
+    // The record may still carry the backend's count, or one saved from older content; once
+    // the theme's pictures are loaded, they are what a board is dealt from.
+    const auto loaded = ThemesSO.find(theme.themeId);
+    return loaded != ThemesSO.end() && loaded->second ? loaded->second->PictureCount() : theme.pictureCount;
+}
+
 std::vector<std::string> ThemeManager::GetValidThemes(const BoardSO& board, const std::string& /*mode*/) {
     std::vector<std::string> ids;
     for (const ThemeData& theme : GetThemeList()) {
         if (!theme.inServerList) Log::InfoText("THEMEMGR Theme " + theme.themeId + " NOT enabled/received from server;");
-        if (theme.pictureCount < board.MatchCount()) {
+        if (PictureCount(theme) < board.MatchCount()) {
             Log::Info("THEMEMGR Theme {0} NOT HAVE enough pictures; board needs {1}", theme.themeId, board.MatchCount());
             continue;
         }
@@ -155,6 +162,24 @@ std::vector<std::string> ThemeManager::GetValidThemes(const std::string& boardId
     const BoardSO* board = boards ? boards->FindOrFirst(boardId) : nullptr;
     if (!board) return {};
     return GetValidThemes(*board, mode);
+}
+
+std::shared_ptr<ThemeSO> ThemeManager::GetPlayableThemeSO(const BoardSO& board, const std::string& themeId, int pictures) {
+    const auto fits = [&](const std::string& id) -> std::shared_ptr<ThemeSO> {
+        const auto loaded = ThemesSO.find(id);
+        return loaded != ThemesSO.end() && loaded->second && loaded->second->PictureCount() >= pictures ? loaded->second : nullptr;
+    };
+    if (auto wanted = fits(themeId)) return wanted;
+    std::vector<std::string> candidates{GameMaster::default_theme_id};
+    for (std::string& id : GetValidThemes(board, GameMaster::GetStartingMode())) candidates.push_back(std::move(id));
+    for (const std::string& id : candidates) {
+        if (auto fallback = fits(id)) {
+            Log::Warning("THEMEMGR Theme {0} cannot deal board {1}; playing {2}", themeId, board.BoardId, id);
+            return fallback;
+        }
+    }
+    Log::Error("THEMEMGR No loaded theme has the {0} pictures board {1} needs", pictures, board.BoardId);
+    return nullptr;
 }
 
 }  // namespace tilvo

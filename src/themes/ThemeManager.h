@@ -44,6 +44,9 @@ public:
     std::vector<ThemeData>& GetThemeList();
     std::vector<std::string> GetValidThemes(const BoardSO& board, const std::string& mode);
     std::vector<std::string> GetValidThemes(const std::string& boardId, const std::string& mode);
+    // The loaded theme to deal `board` with, needing at least `pictures` pictures: `themeId`, else
+    // the default theme, else the first valid theme for the board (with a warning); null when none.
+    std::shared_ptr<ThemeSO> GetPlayableThemeSO(const BoardSO& board, const std::string& themeId, int pictures);
 
     // The loader's asset as a theme asset: pictures and thumbnail as textures.
     static std::shared_ptr<ThemeSO> ThemeFromAsset(engine::LoadedAsset& asset);
@@ -53,6 +56,7 @@ protected:
 
 private:
     ThemeData* FindRecord(const std::string& themeId);
+    int PictureCount(const ThemeData& theme) const;  // the loaded asset's count, else the record's
     static void SaveLocal();
 };
 

@@ -25,14 +25,25 @@ void BaseScreen::CaptureAndAdjust() {
     if (auto* rect = UIScreen->GetComponent<engine::RectTransform>()) rect->anchoredPosition.x = 0;
 }
 
+void BaseScreen::StopSlide() {
+    // The last push or pop wins: a slide-out still running would hide a screen pushed again.
+    if (_slide) _slide->Kill();
+    _slide.reset();
+}
+
 void BaseScreen::Push() {
+    StopSlide();
     PrePush();
     if (UIScreen) UIScreen->SetActive(true);
-    if (UIPanel) engine::Tweens::AnchorPosY(*UIPanel, 0.0f, SlideDuration)->SetEase(engine::Ease::OutQuad);
+    if (UIPanel) {
+        _slide = engine::Tweens::AnchorPosY(*UIPanel, 0.0f, SlideDuration);
+        _slide->SetEase(engine::Ease::OutQuad);
+    }
     PostPush();
 }
 
 void BaseScreen::Pop() {
+    StopSlide();
     const auto self = GetHandleAs<BaseScreen>();
     auto hidden = [self] {
         if (BaseScreen* screen = self.Get()) {
@@ -44,7 +55,8 @@ void BaseScreen::Pop() {
         hidden();
         return;
     }
-    engine::Tweens::AnchorPosY(*UIPanel, originalY, SlideDuration)->OnComplete(hidden);
+    _slide = engine::Tweens::AnchorPosY(*UIPanel, originalY, SlideDuration);
+    _slide->OnComplete(hidden);
 }
 
 void BaseScreen::SetInteractable(bool interactable) {

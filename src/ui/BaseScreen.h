@@ -5,6 +5,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/UiImage.h"
 
 #include <optional>
@@ -41,6 +42,10 @@ public:
 
 protected:
     void Awake() override;  // finds the URL cache, then CaptureAndAdjust: hidden before any push
+    void StopSlide();       // ends the running slide without its completion; for overrides of Push/Pop
+
+private:
+    engine::TweenPtr _slide;  // the panel's slide in or out, while it runs
 };
 
 }  // namespace tilvo

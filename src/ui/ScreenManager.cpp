@@ -113,11 +113,12 @@ void ScreenManager::EnableTop() {
 }
 
 void ScreenManager::PushMessageBox(const std::string& title, const std::string& message, DialogData::OnClose cb) {
-    DisableTop();
+    // Without a dialog no close ever comes to give the top screen back: leave it usable.
     if (!dialogManager) {
         Log::ErrorText("SCRMGR No DialogManager in the scene; the message box is not shown");
         return;
     }
+    DisableTop();
     const auto self = GetHandleAs<ScreenManager>();
     dialogManager->MessageBox(title, message, [self, cb = std::move(cb)](int button) {
         if (cb) cb(button);
@@ -126,11 +127,11 @@ void ScreenManager::PushMessageBox(const std::string& title, const std::string& 
 }
 
 void ScreenManager::PushYesNoDialog(const std::string& title, const std::string& message, DialogData::OnClose cb) {
-    DisableTop();
     if (!dialogManager) {
         Log::ErrorText("SCRMGR No DialogManager in the scene; the yes/no dialog is not shown");
         return;
     }
+    DisableTop();
     const auto self = GetHandleAs<ScreenManager>();
     dialogManager->YesNoDialog(title, message, [self, cb = std::move(cb)](int button) {
         if (cb) cb(button);

@@ -39,6 +39,8 @@ public:
     void PushAbout();
     void PushDebug();
     void Pop();
+    // Dialogs over the top screen, which is blocked until `cb` (may be empty) has run. Without a
+    // dialog manager: an error line, the top stays usable and `cb` is never called.
     void PushMessageBox(const std::string& title, const std::string& message, DialogData::OnClose cb);
     void PushYesNoDialog(const std::string& title, const std::string& message, DialogData::OnClose cb);
 
