@@ -55,21 +55,32 @@ protected:
         TilvoUser::ResetForTests();  // the user kind is fixed at first use, once per run
         TilvoAnalytics::ResetForTests();
         engine::Clock::SetUtcNow([] { return engine::Ticks{638'000'000'000'000'000}; });
-        player = std::make_unique<engine::HeadlessPlayer>(Step);
-        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
-        game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, GameBoards());
-        player->Step(2);  // start-up: the configuration is ready at once without a network
+        StartScene();
     }
 
     void TearDown() override {
-        player->Quit();
-        runtime.reset();
-        player.reset();
+        StopScene();
         TilvoUser::ResetForTests();
         TilvoAnalytics::ResetForTests();
         SaveManager::ResetForTests();
         engine::Clock::SetUtcNow(nullptr);
         std::filesystem::remove_all(dataFolder);
+    }
+
+    // The boards the scene is composed with.
+    virtual std::vector<std::shared_ptr<BoardSO>> SceneBoards() { return GameBoards(); }
+
+    // One run of the app over the saves in memory, through its start-up.
+    void StartScene() {
+        player = std::make_unique<engine::HeadlessPlayer>(Step);
+        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
+        game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, SceneBoards());
+        player->Step(2);  // start-up: the configuration is ready at once without a network
+    }
+    void StopScene() {
+        player->Quit();
+        runtime.reset();
+        player.reset();
     }
 
     GameManager& Manager() { return *game.gameManager; }

@@ -94,3 +94,34 @@ TEST_F(Dialogs, ATemplateWithoutItsPanelIsNeverShownAndNeverCallsBack) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "DIALOGMGR Unable to find DialogPanel in MessageBox"));
     EXPECT_FALSE(called);
 }
+
+TEST_F(Dialogs, WithoutADialogManagerTheTopScreenStaysUsableAndNoAnswerIsMadeUp) {
+    manager->PushMainMenu();
+    Settle();
+    manager->dialogManager = nullptr;
+    struct Case {
+        bool yesNo;
+        const char* error;
+    } cases[] = {
+        {false, "SCRMGR No DialogManager in the scene; the message box is not shown"},
+        {true, "SCRMGR No DialogManager in the scene; the yes/no dialog is not shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        LogCapture log;
+        bool answered = false;
+        auto cb = [&](int) { answered = true; };
+        if (c.yesNo) {
+            manager->PushYesNoDialog("Alert", "Are you sure you want\nto abandon your progress\nand start over?", cb);
+        } else {
+            manager->PushMessageBox("Info", "More themes will be available soon!", cb);
+        }
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+        EXPECT_FALSE(log.Contains("SCRMGR Disabling MainMenuScreen"));
+        Settle();
+        EXPECT_FALSE(answered);
+        mainMenu->clicks = 0;
+        TapButtonOf(*mainMenu);
+        EXPECT_EQ(mainMenu->clicks, 1);
+    }
+}

@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
 
+#include <algorithm>
+
 using namespace tilvo;
 using namespace tilvo::testing;
 using engine::LogCapture;
@@ -100,4 +102,31 @@ TEST_F(Screens, AScreenWithoutAGroupWarnsAndStaysInteractive) {
     LogCapture log;
     bare.SetInteractable(false);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "SetInteractable: NO CanvasGroup found on ScreenManager"));
+}
+
+TEST_F(Screens, TheLastPushOrPopWinsOverASlideStillRunning) {
+    // Pushed again halfway through its slide-out: shown, on the stack, taking taps.
+    manager->PushMainMenu();
+    Settle();
+    manager->Pop();
+    player->RunFor(0.25f);
+    manager->PushMainMenu();
+    Settle();
+    EXPECT_TRUE(mainMenu->UIScreen->ActiveSelf());
+    EXPECT_FLOAT_EQ(mainMenu->UIPanel->anchoredPosition.y, 0.0f);
+    EXPECT_EQ(manager->Top(), mainMenu);
+    EXPECT_EQ(std::count_if(mainMenu->calls.begin(), mainMenu->calls.end(), [](const std::string& c) { return c.rfind("PrePop@", 0) == 0; }), 0);
+    TapButtonOf(*mainMenu);
+    EXPECT_EQ(mainMenu->clicks, 1);
+
+    // Popped halfway through its slide-in: it still ends hidden, off screen, once.
+    manager->PushSelection2();
+    player->RunFor(0.25f);
+    manager->Pop();
+    Settle();
+    EXPECT_FALSE(selection->UIScreen->ActiveSelf());
+    EXPECT_FLOAT_EQ(selection->UIPanel->anchoredPosition.y, OffScreenY);
+    EXPECT_EQ(std::count_if(selection->calls.begin(), selection->calls.end(), [](const std::string& c) { return c.rfind("PrePop@", 0) == 0; }), 1);
+    TapButtonOf(*mainMenu);
+    EXPECT_EQ(mainMenu->clicks, 2);
 }
