@@ -54,7 +54,6 @@ GameManager::GameManager() : _boardInteraction(std::make_unique<BoardInteraction
 GameManager::~GameManager() = default;
 
 // ---------------------------------------------------------------- [SECTION] start-up and app events
-
 void GameManager::Awake() {
     Log::Info("AWAKE GameManager...");
     Environment::Current().Dump();
@@ -116,7 +115,6 @@ void GameManager::OnDestroy() {
 }
 
 // ---------------------------------------------------------------- [SECTION] games
-
 const BoardSO* GameManager::GetBoardSO(const std::string& boardId) const {
     return Boards ? Boards->FindOrFirst(boardId) : nullptr;
 }
@@ -295,7 +293,6 @@ void GameManager::Quit() {
 }
 
 // ---------------------------------------------------------------- [SECTION] match loop
-
 void GameManager::PieceSelected(engine::GameObject& obj) {
     Log::InfoText("Piece Selected: " + obj.Name());
     PieceHelper* piece = _boardHelper ? _boardHelper->GetPieceHelper(obj.Name()) : nullptr;
@@ -392,7 +389,6 @@ void GameManager::Update() {
 }
 
 // ---------------------------------------------------------------- [SECTION] display
-
 void GameManager::SetAttempts(int attempts) {
     _gameData->moves = attempts;
     if (AttemptsText) AttemptsText->SetText("Moves: " + std::to_string(attempts));
@@ -453,7 +449,6 @@ void GameManager::ShowInGameMessage(const std::string& message) {
 }
 
 // ---------------------------------------------------------------- [SECTION] developer shortcuts
-
 void GameManager::Cheats() {
     const engine::Input* input = engine::Input::Current();
     if (!input) return;
@@ -482,7 +477,6 @@ void GameManager::Cheats() {
 }
 
 // ---------------------------------------------------------------- [SECTION] command handlers
-
 void GameManager::OnClickMainMenuPlay() {
     if (IsGameInProgress(*_gameData)) {
         // The game is played with no screen over it, as after the selection's start.
@@ -626,7 +620,6 @@ void GameManager::OnClickAppleLogin() {
 void GameManager::OpenWebsite(const std::string& url) { engine::Platform::OpenUrl(url); }
 
 // ---------------------------------------------------------------- [SECTION] sign-in callbacks
-
 void GameManager::OnFBInitDone(bool error) {
     if (error) {
         Log::Error("FB Initialization FAILED; Now what?");
