@@ -227,6 +227,8 @@ int Application::Run() {
         if (Platform::QuitRequested()) running = false;  // the game asked to end the app
         for (const std::string& url : Platform::TakeUrlsToOpen())
             if (SDL_OpenURL(url.c_str()) != 0) Log::WarningText("Cannot open " + url + ": " + SDL_GetError());
+        if (const auto text = Platform::TakeClipboardRequest(); text && SDL_SetClipboardText(text->c_str()) != 0)
+            Log::WarningText(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
     }
     return exitCode;
 }

@@ -1,9 +1,12 @@
 #include "app/GameComposition.h"
 
+#include "app/AboutLayout.h"
+#include "app/DebugLayout.h"
 #include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundSynth.h"
+#include "assets/UrlCache.h"
 #include "backend/WebHelper.h"
 #include "board/GameEvent.h"
 #include "board/GameEventListener.h"
@@ -124,6 +127,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     // Every backend request runs as a routine on this one helper.
     GameObject& webObject = scene.CreateObject("WebHelper");
     out.webHelper = &webObject.AddComponent<WebHelper>();
+    scene.CreateObject("UrlCache").AddComponent<UrlCache>();
 
     // The game manager's object with its sibling managers.
     GameObject& managerObject = scene.CreateObject("GameManager");
@@ -155,6 +159,11 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     manager.TimeElapsedText = out.timeText;
     manager.ScoreText = out.scoreText;
     manager.InGameMessage = out.messageText;
+
+    // The screens, each laid out in its own composition file.
+    GameObject& screensCanvas = *scene.FindObject("ScreensCanvas");
+    ComposeDebugLayout(scene, screensCanvas, screens, manager);
+    ComposeAboutLayout(scene, screensCanvas, screens, manager);
 
     // Taps on pieces reach the game manager through the piece-selected event.
     auto pieceSelected = std::make_shared<GameEvent>();

@@ -79,6 +79,7 @@ bool BaseScreen::RetrievePictureData(engine::UiImage* picture, const std::option
         Log::WarningText("Failed to retrieve picture from " + url);
         return true;
     }
+    if (picture) picture->texture = nullptr;  // its default picture shows until this one arrives
     const auto image = picture ? picture->GetHandleAs<engine::UiImage>() : engine::Handle<engine::UiImage>{};
     urlCache->GetEntry(url, UrlCache::EntryType::Texture, [image, url](bool failure, const UrlCache::Value* value) {
         if (failure || !value || !value->texture) {

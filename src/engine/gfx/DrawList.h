@@ -65,6 +65,8 @@ struct UiDraw {
     const TextLabel* label = nullptr;  // Text: valid while the frame is drawn
     float fontPixels = 0.0f;            // Text: size to rasterise at
     float scale = 1.0f;                 // Text: scale applied on top of the rasterised size
+    bool clipped = false;               // drawn only inside `clip` (a scroll view's viewport)
+    Rect clip;                          // screen pixels, bottom-left origin; nested views intersect
 };
 
 struct DrawList {

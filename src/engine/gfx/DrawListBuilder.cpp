@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 
@@ -54,7 +55,7 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, Vector2 screenPixels)
         const UiSpace space = UiSpace::ForCanvas(*canvas, screenPixels);
         const auto* group = root.GetComponent<CanvasGroup>();
         const float alpha = CanvasGroup::EffectiveAlpha(root) / (group && group->Enabled() && group->alpha > 0 ? group->alpha : 1.0f);
-        WalkUi(root, space, alpha, space.scale.x);
+        WalkUi(root, space, alpha, space.scale.x, Clip{});
     }
     return _list;
 }
@@ -128,15 +129,18 @@ void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world
     batch.instances.push_back(instance);
 }
 
-void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor) {
+void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor, Clip clip) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     UiSpace own = space;
-    if (const auto* rect = object.GetComponent<RectTransform>(); rect && !object.GetComponent<Canvas>())
-        own = space.Child(*rect, object.GetTransform().localScale);
+    const auto* rect = object.GetComponent<RectTransform>();
+    if (rect && !object.GetComponent<Canvas>()) own = space.Child(*rect, object.GetTransform().localScale);
     if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->Enabled()) alpha *= group->alpha;
     if (alpha <= 0.001f) return;
+    // Elements wholly outside the clip cost no draw call; their children may still reach into it.
+    const bool outside = clip.active && own.ScreenRect().Intersection(clip.rect).Empty();
 
     for (const auto& component : object.Components()) {
+        if (outside) break;
         if (!component->IsActiveAndEnabled()) continue;
         if (const auto* image = dynamic_cast<const UiImage*>(component.get())) {
             if (image->color.a * alpha <= 0.001f) continue;
@@ -145,11 +149,13 @@ void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, flo
             d.rect = own.ScreenRect();
             d.color = image->color;
             d.color.a *= alpha;
-            d.texture = image->texture;
+            d.texture = image->texture ? image->texture : image->defaultTexture;
             d.fillMethod = static_cast<int>(image->fillMethod);
             d.fillAmount = image->fillAmount;
             d.cornerRadius = image->cornerRadius * std::min(own.scale.x, own.scale.y);
             d.preserveAspect = image->preserveAspect;
+            d.clipped = clip.active;
+            d.clip = clip.rect;
             _list.ui.push_back(std::move(d));
         } else if (const auto* label = dynamic_cast<const TextLabel*>(component.get())) {
             if (label->Text().empty() || label->color.a * alpha <= 0.001f) continue;
@@ -163,10 +169,19 @@ void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, flo
             // instead of rasterising a new one every frame.
             d.fontPixels = std::max(1.0f, std::round(label->fontSize * canvasFactor));
             d.scale = own.scale.y / canvasFactor;
+            d.clipped = clip.active;
+            d.clip = clip.rect;
             _list.ui.push_back(d);
         }
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) WalkUi(object.Child(i), own, alpha, canvasFactor);
+    // A scroll view shows its content only through its viewport; a view inside another sees the overlap.
+    if (const auto* scroll = object.GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled() && rect) {
+        const Rect view = scroll->viewport ? UiSpace::Of(*scroll->viewport, _screen).ScreenRect() : own.ScreenRect();
+        clip.rect = clip.active ? clip.rect.Intersection(view) : view;
+        clip.active = true;
+        if (clip.rect.Empty()) return;
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) WalkUi(object.Child(i), own, alpha, canvasFactor, clip);
 }
 
 }  // namespace tilvo::engine

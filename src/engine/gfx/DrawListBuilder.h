@@ -2,6 +2,7 @@
 // renderers and particle systems, then each canvas's tree in sorting order for the interface.
 // Materials of the piece shader the game names (PieceMaterialKeys) go into piece batches; all
 // others draw with the plain lit shader.
+// What lies in a scroll view's content is clipped to its viewport; what lies wholly outside is left out.
 #pragma once
 
 #include "engine/gfx/DrawList.h"
@@ -28,7 +29,11 @@ public:
 private:
     void Walk(const GameObject& object, const Matrix4& parentWorld);
     void AddMesh(const class MeshRenderer& renderer, const Matrix4& world);
-    void WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor);
+    struct Clip {
+        bool active = false;
+        Rect rect;  // screen pixels
+    };
+    void WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor, Clip clip);
 
     PieceMaterialKeys _piece;
     DrawList _list;

@@ -398,7 +398,24 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVao);
     const Vector4 fullUv{0, 0, 1, 1};
+    bool scissor = false;
+    Rect scissorRect;
     for (const UiDraw& d : list.ui) {
+        if (d.clipped != scissor || (d.clipped && d.clip != scissorRect)) {
+            scissor = d.clipped;
+            scissorRect = d.clip;
+            if (scissor) {
+                // Rounded to whole pixels, so views side by side neither gap nor overlap.
+                const Vector2 low = glm::round(d.clip.Min);
+                const Vector2 high = glm::max(low, glm::round(d.clip.Max()));
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(low.x), static_cast<GLint>(low.y), static_cast<GLsizei>(high.x - low.x),
+                          static_cast<GLsizei>(high.y - low.y));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        stats.clippedUi += d.clipped ? 1 : 0;
         if (d.kind == UiDraw::Kind::Image) {
             Vector4 uv = fullUv;
             if (d.preserveAspect && d.texture && d.texture->Height() > 0 && d.rect.Size.y > 0) {
@@ -433,6 +450,7 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
         UiQuad(Rect{at + Vector2(offset, -offset), size}, Color{0, 0, 0, d.color.a * 0.45f}, glyphs, 0.0f, 0, 1.0f, fullUv);
         UiQuad(Rect{at, size}, d.color, glyphs, 0.0f, 0, 1.0f, fullUv);
     }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }

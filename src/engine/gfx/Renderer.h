@@ -14,6 +14,7 @@ struct FrameStats {
     int drawCalls = 0;   // draw calls issued for the last frame
     int instances = 0;   // mesh instances drawn
     int uiElements = 0;  // interface images and labels drawn
+    int clippedUi = 0;   // of those, drawn inside a scroll view's viewport
     int textures = 0;    // GPU textures alive after the frame
 };
 

@@ -15,6 +15,13 @@ struct Rect {
     bool Contains(const Vector2& point) const {
         return point.x >= Min.x && point.y >= Min.y && point.x <= Min.x + Size.x && point.y <= Min.y + Size.y;
     }
+    // The part both rectangles cover; zero-sized where they do not meet.
+    Rect Intersection(const Rect& other) const {
+        const Vector2 low = glm::max(Min, other.Min);
+        const Vector2 high = glm::max(low, glm::min(Max(), other.Max()));
+        return Rect{low, high - low};
+    }
+    bool Empty() const { return Size.x <= 0 || Size.y <= 0; }
     bool operator==(const Rect&) const = default;
 };
 

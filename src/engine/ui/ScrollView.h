@@ -2,8 +2,8 @@
 // the pointer, the wheel by scrollSensitivity per notch, a released drag coasts (inertia); the
 // content never leaves [top, bottom]. The content is authored top-anchored in the viewport
 // (pivot y = 1): anchoredPosition.y 0 shows its top, ScrollRange() its bottom.
-// ClipRect() is the viewport on screen. The renderer does not clip to it yet (content outside
-// the viewport is still drawn); taps there are already refused by the PointerRouter.
+// ClipRect() is the viewport on screen: the renderer draws the content only inside it (nested
+// views inside the overlap), and the PointerRouter refuses taps on content outside it.
 #pragma once
 
 #include "engine/scene/RectTransform.h"

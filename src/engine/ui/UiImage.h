@@ -10,7 +10,8 @@ class UiImage : public Graphic {
 public:
     enum class FillMethod { None, Horizontal, Vertical, Radial };
 
-    TexturePtr texture;  // null draws the colour alone
+    TexturePtr texture;         // null draws defaultTexture, or the colour alone without one
+    TexturePtr defaultTexture;  // the stand-in while a picture by URL is on its way or failed
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;  // 0..1 of the fill method
     bool preserveAspect = false;
