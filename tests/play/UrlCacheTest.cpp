@@ -4,6 +4,11 @@
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
 #include "assets/UrlCache.h"
+#include "engine/gfx/DrawListBuilder.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiImage.h"
+#include "ui/BaseScreen.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -120,4 +125,42 @@ TEST_F(UrlCacheFixture, AFailedUrlFailsAtOnceAfterwardsAndCaseMatters) {
     RunUntil([&] { return failures == 3; });
     EXPECT_EQ(cache->Size(), 2u);
     EXPECT_EQ(downloads, 0);
+}
+
+// What a picture widget shows, as the renderer would draw it.
+TEST_F(UrlCacheFixture, APictureWidgetShowsItsDefaultUntilThePictureArrivesAndKeepsItWhenTheDownloadFails) {
+    Scene& scene = player.GetScene();
+    GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    const TexturePtr fallback = Texture::SolidColor("Default", 90, 90, 90);
+    auto picture = [&](const char* name) -> UiImage& {
+        GameObject& o = scene.CreateObject(name, &canvas.GetTransform());
+        o.AddComponent<RectTransform>();
+        auto& image = o.AddComponent<UiImage>();
+        image.defaultTexture = fallback;
+        return image;
+    };
+    UiImage& good = picture("Good");
+    UiImage& bad = picture("Bad");
+    bad.texture = Texture::SolidColor("Earlier", 1, 2, 3);  // a picture from an earlier request
+    auto& screen = scene.CreateObject("Screen").AddComponent<BaseScreen>();
+    player.Step();
+    ASSERT_EQ(screen.urlCache, cache);
+    DrawListBuilder builder;
+
+    EXPECT_TRUE(screen.RetrievePictureData(&good, Url("/pic.png")));
+    EXPECT_TRUE(screen.RetrievePictureData(&bad, Url("/missing.png")));
+    const DrawList& waiting = builder.Build(scene, {1280, 720});
+    ASSERT_EQ(waiting.ui.size(), 2u);
+    EXPECT_EQ(waiting.ui[0].texture, fallback) << "the default shows while the picture downloads";
+    EXPECT_EQ(waiting.ui[1].texture, fallback) << "an earlier picture gives way to the default";
+
+    RunUntil([&] { return cache->Find(Url("/pic.png"))->state == UrlCache::EntryState::Retrieved &&
+                          cache->Find(Url("/missing.png"))->state == UrlCache::EntryState::Error; });
+    const DrawList& done = builder.Build(scene, {1280, 720});
+    ASSERT_EQ(done.ui.size(), 2u);
+    ASSERT_NE(done.ui[0].texture, nullptr);
+    EXPECT_NE(done.ui[0].texture, fallback);
+    EXPECT_EQ(done.ui[0].texture->Width(), 16) << "the downloaded picture";
+    EXPECT_EQ(done.ui[1].texture, fallback) << "a failed download keeps the default";
 }

@@ -14,6 +14,7 @@
 #include "engine/scene/HeadlessPlayer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 
@@ -174,4 +175,95 @@ TEST(DrawListBuilderTest, LiveParticlesAreDrawnTintedByTheirMaterial) {
     ASSERT_FALSE(list.particles.empty());
     EXPECT_FLOAT_EQ(list.particles[0].color.g, 0.5f);
     EXPECT_FLOAT_EQ(list.particles[0].color.b, 0.0f);
+}
+
+namespace {
+// A scroll view `viewSize` units big at `position` with content `contentHeight` tall and one
+// image per `rowHeight` down it; 1 unit is 1 pixel on this screen.
+struct ListView {
+    GameObject* view = nullptr;
+    RectTransform* content = nullptr;
+    std::vector<UiImage*> rows;
+};
+ListView MakeList(Scene& scene, Transform& parent, Vector2 position, Vector2 viewSize, int rowCount, float rowHeight) {
+    ListView out;
+    GameObject& view = scene.CreateObject("View", &parent);
+    auto& rect = view.AddComponent<RectTransform>();
+    rect.anchoredPosition = position;
+    rect.sizeDelta = viewSize;
+    view.AddComponent<UiImage>();
+    auto& scroll = view.AddComponent<ScrollView>();
+    GameObject& content = scene.CreateObject("Content", &view.GetTransform());
+    auto& c = content.AddComponent<RectTransform>();
+    c.anchorMin = {0, 1};
+    c.anchorMax = {1, 1};
+    c.pivot = {0.5f, 1};
+    c.sizeDelta = {0, rowHeight * static_cast<float>(rowCount)};
+    scroll.content = &c;
+    for (int i = 0; i < rowCount; ++i) {
+        GameObject& row = scene.CreateObject("Row" + std::to_string(i), &content.GetTransform());
+        auto& r = row.AddComponent<RectTransform>();
+        r.anchorMin = {0, 1};
+        r.anchorMax = {1, 1};
+        r.pivot = {0.5f, 1};
+        r.anchoredPosition = {0, -rowHeight * static_cast<float>(i)};
+        r.sizeDelta = {0, rowHeight};
+        out.rows.push_back(&row.AddComponent<UiImage>());
+    }
+    out.view = &view;
+    out.content = &c;
+    return out;
+}
+
+const UiDraw* DrawOf(const DrawList& list, const UiImage& image) {
+    for (const UiDraw& d : list.ui)
+        if (d.kind == UiDraw::Kind::Image && d.rect == UiSpace::Of(*image.GetGameObject().GetComponent<RectTransform>(), {800, 600}).ScreenRect())
+            return &d;
+    return nullptr;
+}
+}  // namespace
+
+TEST(DrawListBuilderTest, AScrollViewDrawsItsContentOnlyInsideItsViewportAndNestedViewsIntersect) {
+    Screen::Set(800, 600, 160.0f);
+    HeadlessPlayer player;
+    Scene& scene = player.GetScene();
+    GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>().referenceShortSide = 600;  // one unit per pixel
+    // 10 rows of 100 in a view 300 tall centred on the screen: y 150..450 on screen.
+    ListView outer = MakeList(scene, canvas.GetTransform(), {0, 0}, {400, 300}, 10, 100);
+    // A second list inside row 2 (y 150..250), reaching below the outer view.
+    ListView inner = MakeList(scene, outer.rows[2]->GetGameObject().GetTransform(), {0, -40}, {200, 160}, 4, 60);
+    player.Step();
+
+    NullRenderer renderer;
+    renderer.Render(scene);
+    const DrawList& list = renderer.LastList();
+    const Rect view{{200, 150}, {400, 300}};
+    ASSERT_FALSE(list.ui.empty());
+    EXPECT_FALSE(list.ui.front().clipped) << "the view's own background is not inside itself";
+    for (int i = 0; i < 10; ++i) {
+        const UiDraw* d = DrawOf(list, *outer.rows[static_cast<std::size_t>(i)]);
+        if (i < 3) {
+            ASSERT_NE(d, nullptr) << "row " << i << " is in sight";
+            EXPECT_TRUE(d->clipped);
+            EXPECT_EQ(d->clip, view);
+        } else {
+            EXPECT_EQ(d, nullptr) << "row " << i << " lies wholly below the view and costs no draw call";
+        }
+    }
+    // Inner view: x 300..500, y 80..240 on screen, so only y 150..240 of it shows.
+    const Rect overlap{{300, 150}, {200, 90}};
+    const UiDraw* first = DrawOf(list, *inner.rows[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->clip, overlap);
+    EXPECT_EQ(DrawOf(list, *inner.rows[2]), nullptr) << "inside its own view but below the outer one";
+    EXPECT_EQ(renderer.LastFrame().clippedUi, 3 + 1 + 2) << "3 outer rows, the inner view's background, 2 inner rows";
+
+    // Scrolled to the bottom, the last rows are drawn and the first are not.
+    outer.view->GetComponent<ScrollView>()->SetVerticalNormalizedPosition(0.0f);
+    renderer.Render(scene);
+    EXPECT_EQ(DrawOf(renderer.LastList(), *outer.rows[0]), nullptr);
+    ASSERT_NE(DrawOf(renderer.LastList(), *outer.rows[9]), nullptr);
+    EXPECT_EQ(DrawOf(renderer.LastList(), *outer.rows[9])->clip, view);
+    Screen::Set(1280, 720, 96.0f);
 }

@@ -209,3 +209,29 @@ TEST_F(Scrolling, ItemsTakeTapsOnlyWhereTheViewportShowsThem) {
     Touch().Tap(CentreOf(*items[3]));
     EXPECT_EQ(clicked, (std::vector<int>{0, 3}));
 }
+
+TEST_F(Scrolling, AReleasedFlickCoastsEverSlowerAndStopsAtTheEndOfTheContent) {
+    scroll->inertia = true;
+    const Vector2 centre = CentreOf(*scroll);
+    Touch().Drag(centre, centre + Vector2(0, 60), 4);  // a short flick upwards
+    std::vector<float> steps;
+    for (int i = 0; i < 3; ++i) {
+        const float before = Y();
+        player->Step();
+        steps.push_back(Y() - before);
+    }
+    EXPECT_GT(steps[0], 0.0f) << "the content keeps moving after the finger lifts";
+    EXPECT_LT(steps[1], steps[0]);
+    EXPECT_LT(steps[2], steps[1]);
+    player->RunFor(4.0f);
+    EXPECT_FLOAT_EQ(scroll->Velocity(), 0.0f) << "coasting dies down";
+    EXPECT_LT(Y(), 1000.0f);
+    const float rest = Y();
+    player->Step();
+    EXPECT_FLOAT_EQ(Y(), rest);
+
+    Touch().Drag(centre, centre + Vector2(0, 400), 2);  // a hard flick
+    player->RunFor(4.0f);
+    EXPECT_FLOAT_EQ(Y(), 1000.0f) << "coasting stops at the bottom, not past it";
+    EXPECT_FLOAT_EQ(scroll->Velocity(), 0.0f);
+}
