@@ -214,6 +214,9 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     RectOf(page).Stretch();
     RectOf(page).sizeDelta = {0, -160};
     RectOf(page).anchoredPosition = {0, -80};
+    close.onClick.AddListener([viewHandle] {  // the next visit starts at the list
+        if (LicenceTextView* v = viewHandle.Get()) v->Back();
+    });
     view.list = &listArea;
     view.page = &pageArea;
     view.title = &pageTitle;
