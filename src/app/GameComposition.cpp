@@ -1,7 +1,10 @@
 #include "app/GameComposition.h"
 
+#include "app/DeveloperPanel.h"
+#include "app/InterfaceEffects.h"
 #include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
+#include "app/OptionsLayout.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundSynth.h"
 #include "backend/WebHelper.h"
@@ -9,6 +12,7 @@
 #include "board/GameEventListener.h"
 #include "board/GestureTouch.h"
 #include "board/VFXManager.h"
+#include "BuildSettings.h"
 #include "engine/fx/ParticleSystem.h"
 #include "camera/GesturePanOrbit.h"
 #include "engine/audio/AudioSystem.h"
@@ -24,7 +28,6 @@
 #include "game/GameManager.h"
 #include "game/ScoringSystem.h"
 #include "identity/IdentityManager.h"
-#include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
@@ -174,10 +177,11 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     orbit.Orbiter = &cameraObject.GetTransform();
     orbit.MinimumDistance = 3.5f;
     orbit.MaximumDistance = 14.0f;
-    const float spin = SaveManager::Current().GetLocalData().Settings->SpinSpeed;
-    orbit.OrbitXSpeed = -spin;
-    orbit.OrbitYSpeed = spin;
-    out.orbit = &orbit;
+    out.orbit = &orbit;  // its speeds come from the options screen's spin speed
+
+    ComposeOptionsScreen(scene, out);
+    if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
+    ComposeInterfaceEffects(scene);  // over every layout above
 
     scene.EndConstruction();
     return out;
