@@ -1,0 +1,185 @@
+// The interface effects in the composed game: every button's press sound and squeeze, the
+// safe area, the options' arrangement on phones and desktops, and the developer's panel.
+#include "OptionsFixture.h"
+
+#include "BuildSettings.h"
+#include "app/InterfaceStyle.h"
+#include "camera/MovementControl.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "screens/UIControl.h"
+#include "ui/ButtonFx.h"
+#include "ui/DialogManager.h"
+#include "ui/OrientationLayout.h"
+
+#include <algorithm>
+
+using namespace tilvo;
+using namespace tilvo::testing;
+
+namespace {
+using Effects = OptionsFixture;
+
+TEST_F(Effects, EveryButtonAndEveryDialogButtonPressesWithTheSoundAndASqueezeThatEndsAtFullSize) {
+    std::vector<engine::Button*> buttons = player->GetScene().FindObjectsOfType<engine::Button>(true);
+    ASSERT_FALSE(buttons.empty());
+    for (engine::Button* b : buttons) EXPECT_NE(b->GetGameObject().GetComponent<ButtonFx>(), nullptr) << b->GetGameObject().Name();
+    Manager().OnClickGetThemes();  // a message box, built when it opens
+    player->RunFor(0.6f);
+    engine::GameObject* ok = InScene("Button - OK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NE(ok->GetComponent<ButtonFx>(), nullptr);
+    Tap(*ok);
+    player->RunFor(0.6f);
+
+    auto& device = dynamic_cast<engine::NullAudioDevice&>(runtime->GetAudio().Device());
+    const std::size_t before = device.OneShots().size();
+    Manager().OnClickOptions();
+    Settle();
+    engine::GameObject& close = InOptions("Close");
+    Tap(close);
+    ASSERT_EQ(device.OneShots().size(), before + 1);
+    const std::string clip = device.OneShots().back().Clip;
+    const engine::SoundGroup* group = runtime->GetAudio().GetSoundGroup("ButtonPress");
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(std::find(group->Clips.begin(), group->Clips.end(), clip), group->Clips.end()) << clip;
+
+    // A second press in the middle of the first squeeze: the button still ends at full size.
+    ButtonFx& fx = *close.GetComponent<ButtonFx>();
+    fx.Press();
+    player->RunFor(0.05f);
+    EXPECT_LT(close.GetTransform().localScale.x, 1.0f);
+    fx.Press();
+    player->RunFor(0.5f);
+    EXPECT_EQ(close.GetTransform().localScale, engine::Vector3(1, 1, 1));
+}
+
+struct SafeAreaCase {
+    const char* name;
+    engine::ScreenInsets insets;
+};
+
+class SafeArea : public OptionsFixture, public ::testing::WithParamInterface<SafeAreaCase> {
+protected:
+    SafeArea() {
+        width = 1080;
+        height = 2340;
+        insets = GetParam().insets;
+    }
+};
+
+TEST_P(SafeArea, TheOptionsPanelFitsIntoTheDevicesSafeArea) {
+    Manager().OnClickOptions();
+    Settle();
+    const engine::ScreenArea safe = engine::Screen::SafeArea();
+    const engine::Rect fitted = ScreenRect(InOptions("SafeArea"));
+    EXPECT_FLOAT_EQ(fitted.Min.x, static_cast<float>(safe.x));
+    EXPECT_FLOAT_EQ(fitted.Min.y, static_cast<float>(safe.y));
+    EXPECT_FLOAT_EQ(fitted.Size.x, static_cast<float>(safe.width));
+    EXPECT_FLOAT_EQ(fitted.Size.y, static_cast<float>(safe.height));
+    const engine::Rect card = ScreenRect(InOptions("Card"));
+    EXPECT_GE(card.Min.y, fitted.Min.y);
+    EXPECT_LE(card.Max().y, fitted.Max().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SafeArea,
+                         ::testing::Values(SafeAreaCase{"NoNotch", {}}, SafeAreaCase{"NotchAndHomeBar", {0, 102, 0, 132}},
+                                           SafeAreaCase{"LandscapeNotch", {132, 63, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WindowCase {
+    const char* name;
+    int width, height;
+    bool landscape;
+};
+
+class OptionsArrangement : public OptionsFixture, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    OptionsArrangement() {
+        width = GetParam().width;
+        height = GetParam().height;
+    }
+
+    // Every control of the pause menu inside the screen, a finger's size, and clear of the others.
+    void ExpectUsable() {
+        const float unit = engine::InterfaceRect::Of(*Options().UIScreen->GetComponent<engine::RectTransform>()).scale.x;
+        std::vector<engine::Selectable*> controls;
+        Options().UIScreen->GetComponentsInChildren(controls);
+        ASSERT_EQ(controls.size(), 9u);  // three sliders, three switches, close, debug, quit
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const engine::Rect a = ScreenRect(controls[i]->GetGameObject());
+            const std::string name = controls[i]->GetGameObject().Name();
+            EXPECT_GE(a.Min.x, 0.0f) << name;
+            EXPECT_GE(a.Min.y, 0.0f) << name;
+            EXPECT_LE(a.Max().x, static_cast<float>(width)) << name;
+            EXPECT_LE(a.Max().y, static_cast<float>(height)) << name;
+            EXPECT_GE(a.Size.y / unit, style::MinTouch - 0.5f) << name;
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const engine::Rect b = ScreenRect(controls[j]->GetGameObject());
+                const bool apart = a.Max().x <= b.Min.x || b.Max().x <= a.Min.x || a.Max().y <= b.Min.y || b.Max().y <= a.Min.y;
+                EXPECT_TRUE(apart) << name << " overlaps " << controls[j]->GetGameObject().Name();
+            }
+        }
+    }
+};
+
+TEST_P(OptionsArrangement, ThePauseMenuFitsAndRearrangesWhenTheScreenTurns) {
+    StartPlaying();
+    Manager().OnClickOptions();
+    Settle();
+    auto& layout = *InOptions("Card").GetComponent<OrientationLayout>();
+    EXPECT_EQ(layout.IsLandscape(), GetParam().landscape);
+    ExpectUsable();
+
+    engine::Screen::Set(height, width, 160);  // turned
+    std::swap(width, height);
+    player->Step();
+    EXPECT_EQ(layout.IsLandscape(), !GetParam().landscape);
+    ExpectUsable();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OptionsArrangement,
+                         ::testing::Values(WindowCase{"Phone9x16", 540, 960, false}, WindowCase{"Phone9x19", 540, 1170, false},
+                                           WindowCase{"Desktop16x9", 1280, 720, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Effects, TabOpensTheFreeFlightPanelInDeveloperBuildsOnly) {
+    UIControl* control = player->GetScene().FindObjectOfType<UIControl>(true);
+    if constexpr (!build::DeveloperShortcuts) {
+        EXPECT_EQ(control, nullptr);
+        EXPECT_EQ(player->GetScene().FindObjectOfType<MovementControl>(true), nullptr);
+        return;
+    }
+    ASSERT_NE(control, nullptr);
+    MovementControl& flight = *control->movementControl;
+    EXPECT_FALSE(control->gui->ActiveSelf());
+    EXPECT_TRUE(flight.paused);  // the orbit camera keeps the view until a developer asks
+    const engine::Quaternion view = game.camera->GetTransform().localRotation;
+    flight.moveSpeed = 8;
+
+    auto press = [this] {
+        runtime->GetInput().InjectKey(engine::KeyCode::Tab, true);
+        player->Step();
+        runtime->GetInput().InjectKey(engine::KeyCode::Tab, false);
+        player->Step();
+    };
+    press();
+    EXPECT_TRUE(control->gui->ActiveSelf());
+    EXPECT_TRUE(flight.paused);
+    EXPECT_FLOAT_EQ(control->MoveSpeed->Value(), 8.0f);
+    EXPECT_FLOAT_EQ(control->MoveAccelleration->Value(), flight.speedMultiplier);
+    control->MoveSpeed->SetValue(12);
+    control->MoveAccelleration->SetValue(3);
+    EXPECT_FLOAT_EQ(flight.moveSpeed, 12.0f);
+    EXPECT_FLOAT_EQ(flight.speedMultiplier, 3.0f);
+
+    press();
+    EXPECT_FALSE(control->gui->ActiveSelf());
+    EXPECT_FALSE(flight.paused);
+    // Taking over keeps the camera looking where it did.
+    EXPECT_LT(engine::AngleBetweenDegrees(game.camera->GetTransform().localRotation, view), 0.5f);
+}
+
+}  // namespace
