@@ -3,18 +3,23 @@
 #include "OptionsFixture.h"
 
 #include "BuildSettings.h"
+#include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "camera/MovementControl.h"
+#include "model/GameStats.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/gfx/GraphicRaycaster.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiImage.h"
 #include "screens/UIControl.h"
 #include "ui/ButtonFx.h"
 #include "ui/DialogManager.h"
 #include "ui/OrientationLayout.h"
 
 #include <algorithm>
+#include <ostream>
 
 using namespace tilvo;
 using namespace tilvo::testing;
@@ -56,9 +61,70 @@ TEST_F(Effects, EveryButtonAndEveryDialogButtonPressesWithTheSoundAndASqueezeTha
     EXPECT_EQ(close.GetTransform().localScale, engine::Vector3(1, 1, 1));
 }
 
+// A main menu as any layout makes it: Play and Options, bound to their handlers.
+class MenuStandIn : public OptionsFixture {
+protected:
+    void BeforeComposition() override {
+        OptionsFixture::BeforeComposition();
+        if (playedBefore) SaveManager::Current().GetRemoteData().User->gameStats->Add("played", GameStats{});
+        engine::Scene& scene = player->GetScene();
+        engine::GameObject& menu = scene.CreateObject("Menu");
+        menu.AddComponent<engine::Canvas>().referenceShortSide = style::ReferenceShortSide;
+        menu.AddComponent<engine::GraphicRaycaster>();
+        play = &style::MakeButton(scene, menu.GetTransform(), "Play", "Play", style::Confirm, {0, 200}, {600, 150});
+        play->GetGameObject().AddComponent<ClickBinding>().handler = "OnClickMainMenuPlay";
+        options = &style::MakeButton(scene, menu.GetTransform(), "Options", "Options", style::Action, {0, -200}, {600, 150});
+        options->GetGameObject().AddComponent<ClickBinding>().handler = "OnClickOptions";
+    }
+    float Wobble(float seconds) {  // how far Play's scale strays from 1 meanwhile
+        float most = 0;
+        for (float t = 0; t < seconds; t += Step) {
+            player->Step();
+            most = std::max(most, glm::length(play->GetTransform().localScale - engine::Vector3(1, 1, 1)));
+        }
+        return most;
+    }
+    bool playedBefore = false;
+    engine::Button* play = nullptr;
+    engine::Button* options = nullptr;
+};
+
+TEST_F(MenuStandIn, TheOptionsTitleRuleFillsInAsTheOptionsOpen) {
+    options->onClick.AddListener([this] { Manager().OnClickOptions(); });
+    Tap(options->GetGameObject());
+    const auto& rule = *InOptions("TitleRule").GetComponent<engine::UiImage>();
+    EXPECT_LT(rule.fillAmount, 0.5f);
+    player->RunFor(0.6f);
+    EXPECT_FLOAT_EQ(rule.fillAmount, 1.0f);
+    EXPECT_EQ(rule.color, style::TitleColor);
+}
+
+class PlayHint : public MenuStandIn, public ::testing::WithParamInterface<bool> {
+protected:
+    PlayHint() { playedBefore = GetParam(); }
+};
+
+TEST_P(PlayHint, PlayWobblesForAFirstGameUntilItIsPressed) {
+    const bool playedBefore = GetParam();
+    EXPECT_EQ(startupLog.Contains("Highting button Play ..."), !playedBefore);
+    if (playedBefore) {
+        EXPECT_EQ(Wobble(2.0f), 0.0f);
+        return;
+    }
+    player->RunFor(1.0f);
+    EXPECT_GT(Wobble(1.0f), 0.1f);  // a second cycle: it keeps asking
+    Tap(play->GetGameObject());
+    player->RunFor(0.3f);  // the squeeze is over
+    EXPECT_EQ(Wobble(1.5f), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, PlayHint, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "PlayedBefore" : "FirstGame"); });
+
 struct SafeAreaCase {
     const char* name;
     engine::ScreenInsets insets;
+    friend std::ostream& operator<<(std::ostream& out, const SafeAreaCase& c) { return out << c.name; }
 };
 
 class SafeArea : public OptionsFixture, public ::testing::WithParamInterface<SafeAreaCase> {
@@ -93,6 +159,7 @@ struct WindowCase {
     const char* name;
     int width, height;
     bool landscape;
+    friend std::ostream& operator<<(std::ostream& out, const WindowCase& c) { return out << c.name; }
 };
 
 class OptionsArrangement : public OptionsFixture, public ::testing::WithParamInterface<WindowCase> {
