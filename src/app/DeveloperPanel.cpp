@@ -54,7 +54,7 @@ void ComposeDeveloperPanel(Scene& scene, const GameScene& game) {
     };
     Slider& speed = row("MoveSpeed", "Speed", 45, 0.5f, 30.0f);
     Slider& boost = row("MoveAccelleration", "Shift boost", -95, 1.0f, 10.0f);
-    MakeLabel(scene, f, "Hint", "Tab closes and flies: WASD, mouse, Shift", CaptionSize * 0.8f, MutedText, false, {0, -190}, {700, 50});
+    MakeLabel(scene, f, "Hint", "Tab closes it; then WASD, mouse and Shift fly", CaptionSize * 0.8f, MutedText, false, {0, -190}, {700, 50});
 
     control.gui = &panel;
     control.MoveSpeed = &speed;

@@ -45,7 +45,8 @@ bool Stretched(const RectTransform& rect) {
 }
 
 // A full-screen panel is fitted into the safe area unless something on its way up to the
-// canvas does that already. Panels of a fixed size stay as laid out.
+// canvas does that already (a canvas laid out in the safe area would otherwise take the
+// insets off twice). Panels of a fixed size stay as laid out.
 void FitIntoSafeArea(RectTransform& panel) {
     if (!Stretched(panel)) return;
     for (const GameObject* o = &panel.GetGameObject(); o; o = o->Parent()) {

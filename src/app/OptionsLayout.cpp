@@ -19,7 +19,6 @@
 #include "screens/OptionsScreen.h"
 #include "ui/OrientationLayout.h"
 #include "ui/RowLayout.h"
-#include "ui/SafeAreaAdjust.h"
 #include "ui/ScreenManager.h"
 #include "ui/TweenImage.h"
 #include "ui/VersionInfo.h"
@@ -67,10 +66,8 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     root.AddComponent<RectTransform>().Stretch();
     root.AddComponent<CanvasGroup>();
     Fill(root, Backdrop, 0, true);
-    GameObject& safe = scene.CreateObject("SafeArea", &root.GetTransform());
-    safe.AddComponent<RectTransform>().Stretch();
-    safe.AddComponent<SafeAreaAdjust>();
-    GameObject& panel = scene.CreateObject("Panel", &safe.GetTransform());
+    // The panel is fitted into the safe area with every screen's (InterfaceEffects).
+    GameObject& panel = scene.CreateObject("Panel", &root.GetTransform());
     auto& panelRect = panel.AddComponent<RectTransform>();
     panelRect.Stretch();
     panelRect.anchoredPosition = {0, OffScreenY};

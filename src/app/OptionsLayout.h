@@ -1,7 +1,7 @@
 // The options screen as an editor would have authored it: a dimmed backdrop, the panel that
-// slides in inside the safe area, the spin speed and volume sliders, the three readout
-// switches, and the close, quit and debug buttons wired to the game manager. One arrangement
-// for portrait, one for landscape.
+// slides in, the spin speed and volume sliders, the three readout switches, and the close,
+// quit and debug buttons wired to the game manager. One arrangement for portrait, one for
+// landscape.
 #pragma once
 
 namespace tilvo {

@@ -17,6 +17,7 @@
 #include "ui/ButtonFx.h"
 #include "ui/DialogManager.h"
 #include "ui/OrientationLayout.h"
+#include "ui/SafeAreaAdjust.h"
 
 #include <algorithm>
 #include <ostream>
@@ -136,18 +137,32 @@ protected:
     }
 };
 
-TEST_P(SafeArea, TheOptionsPanelFitsIntoTheDevicesSafeArea) {
+TEST_P(SafeArea, APanelFitsIntoTheDevicesSafeAreaOnceAndTheOptionsPanelDoes) {
+    const engine::ScreenArea safe = engine::Screen::SafeArea();
+    auto expectFits = [&](const engine::Rect& r, const char* what) {
+        EXPECT_FLOAT_EQ(r.Min.x, static_cast<float>(safe.x)) << what;
+        EXPECT_FLOAT_EQ(r.Min.y, static_cast<float>(safe.y)) << what;
+        EXPECT_FLOAT_EQ(r.Size.x, static_cast<float>(safe.width)) << what;
+        EXPECT_FLOAT_EQ(r.Size.y, static_cast<float>(safe.height)) << what;
+    };
+    // On a canvas over the whole screen.
+    engine::GameObject& canvas = player->GetScene().CreateObject("Canvas");
+    canvas.AddComponent<engine::Canvas>().referenceShortSide = style::ReferenceShortSide;
+    engine::GameObject& panel = player->GetScene().CreateObject("Panel", &canvas.GetTransform());
+    auto& rect = panel.AddComponent<engine::RectTransform>();
+    rect.Stretch();
+    panel.AddComponent<SafeAreaAdjust>();
+    player->Step();
+    EXPECT_FLOAT_EQ(rect.anchorMin.x, static_cast<float>(safe.x) / static_cast<float>(width));
+    EXPECT_FLOAT_EQ(rect.anchorMax.y, static_cast<float>(safe.y + safe.height) / static_cast<float>(height));
+    expectFits(ScreenRect(panel), "panel");
+
     Manager().OnClickOptions();
     Settle();
-    const engine::ScreenArea safe = engine::Screen::SafeArea();
-    const engine::Rect fitted = ScreenRect(InOptions("SafeArea"));
-    EXPECT_FLOAT_EQ(fitted.Min.x, static_cast<float>(safe.x));
-    EXPECT_FLOAT_EQ(fitted.Min.y, static_cast<float>(safe.y));
-    EXPECT_FLOAT_EQ(fitted.Size.x, static_cast<float>(safe.width));
-    EXPECT_FLOAT_EQ(fitted.Size.y, static_cast<float>(safe.height));
+    expectFits(ScreenRect(Options().UIPanel->GetGameObject()), "options");
     const engine::Rect card = ScreenRect(InOptions("Card"));
-    EXPECT_GE(card.Min.y, fitted.Min.y);
-    EXPECT_LE(card.Max().y, fitted.Max().y);
+    EXPECT_GE(card.Min.y, static_cast<float>(safe.y));
+    EXPECT_LE(card.Max().y, static_cast<float>(safe.y + safe.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SafeArea,
