@@ -23,6 +23,10 @@
 #include "ui/TweenImage.h"
 #include "ui/VersionInfo.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 namespace tilvo {
 
 using namespace engine;
@@ -49,6 +53,21 @@ Slider& SliderRow(Scene& scene, Transform& parent, const std::string& name, cons
     sliderRect.anchoredPosition = {-36, 0};  // the knob's half width stays inside the row
     sliderRect.sizeDelta = {-(LabelWidth + 36 + 36), 0};
     return slider;
+}
+
+// A button of the options that acts only while they are the top screen: a second tap on a
+// screen already sliding out would otherwise pop the screen under it.
+bool OnTop(const Handle<OptionsScreen>& options) {
+    const OptionsScreen* screen = options.Get();
+    const auto* screens = screen ? screen->GetGameObject().GetComponent<ScreenManager>() : nullptr;  // on the same object
+    return screens && screens->Top() == screen;
+}
+
+void WireWhileOnTop(Button& button, GameManager& manager, const OptionsScreen& screen, std::string handler,
+                    std::function<void(GameManager&)> call) {
+    ClickBinding::Wire(button, manager, std::move(handler), [options = screen.GetHandleAs<OptionsScreen>(), call = std::move(call)](GameManager& m) {
+        if (OnTop(options)) call(m);
+    });
 }
 
 void Placed(OrientationLayout& layout, GameObject& o, OrientationLayout::Placement portrait, OrientationLayout::Placement landscape) {
@@ -159,13 +178,12 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     });
 
     // Closing saves the settings first, then the game manager pops the screen and resumes.
-    const auto self = screen.GetHandleAs<OptionsScreen>();
-    close.onClick.AddListener([self] {
-        if (OptionsScreen* options = self.Get()) options->OnClose();
+    close.onClick.AddListener([self = screen.GetHandleAs<OptionsScreen>()] {
+        if (OnTop(self)) self->OnClose();
     });
-    ClickBinding::Wire(close, manager, "OnClickOptionsClose", [](GameManager& m) { m.OnClickOptionsClose(); });
-    ClickBinding::Wire(quit, manager, "OnClickQuitGame", [](GameManager& m) { m.OnClickQuitGame(); });
-    ClickBinding::Wire(debug, manager, "OnClickDebug", [](GameManager& m) { m.OnClickDebug(); });
+    WireWhileOnTop(close, manager, screen, "OnClickOptionsClose", [](GameManager& m) { m.OnClickOptionsClose(); });
+    WireWhileOnTop(quit, manager, screen, "OnClickQuitGame", [](GameManager& m) { m.OnClickQuitGame(); });
+    WireWhileOnTop(debug, manager, screen, "OnClickDebug", [](GameManager& m) { m.OnClickDebug(); });
     return screen;
 }
 

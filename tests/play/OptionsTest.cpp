@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(OptionsTest, FromTheMainMenuTheyHideQuitAndCloseBackToTheMenuWithTheSettingsSaved) {
+TEST_F(OptionsTest, FromTheMainMenuTheyHideQuitAndCloseOnceBackToTheMenuWithTheSettingsSaved) {
     ASSERT_EQ(State().State, GameStates::MainMenu);
     Manager().OnClickOptions();  // the main menu's Options button
     Settle();
@@ -50,8 +50,13 @@ TEST_F(OptionsTest, FromTheMainMenuTheyHideQuitAndCloseBackToTheMenuWithTheSetti
     EXPECT_TRUE(Options().DebugButton->GetGameObject().ActiveInHierarchy());
 
     LogCapture log;
+    const std::size_t under = game.screenManager->screenStack.size() - 1;
     Tap(InOptions("Close"));
+    // Pressed again as it slides away (faster than a finger can follow it): the screen under it stays.
+    InOptions("Close").GetComponent<engine::Button>()->onClick.Invoke();
     Settle();
+    EXPECT_EQ(game.screenManager->screenStack.size(), under);
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "SCRMGR Attempting to pop stack when empty"));
     EXPECT_EQ(State().State, GameStates::MainMenu);
     EXPECT_FALSE(OnStack(Options()));
     EXPECT_FALSE(Options().UIScreen->ActiveSelf());
