@@ -170,7 +170,7 @@ TEST_F(Commands, OptionsOverAGamePauseTheBoardAndTheClockAndClosingResumesBoth) 
         LogCapture log;
         Manager().OnClickOptions();
         EXPECT_TRUE(log.Contains("Options Clicked"));
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, "SCRMGR No OptionsScreen in the scene; nothing to show"));
+        EXPECT_EQ(Top(), "OptionsScreen");
         EXPECT_EQ(State().State, GameStates::Paused);
         const float clock = Game().elapsedTime;
         player->RunFor(0.1f);
