@@ -4,7 +4,7 @@
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "app/LicenceTextView.h"
-#include "app/OrientationLayout.h"
+#include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
 #include "engine/core/Log.h"
 #include "engine/scene/RectTransform.h"
@@ -235,7 +235,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
 
     // Portrait: heading on top, the list under it, close at the bottom. Landscape: the heading
     // column on the left with close under the credits, the list on the right.
-    auto& orientation = screensCanvas.AddComponent<OrientationLayout>();
+    auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
     orientation.arrange = [&edge, &header, &listArea, &pageArea, &close](bool portrait) {
         auto place = [](GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax) {
             RectTransform& r = RectOf(o);

@@ -124,9 +124,10 @@ int Application::Run() {
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     runtimeOptions.ContentRoot = _options.contentDir.empty() ? std::string(build::ContentDir) : _options.contentDir;
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
-    s.game = ComposeQuickStartScene(*s.scene, GameBoards());
+    // The readouts first: the options screen switches them from the settings as it is composed.
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
     s.overlay->SetRendererDescription(s.renderer->Description());
+    s.game = ComposeQuickStartScene(*s.scene, GameBoards());
 
     auto toScreen = [&s](float x, float y) {
         int w = 1, h = 1;

@@ -3,7 +3,7 @@
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
-#include "app/OrientationLayout.h"
+#include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
@@ -48,7 +48,7 @@ DebugScreen& ComposeDebugLayout(Scene& scene, GameObject& screensCanvas, GameObj
     }
 
     // Portrait: one column; landscape: the same column, wider and shorter, buttons side by side.
-    auto& orientation = screensCanvas.AddComponent<OrientationLayout>();
+    auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
     GameObject* panelEdge = face.Parent();
     TextLabel* debugText = screen.DebugText;
     orientation.arrange = [panelEdge, &face, &title, &caption, &inset, &close, test, debugText](bool portrait) {

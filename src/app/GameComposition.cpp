@@ -2,8 +2,11 @@
 
 #include "app/AboutLayout.h"
 #include "app/DebugLayout.h"
+#include "app/DeveloperPanel.h"
+#include "app/InterfaceEffects.h"
 #include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
+#include "app/OptionsLayout.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundSynth.h"
 #include "assets/UrlCache.h"
@@ -12,6 +15,7 @@
 #include "board/GameEventListener.h"
 #include "board/GestureTouch.h"
 #include "board/VFXManager.h"
+#include "BuildSettings.h"
 #include "engine/fx/ParticleSystem.h"
 #include "camera/GesturePanOrbit.h"
 #include "engine/audio/AudioSystem.h"
@@ -27,7 +31,6 @@
 #include "game/GameManager.h"
 #include "game/ScoringSystem.h"
 #include "identity/IdentityManager.h"
-#include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
@@ -183,10 +186,11 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     orbit.Orbiter = &cameraObject.GetTransform();
     orbit.MinimumDistance = 3.5f;
     orbit.MaximumDistance = 14.0f;
-    const float spin = SaveManager::Current().GetLocalData().Settings->SpinSpeed;
-    orbit.OrbitXSpeed = -spin;
-    orbit.OrbitYSpeed = spin;
-    out.orbit = &orbit;
+    out.orbit = &orbit;  // its speeds come from the options screen's spin speed
+
+    ComposeOptionsScreen(scene, out);
+    if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
+    ComposeInterfaceEffects(scene);  // over every layout above
 
     scene.EndConstruction();
     return out;

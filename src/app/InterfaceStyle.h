@@ -13,7 +13,9 @@ namespace engine {
 class Button;
 class GameObject;
 class Scene;
+class Slider;
 class TextLabel;
+class Toggle;
 class Transform;
 class UiImage;
 }  // namespace engine
@@ -60,6 +62,14 @@ engine::GameObject& MakePanel(engine::Scene& scene, engine::Transform& parent, c
 // A rounded button with a bold caption (child "Text"), `size` in interface units.
 engine::Button& MakeButton(engine::Scene& scene, engine::Transform& parent, const std::string& name, const std::string& caption,
                            engine::Color color, engine::Vector2 position, engine::Vector2 size);
+// A slider: the whole rectangle takes presses and drags; a rounded track across it, filled in
+// gold up to the value, with a round knob at the value.
+engine::Slider& MakeSlider(engine::Scene& scene, engine::Transform& parent, const std::string& name, float minValue, float maxValue,
+                           engine::Vector2 position, engine::Vector2 size);
+// A switch row: the caption at the left (child "Label"), a box at the right that shows a gold
+// check while on; the whole row takes the tap.
+engine::Toggle& MakeToggle(engine::Scene& scene, engine::Transform& parent, const std::string& name, const std::string& caption,
+                           engine::Vector2 position, engine::Vector2 size);
 
 }  // namespace style
 }  // namespace tilvo

@@ -35,6 +35,9 @@ public:
     virtual void PrePop() {}
     virtual void Push();  // show with the slide; called only by ScreenManager
     virtual void Pop();   // hide with the slide; called only by ScreenManager
+    // Told before each push whether a game is on (the options screen doubles as the pause
+    // menu); other screens ignore it.
+    virtual void SetInGame(bool /*ingame*/) {}
 
     void SetInteractable(bool interactable);
     // Loads the picture at `pictureDataUrl` into `picture` when it arrives; false only for no URL.

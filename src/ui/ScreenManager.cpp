@@ -51,8 +51,7 @@ void ScreenManager::PushGameOver() {
 }
 
 void ScreenManager::PushOptions(bool ingame) {
-    // The options screen's inGame flag is set here once that screen exists.
-    (void)ingame;
+    if (optionsScreen) optionsScreen->SetInGame(ingame);
     PushScreen(optionsScreen, "OptionsScreen");
 }
 

@@ -170,7 +170,7 @@ TEST_F(Commands, OptionsOverAGamePauseTheBoardAndTheClockAndClosingResumesBoth) 
         LogCapture log;
         Manager().OnClickOptions();
         EXPECT_TRUE(log.Contains("Options Clicked"));
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, "SCRMGR No OptionsScreen in the scene; nothing to show"));
+        EXPECT_EQ(Top(), "OptionsScreen");
         EXPECT_EQ(State().State, GameStates::Paused);
         const float clock = Game().elapsedTime;
         player->RunFor(0.1f);
@@ -230,24 +230,16 @@ TEST_F(Commands, ClosingTheOptionsGivesBackTheStateTheyOpenedInAndWritesTheLocal
 }
 
 TEST_F(Commands, TheDebugScreenOpenedFromTheOptionsOverAGameKeepsItPausedUntilTheOptionsClose) {
-    // Without an options screen under it, closing the debug screen gives back the game.
     Play();
-    Manager().OnClickOptions();
-    Manager().OnClickDebug();
-    LogCapture log;
-    Manager().OnClickDebugClose();
-    EXPECT_TRUE(log.Contains("Close Debug Clicked"));
-    EXPECT_EQ(State().State, GameStates::Running);
-    player->RunFor(0.3f);
-    EXPECT_FLOAT_EQ(BoardScale(), 0.5f);
-
     InstallScreens();
+    LogCapture log;
     Manager().OnClickOptions();
     Manager().OnClickDebug();
     EXPECT_TRUE(log.Contains("Debug Clicked"));
     EXPECT_EQ(Top(), "DebugScreen");
     player->RunFor(0.5f);
     Manager().OnClickDebugClose();
+    EXPECT_TRUE(log.Contains("Close Debug Clicked"));
     EXPECT_EQ(Top(), "OptionsScreen");
     EXPECT_EQ(State().State, GameStates::Paused);
     const float clock = Game().elapsedTime;

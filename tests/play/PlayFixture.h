@@ -74,6 +74,7 @@ protected:
     void StartScene() {
         player = std::make_unique<engine::HeadlessPlayer>(Step);
         runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
+        BeforeComposition();
         game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, SceneBoards());
         player->Step(2);  // start-up: the configuration is ready at once without a network
     }
@@ -82,6 +83,8 @@ protected:
         runtime.reset();
         player.reset();
     }
+    // What the platform or the save has in place before the scene is composed.
+    virtual void BeforeComposition() {}
 
     GameManager& Manager() { return *game.gameManager; }
     GameData& Game() { return *Manager().GetGameData(); }

@@ -1,8 +1,9 @@
 // Frame rate, memory and device readouts in a screen corner; each readout switches on its own.
 // Builds its own canvas child at Awake and refreshes twice a second from the wall clock.
+// Created before the game scene is composed, so the options screen finds it to switch.
 #pragma once
 
-#include "engine/scene/Component.h"
+#include "engine/ui/PerformanceReadouts.h"
 
 #include <cstdint>
 #include <string>
@@ -11,14 +12,14 @@ namespace tilvo::engine {
 
 class TextLabel;
 
-class PerformanceOverlay : public Component {
+class PerformanceOverlay : public PerformanceReadouts {
 public:
-    void SetFpsCounterEnabled(bool on) { _fps = on; }
-    void SetMemoryCounterEnabled(bool on) { _memory = on; }
-    void SetDeviceInfoEnabled(bool on) { _device = on; }
-    bool FpsCounterEnabled() const { return _fps; }
-    bool MemoryCounterEnabled() const { return _memory; }
-    bool DeviceInfoEnabled() const { return _device; }
+    void SetFpsCounterEnabled(bool on) override { _fps = on; }
+    void SetMemoryCounterEnabled(bool on) override { _memory = on; }
+    void SetDeviceInfoEnabled(bool on) override { _device = on; }
+    bool FpsCounterEnabled() const override { return _fps; }
+    bool MemoryCounterEnabled() const override { return _memory; }
+    bool DeviceInfoEnabled() const override { return _device; }
 
     void SetRendererDescription(std::string text) { _renderer = std::move(text); }
     std::string CurrentText() const;  // what the readouts show now

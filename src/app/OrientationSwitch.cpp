@@ -1,12 +1,12 @@
-#include "app/OrientationLayout.h"
+#include "app/OrientationSwitch.h"
 
 #include "engine/core/Screen.h"
 
 namespace tilvo {
 
-bool OrientationLayout::IsPortrait() { return engine::Screen::Height() > engine::Screen::Width(); }
+bool OrientationSwitch::IsPortrait() { return engine::Screen::Height() > engine::Screen::Width(); }
 
-void OrientationLayout::Apply() {
+void OrientationSwitch::Apply() {
     if (!arrange) return;
     const bool portrait = IsPortrait();
     if (_portrait == portrait) return;

@@ -10,7 +10,7 @@
 
 namespace tilvo {
 
-class OrientationLayout : public engine::Component {
+class OrientationSwitch : public engine::Component {
 public:
     std::function<void(bool portrait)> arrange;
 

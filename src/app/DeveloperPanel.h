@@ -1,0 +1,17 @@
+// Free flight for developers: the movement control and its ten view shortcuts on the main
+// camera, and the panel that Tab opens to tune its speed. Composed in developer builds only.
+#pragma once
+
+namespace tilvo {
+
+namespace engine {
+class Scene;
+}
+
+struct GameScene;
+
+// Call inside the scene's construction, once the camera exists. The flight starts paused, so
+// the orbit camera keeps the view until a developer closes the panel for the first time.
+void ComposeDeveloperPanel(engine::Scene& scene, const GameScene& game);
+
+}  // namespace tilvo

@@ -1,0 +1,190 @@
+#include "app/OptionsLayout.h"
+
+#include "app/ClickBinding.h"
+#include "app/GameComposition.h"
+#include "app/InterfaceStyle.h"
+#include "audio/AudioManager.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Services.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/PerformanceReadouts.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiImage.h"
+#include "game/GameManager.h"
+#include "screens/OptionsScreen.h"
+#include "ui/OrientationLayout.h"
+#include "ui/RowLayout.h"
+#include "ui/ScreenManager.h"
+#include "ui/TweenImage.h"
+#include "ui/VersionInfo.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace tilvo {
+
+using namespace engine;
+using namespace style;
+
+namespace {
+const Color Subtle = Color{1, 1, 1, 0.08f};
+constexpr float RowHeight = MinTouch;
+constexpr float LabelWidth = 300;
+constexpr float OffScreenY = -2800;  // below the tallest phone in portrait
+
+// A slider row: its caption at the left, the slider filling the rest.
+Slider& SliderRow(Scene& scene, Transform& parent, const std::string& name, const std::string& caption, float minValue, float maxValue) {
+    GameObject& row = Element(scene, parent, name, {0, 0}, {880, RowHeight});
+    TextLabel& label = MakeLabel(scene, row.GetTransform(), "Label", caption, BodySize, TextColor, false, {0, 0}, {LabelWidth, RowHeight});
+    label.alignment = TextAlignment::Left;
+    auto& labelRect = *label.GetGameObject().GetComponent<RectTransform>();
+    labelRect.anchorMin = labelRect.anchorMax = labelRect.pivot = {0, 0.5f};
+    Slider& slider = MakeSlider(scene, row.GetTransform(), "Slider", minValue, maxValue, {0, 0}, {0, 0});
+    auto& sliderRect = *slider.GetGameObject().GetComponent<RectTransform>();
+    sliderRect.anchorMin = {0, 0};
+    sliderRect.anchorMax = {1, 1};
+    sliderRect.pivot = {1, 0.5f};
+    sliderRect.anchoredPosition = {-36, 0};  // the knob's half width stays inside the row
+    sliderRect.sizeDelta = {-(LabelWidth + 36 + 36), 0};
+    return slider;
+}
+
+// A button of the options that acts only while they are the top screen: a second tap on a
+// screen already sliding out would otherwise pop the screen under it.
+bool OnTop(const Handle<OptionsScreen>& options) {
+    const OptionsScreen* screen = options.Get();
+    const auto* screens = screen ? screen->GetGameObject().GetComponent<ScreenManager>() : nullptr;  // on the same object
+    return screens && screens->Top() == screen;
+}
+
+void WireWhileOnTop(Button& button, GameManager& manager, const OptionsScreen& screen, std::string handler,
+                    std::function<void(GameManager&)> call) {
+    ClickBinding::Wire(button, manager, std::move(handler), [options = screen.GetHandleAs<OptionsScreen>(), call = std::move(call)](GameManager& m) {
+        if (OnTop(options)) call(m);
+    });
+}
+
+void Placed(OrientationLayout& layout, GameObject& o, OrientationLayout::Placement portrait, OrientationLayout::Placement landscape) {
+    layout.Place(*o.GetComponent<RectTransform>(), portrait, landscape);
+}
+}  // namespace
+
+OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
+    GameObject* canvas = scene.FindObject("ScreensCanvas");
+    GameManager& manager = *game.gameManager;
+    auto& screen = game.screenManager->GetGameObject().AddComponent<OptionsScreen>();
+
+    // Root: dims the game or menu under it and takes every tap that misses the panel.
+    GameObject& root = scene.CreateObject("OptionsScreenUI", canvas ? &canvas->GetTransform() : nullptr);
+    root.AddComponent<RectTransform>().Stretch();
+    root.AddComponent<CanvasGroup>();
+    Fill(root, Backdrop, 0, true);
+    // The panel is fitted into the safe area with every screen's (InterfaceEffects).
+    GameObject& panel = scene.CreateObject("Panel", &root.GetTransform());
+    auto& panelRect = panel.AddComponent<RectTransform>();
+    panelRect.Stretch();
+    panelRect.anchoredPosition = {0, OffScreenY};
+
+    GameObject& card = MakePanel(scene, panel.GetTransform(), "Card", {0, 0}, {1000, 1700});
+    GameObject& edge = *card.Parent();
+    auto& layout = edge.AddComponent<OrientationLayout>();
+    // In landscape the panel sits below the in-game bar, so the paused game's counters stay readable.
+    layout.portrait = {{0, 0}, {1000, 1720}};
+    layout.landscape = {{0, -70}, {1780, 850}};
+    // The face follows the edge's size: stretched inside it with the edge showing round it.
+    auto& faceRect = *card.GetComponent<RectTransform>();
+    faceRect.Stretch();
+    faceRect.sizeDelta = {-8, -8};
+    Transform& c = card.GetTransform();
+
+    TextLabel& title = MakeLabel(scene, c, "Title", "Options", TitleSize, TitleColor, true, {0, 0}, {900, 110});
+    Placed(layout, title.GetGameObject(), {{0, 770}, {900, 110}}, {{0, 355}, {1500, 100}});
+    GameObject& rule = Element(scene, c, "TitleRule", {0, 0}, {760, 6});
+    UiImage& ruleImage = Fill(rule, TitleColor, 3, false);
+    ruleImage.fillMethod = UiImage::FillMethod::Horizontal;
+    Placed(layout, rule, {{0, 700}, {760, 6}}, {{0, 295}, {1100, 6}});
+    auto& ruleFx = rule.AddComponent<TweenImage>();
+    ruleFx.image = &ruleImage;
+    ruleFx.tweenTime = 0.5f;
+    ruleFx.beginColor = Color{TitleColor.r, TitleColor.g, TitleColor.b, 0.2f};
+    ruleFx.endColor = TitleColor;
+    ruleFx.easeType = Ease::OutQuad;
+
+    // Sliders: the spin speed of the board and the two volumes.
+    Slider& spin = SliderRow(scene, c, "SpinSpeed", "Spin speed", 1.0f, 15.0f);
+    Slider& music = SliderRow(scene, c, "MusicVolume", "Music", 0.0f, 1.0f);
+    Slider& effects = SliderRow(scene, c, "EffectsVolume", "Effects", 0.0f, 1.0f);
+    const Vector2 portraitRow{880, RowHeight}, landscapeRow{780, RowHeight};
+    Placed(layout, *spin.GetGameObject().Parent(), {{0, 560}, portraitRow}, {{-430, 205}, landscapeRow});
+    Placed(layout, *music.GetGameObject().Parent(), {{0, 410}, portraitRow}, {{-430, 70}, landscapeRow});
+    Placed(layout, *effects.GetGameObject().Parent(), {{0, 260}, portraitRow}, {{-430, -65}, landscapeRow});
+
+    GameObject& divider = Element(scene, c, "Divider", {0, 0}, {880, 3});
+    Fill(divider, Subtle, 1, false);
+    Placed(layout, divider, {{0, 160}, {880, 3}}, {{0, 70}, {3, 400}});
+
+    // The performance readouts.
+    Toggle& fps = MakeToggle(scene, c, "FrameRate", "Show frame rate", {0, 0}, portraitRow);
+    Toggle& memory = MakeToggle(scene, c, "Memory", "Show memory use", {0, 0}, portraitRow);
+    Toggle& device = MakeToggle(scene, c, "DeviceInfo", "Show device info", {0, 0}, portraitRow);
+    Placed(layout, fps.GetGameObject(), {{0, 60}, portraitRow}, {{430, 205}, landscapeRow});
+    Placed(layout, memory.GetGameObject(), {{0, -90}, portraitRow}, {{430, 70}, landscapeRow});
+    Placed(layout, device.GetGameObject(), {{0, -240}, portraitRow}, {{430, -65}, landscapeRow});
+
+    // Close (or Resume) first and largest; quit and debug below it, side by side.
+    Button& close = MakeButton(scene, c, "Close", "Close", Confirm, {0, 0}, {700, 150});
+    Placed(layout, close.GetGameObject(), {{0, -430}, {700, 150}}, {{430, -240}, {600, 150}});
+    GameObject& secondary = Element(scene, c, "MoreButtons", {0, 0}, {880, ButtonHeight});
+    secondary.AddComponent<RowLayout>().spacing = 40;
+    Placed(layout, secondary, {{0, -610}, {880, ButtonHeight}}, {{-430, -240}, {780, ButtonHeight}});
+    Button& debug = MakeButton(scene, secondary.GetTransform(), "Debug", "Debug", Action, {0, 0}, {320, ButtonHeight});
+    Button& quit = MakeButton(scene, secondary.GetTransform(), "Quit", "Quit game", Decline, {0, 0}, {400, ButtonHeight});
+
+    TextLabel& version = MakeLabel(scene, c, "Version", "", CaptionSize * 0.85f, MutedText, false, {0, 0}, {600, 44});
+    Placed(layout, version.GetGameObject(), {{0, -790}, {600, 44}}, {{0, -372}, {600, 44}});
+    version.GetGameObject().AddComponent<VersionInfo>().VersionText = &version;
+
+    screen.UIScreen = &root;
+    screen.UIPanel = &panelRect;
+    screen.Audio = game.audioManager;
+    screen.OrbitCamera = game.orbit;
+    screen.SpinSpeed = &spin;
+    screen.QuitGameButton = &quit;
+    screen.Title = &title;
+    screen.CloseButtonText = close.GetGameObject().FindChild("Text")->GetComponent<TextLabel>();
+    screen.DebugButton = &debug;
+    screen.FpsCounter = scene.FindObjectOfType<PerformanceReadouts>(true);
+    screen.FpsToggle = &fps;
+    screen.MemoryToggle = &memory;
+    screen.DeviceInfoToggle = &device;
+
+    // The audio manager fills the volume sliders from the settings and reads them back when the
+    // options are saved; moving them changes what plays at once.
+    if (AudioManager* audio = game.audioManager) {
+        audio->MusicVolumeSlider = &music;
+        audio->EffectsVolumeSlider = &effects;
+    }
+    music.onValueChanged.AddListener([](float volume) {
+        if (auto* audio = Services::Get<AudioSystem>()) audio->SetPlaylistMasterVolume(volume);
+    });
+    effects.onValueChanged.AddListener([](float volume) {
+        if (auto* audio = Services::Get<AudioSystem>()) audio->SetMasterVolume(volume);
+    });
+
+    // Closing saves the settings first, then the game manager pops the screen and resumes.
+    close.onClick.AddListener([self = screen.GetHandleAs<OptionsScreen>()] {
+        if (OnTop(self)) self->OnClose();
+    });
+    WireWhileOnTop(close, manager, screen, "OnClickOptionsClose", [](GameManager& m) { m.OnClickOptionsClose(); });
+    WireWhileOnTop(quit, manager, screen, "OnClickQuitGame", [](GameManager& m) { m.OnClickQuitGame(); });
+    WireWhileOnTop(debug, manager, screen, "OnClickDebug", [](GameManager& m) { m.OnClickDebug(); });
+    return screen;
+}
+
+}  // namespace tilvo
