@@ -278,10 +278,18 @@ TEST_P(ServerApi, BadInputGetsAClearCodeAndChangesNothing) {
         EXPECT_EQ(reply.value("error", 0), 1) << body.substr(0, 80);
         EXPECT_EQ(reply.value("code", ""), code) << body.substr(0, 80);
     }
-    // A theme with 12 pictures cannot be played on a board with 27 pairs.
-    json fruits = ScoreBody(p, 1830, 12, 80, 12, "tilvo.theme.fruits");
-    fruits["boardId"] = "tilvo.board.cube3x3";
-    EXPECT_EQ(server->PostJson("/score", fruits)["code"], "SCORE-ETHEME");
+    // A theme with 12 pictures cannot be played on a board with 27 pairs (every theme the game
+    // ships fills the largest board, so this one comes from a small content folder).
+    {
+        auto small = std::make_unique<ServerProcess>(std::vector<std::string>{"--content", TILVO_TEST_DATA_DIR "/server-small-theme", "--db",
+                                                                              "sqlite:" + (_dir.Path() / "small.db").string()},
+                                                     _dir.Path() / "small.log");
+        const Player q = Signup(*small, "small-theme");
+        json body = ScoreBody(q, 1830, 12, 80, 12, "tilvo.theme.small");
+        EXPECT_EQ(small->PostJson("/score", body)["error"], 0);
+        body["boardId"] = "tilvo.board.cube3x3";
+        EXPECT_EQ(small->PostJson("/score", body)["code"], "SCORE-ETHEME");
+    }
 
     const std::pair<const char*, json> otherPaths[] = {
         {"/signup", {{"localId", 5}, {"environment", ""}}},
