@@ -353,13 +353,15 @@ TEST_P(ServerApi, KillNineDuringAScoreBurstLosesNoAcknowledgedResult) {
     const Player p = Signup(*server, "burst");
     std::atomic<int> acknowledged{0};
     std::atomic<bool> stop{false};
+    std::atomic<int64_t> game{0};
     std::vector<std::thread> senders;
     for (int t = 0; t < 4; ++t) {
         senders.emplace_back([&] {
             httplib::Client client("127.0.0.1", server->Port());
-            const std::string body = ScoreBody(p, 1830, 12, 80, 12).dump();
+            json body = ScoreBody(p, 1830, 12, 80, 12);
             while (!stop) {
-                auto res = client.Post("/score", body, "application/json");
+                body["scoreAt"] = 638400000000000000LL + ++game;  // each one a game of its own
+                auto res = client.Post("/score", body.dump(), "application/json");
                 if (!res) break;
                 if (json::parse(res->body, nullptr, false).value("error", 1) == 0) ++acknowledged;
             }
