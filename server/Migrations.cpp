@@ -39,6 +39,12 @@ std::vector<std::vector<std::string>> Migrations::Steps(Dialect dialect) {
             // cost every result a page more in each commit.
             "DROP INDEX scores_account",
         },
+        {
+            // A result is recorded once: a device that resends one whose answer it never saw
+            // must not count the game twice. Copies already stored are folded into the first.
+            "DELETE FROM scores WHERE id NOT IN (SELECT MIN(id) FROM scores GROUP BY account_id, board_id, mode, theme_id, score_at, score)",
+            "CREATE UNIQUE INDEX scores_once ON scores (account_id, score_at, board_id, mode, theme_id, score)",
+        },
     };
     const bool sqlite = dialect == Dialect::Sqlite;
     std::vector<std::vector<std::string>> steps;

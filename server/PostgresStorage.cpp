@@ -200,10 +200,11 @@ void PostgresStorage::StoreSave(int64_t accountId, const std::string& saveData, 
 void PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
     Lease c(*this);
     Transaction tx(*c);
-    c->Run("INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
-           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+    const auto inserted = c->Run("INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
+           " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) ON CONFLICT DO NOTHING RETURNING id",
            {S(accountId), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score}), S(int64_t{e.Moves}), S(e.Elapsed),
             S(int64_t{e.MatchStreak}), S(int64_t{e.MismatchStreak}), S(e.ScoreAt), S(e.ReceivedAt)});
+    if (PQntuples(inserted.get()) == 0) return;  // recorded before: the bests have it already
     c->Run("INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
            " best_score = GREATEST(bests.best_score, excluded.best_score), best_time = LEAST(bests.best_time, excluded.best_time),"

@@ -344,7 +344,7 @@ std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& 
             _writer
                 ->Prepare(
                     "INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
-                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT DO NOTHING")
                 .Bind(1, p->AccountId)
                 .Bind(2, e.Key.BoardId)
                 .Bind(3, e.Key.Mode)
@@ -357,6 +357,7 @@ std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& 
                 .Bind(10, e.ScoreAt)
                 .Bind(11, e.ReceivedAt)
                 .Run();
+            if (_writer->Changes() == 0) continue;  // recorded before: the bests have it already
             // Games and streak first; the three ranked columns only when one improves, since
             // writing them rewrites a page of each leaderboard index even when nothing changes.
             _writer

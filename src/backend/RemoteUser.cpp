@@ -16,6 +16,7 @@
 #include "persistence/ScoreData.h"
 #include "persistence/UserData.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,6 +31,25 @@ namespace {
 void SaveAccount() { SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME); }
 
 std::string EnvironmentJson() { return engine::ToJson(Environment::Current().GetEnvironment()); }
+
+std::size_t KeptScoreCount() { return SaveManager::Current().GetLocalData().Scores.size(); }
+
+bool SameResult(const ScoreData& a, const ScoreData& b) {
+    return a.scoreAt == b.scoreAt && a.score == b.score && a.moves == b.moves && a.boardId == b.boardId && a.gameMode == b.gameMode &&
+           a.themeId == b.themeId && a.localId == b.localId;
+}
+
+// Removes the first kept result equal to `score`, if it is still there, and writes the local save.
+void ForgetKeptScore(const ScoreData& score) {
+    std::vector<ScoreData>& kept = SaveManager::Current().GetLocalData().Scores;
+    const auto it = std::find_if(kept.begin(), kept.end(), [&](const ScoreData& s) { return SameResult(s, score); });
+    if (it != kept.end()) kept.erase(it);
+    SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME);
+}
+
+// A refusal of the result itself (impossible, unknown board or theme, malformed values): sending
+// it again can never succeed. Other refusals (token, rate, server trouble) may pass next time.
+bool RefusesTheResult(const std::string& code) { return code.rfind("SCORE-", 0) == 0 || code.rfind("REQ-", 0) == 0; }
 
 // Swaps every credential string field of `record` with the next value of `stash` (growing it).
 // Done twice with the same stash, the record is as it was.
@@ -129,7 +149,10 @@ void RemoteUser::Signup() {
                  user->Name = signup.name;
                  SaveAccount();
                  Log::InfoText("User signed up & signed in!");
-                 if (signup.existing) self.GetMyData(nullptr);
+                 const bool existing = signup.existing;
+                 self.DeliverKeptScores(KeptScoreCount(), [existing](RemoteUser& user) {
+                     if (existing) user.GetMyData(nullptr);
+                 });
              }));
 }
 
@@ -150,7 +173,7 @@ void RemoteUser::SigninWithPassword() {
                  user->error = false;
                  SaveAccount();
                  Log::InfoText("User signed in!");
-                 self.GetMyData(nullptr);
+                 self.DeliverKeptScores(KeptScoreCount(), [](RemoteUser& user) { user.GetMyData(nullptr); });
              }));
 }
 
@@ -187,7 +210,56 @@ void RemoteUser::KeepScore(ScoreData score) {
     score.scoreAt = engine::Clock::UtcNowTicks();
     LocalData& local = SaveManager::Current().GetLocalData();
     local.Scores.push_back(std::move(score));
+    while (local.Scores.size() > MAX_KEPT_SCORES) {
+        const ScoreData& oldest = local.Scores.front();
+        Log::Warning("RUSER Too many results kept on the device; dropping the oldest: {0} {1} {2} score {3}", oldest.boardId,
+                     oldest.gameMode, oldest.themeId, oldest.score);
+        local.Scores.erase(local.Scores.begin());
+    }
     SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME);
+}
+
+void RemoteUser::DeliverKeptScores(std::size_t left, std::function<void(RemoteUser&)> then) {
+    const std::vector<ScoreData>& kept = SaveManager::Current().GetLocalData().Scores;
+    if (left == 0 || kept.empty() || !CanSend()) {
+        then(*this);
+        return;
+    }
+    const ScoreData score = kept.front();
+    ApiData::ScoreRequest request;
+    request.localId = Id();
+    request.authToken = Account()->AuthToken;
+    request.boardId = score.boardId;
+    request.gameMode = score.gameMode;
+    request.themeId = score.themeId;
+    request.moves = score.moves;
+    request.elapsed = score.elapsed;
+    request.score = score.score;
+    request.scoreAt = score.scoreAt;  // when it was played: a resend of the same result counts once
+    request.matchStreak = score.matchStreak;
+    request.mismatchStreak = score.mismatchStreak;
+    const std::string body = engine::ToJson(request);
+    Log::InfoText("RUSER Sending a kept result: " + engine::MaskCredentials(body));
+    PostJson("/score", body, Bind([score, left, then = std::move(then)](RemoteUser& self, bool error, const std::string& text) {
+                 if (!TilvoUtilities::CheckError(error, text, "Kept result delivered", "Failed to deliver a kept result")) {
+                     ForgetKeptScore(score);
+                     self.DeliverKeptScores(left - 1, then);
+                     return;
+                 }
+                 std::unique_ptr<ApiData::GenericResponse> reply;
+                 if (!error) {
+                     if (auto parsed = engine::FromJson<ApiData::GenericResponse>(text)) reply = parsed.TakeValue();
+                 }
+                 if (reply && RefusesTheResult(reply->code)) {
+                     Log::Warning("RUSER Kept result refused and dropped ({0}: {1}): {2} {3} {4} score {5}", reply->code, reply->message,
+                                  score.boardId, score.gameMode, score.themeId, score.score);
+                     ForgetKeptScore(score);
+                     self.DeliverKeptScores(left - 1, then);
+                     return;
+                 }
+                 Log::Warning("RUSER {0} kept results stay on the device for the next sign-in", KeptScoreCount());
+                 then(self);
+             }));
 }
 
 void RemoteUser::SaveScore(const GameData& gameData) {

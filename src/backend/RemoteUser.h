@@ -3,6 +3,9 @@
 // account save, submits finished games (or keeps them on the device), rebuilds the statistics
 // from the backend's bests, fetches leaderboards and binds social identities.
 //
+// Results kept on the device are sent after every successful sign-up or sign-in, before the
+// bests are fetched, so they are part of the statistics that come back.
+//
 // Save, SaveScore, GetLeaderboard and GetMyData are refused (with a log line) while the account
 // is not logged in or is in error; Signin, UpdateUser and the links always send.
 #pragma once
@@ -39,6 +42,9 @@ public:
     // tokens, auth codes) blank; the backend checks them on their own and needs no copy inside the save.
     static std::string SaveDataForUpload();
 
+    // How many results the device keeps for a later sign-in; past it the oldest are dropped.
+    static constexpr std::size_t MAX_KEPT_SCORES = 200;
+
 private:
     void Signup();
     void SigninWithPassword();
@@ -51,6 +57,9 @@ private:
     void Link(const std::string& path, const std::string& body, const std::string& success, const std::string& failure,
               RequestCallback cb);
     static void KeepScore(ScoreData score);
+    // Sends the results kept on the device one at a time, then calls `then`; `left` bounds the
+    // round to the results there were when it began.
+    void DeliverKeptScores(std::size_t left, std::function<void(RemoteUser&)> then);
 
     engine::Handle<WebHelper> _helper;
     engine::LifeToken _life = engine::MakeLifeToken();

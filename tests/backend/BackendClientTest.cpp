@@ -24,6 +24,7 @@
 #include "persistence/SaveManager.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -142,6 +143,37 @@ protected:
     }
     nlohmann::json ServerBests() {
         return server->Get("/bestscores?localId=" + User().LocalId + "&authToken=" + User().AuthToken);
+    }
+
+    std::filesystem::path ServerDb() const { return serverDir.Path() / "tilvo.db"; }
+    void RestartServer() {
+        server.reset();
+        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--db", "sqlite:" + ServerDb().string(), "--signup-rate", "0"},
+                                                 serverDir.Path() / "server.log");
+        ASSERT_GT(server->Port(), 0);
+    }
+    // A result as the device keeps it, `at` ticks after a fixed moment in the past; 1830, 1110 and
+    // 810 are games the 2x2 board can end with.
+    ScoreData Kept(int score, std::int64_t at) {
+        ScoreData kept;
+        kept.moves = score == 1110 ? 13 : score == 810 ? 20 : 12;
+        kept.matchStreak = score == 1110 || score == 810 ? 6 : 12;
+        kept.mismatchStreak = score == 810 ? 1 : 0;
+        kept.localId = User().LocalId;
+        kept.boardId = BOARD;
+        kept.gameMode = MODE;
+        kept.themeId = THEME;
+        kept.score = score;
+        kept.elapsed = 80.5f;
+        kept.scoreAt = 638400000000000000LL + at;
+        return kept;
+    }
+    // Ends this run with `kept` in the device's save, as left by earlier offline games.
+    void EndRunKeeping(const std::vector<ScoreData>& kept) {
+        KeptScores() = kept;
+        SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME);
+        EndRun();
+        log.Clear();
     }
 
     // Plays a whole new game through the game manager, up to the end of the game-over effect.
@@ -300,6 +332,91 @@ TEST_F(BackendClient, AFirstStartWithoutTheBackendStaysSignedOutAndKeepsItsResul
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT ADD SCORE since NOT logged in or had ERROR..."));
     ASSERT_EQ(KeptScores().size(), 1u);
     EXPECT_EQ(KeptScores()[0].boardId, BOARD);
+}
+
+TEST_F(BackendClient, AGameFinishedOfflineReachesTheBestsAtTheNextStartAndLeavesTheDevice) {
+    StartRun();
+    EndRun();
+    server->Signal(SIGKILL);
+    StartRun();
+    PlayWholeGame();
+    ASSERT_EQ(KeptScores().size(), 1u);
+    const int score = KeptScores()[0].score;
+    EndRun();
+
+    RestartServer();
+    log.Clear();
+    StartRun();
+    EXPECT_TRUE(log.Contains("Kept result delivered"));
+    EXPECT_TRUE(KeptScores().empty());
+    const nlohmann::json bests = ServerBests();
+    ASSERT_EQ(bests["scores"].size(), 1u) << bests.dump();
+    EXPECT_EQ(bests["scores"][0]["score"], score);
+    // Sent before my-data was asked for, so the rebuilt statistics have it.
+    const GameStats* stats = Stats();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->BestScore, score);
+    EndRun();
+    StartRun();  // and the device's save no longer holds it
+    EXPECT_TRUE(KeptScores().empty());
+    EXPECT_FALSE(log.Contains("RUSER Sending a kept result"));
+}
+
+TEST_F(BackendClient, KeptResultsAreSentOnceEachAndImpossibleOnesAreDropped) {
+    StartRun();
+    // A copy of the first (its answer was lost), an impossible score, and a second game.
+    EndRunKeeping({Kept(1830, 1), Kept(99999, 2), Kept(1830, 1), Kept(810, 3)});
+    StartRun();
+    EXPECT_EQ(log.Count("Kept result delivered"), 3);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "RUSER Kept result refused and dropped (SCORE-EIMPOSSIBLE: score is not one the board can produce): "
+                             "tilvo.board.cube2x2 Unlimited tilvo.theme.food score 99999"));
+    EXPECT_TRUE(KeptScores().empty());
+    const nlohmann::json bests = ServerBests();
+    ASSERT_EQ(bests["scores"].size(), 1u) << bests.dump();
+    EXPECT_EQ(bests["scores"][0]["score"], 1830);
+    EXPECT_EQ(bests["scores"][0]["games"], 2);
+    EXPECT_EQ(Stats()->GamesCompleted, 2);
+}
+
+TEST_F(BackendClient, AFailedSendEndsTheRoundAndKeepsTheRestForNextTime) {
+    StartRun();
+    EndRunKeeping({Kept(1830, 1), Kept(1110, 2), Kept(810, 3)});
+    // The server's storage fails on the second result: its answer is a server error, not a refusal.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(ServerDb().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER fail_1110 BEFORE INSERT ON scores WHEN NEW.score = 1110 BEGIN SELECT RAISE(ABORT, 'disk trouble'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    StartRun();
+    EXPECT_EQ(log.Count("Kept result delivered"), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to deliver a kept result"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "RUSER 2 kept results stay on the device for the next sign-in"));
+    EXPECT_TRUE(log.Contains("Get MyData SUCCESSFUL!"));
+    ASSERT_EQ(KeptScores().size(), 2u);
+    EXPECT_EQ(KeptScores()[0].score, 1110);
+    EXPECT_EQ(KeptScores()[1].score, 810);
+
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER fail_1110", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EndRun();
+    StartRun();
+    EXPECT_TRUE(KeptScores().empty());
+    EXPECT_EQ(ServerBests()["scores"][0]["games"], 3);
+}
+
+TEST_F(BackendClient, TheDeviceKeepsAtMostItsCapOfResultsDroppingTheOldest) {
+    StartRun();
+    std::vector<ScoreData> kept;
+    for (std::size_t i = 0; i < RemoteUser::MAX_KEPT_SCORES; ++i) kept.push_back(Kept(static_cast<int>(i), static_cast<std::int64_t>(i)));
+    KeptScores() = kept;
+    User().logged = false;
+    TilvoUser::Current().SaveScore(FinishedGame(1830));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "RUSER Too many results kept on the device; dropping the oldest: tilvo.board.cube2x2 Unlimited tilvo.theme.food score 0"));
+    ASSERT_EQ(KeptScores().size(), RemoteUser::MAX_KEPT_SCORES);
+    EXPECT_EQ(KeptScores().front().score, 1);
+    EXPECT_EQ(KeptScores().back().score, 1830);
 }
 
 TEST_F(BackendClient, LeaderboardsArriveParsedIntoTheirRecords) {

@@ -1,6 +1,7 @@
 // Black-box tests: the real binary on loopback, for each storage engine.
 #include "PgCluster.h"
 #include "ServerProcess.h"
+#include "server/Migrations.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -277,10 +278,18 @@ TEST_P(ServerApi, BadInputGetsAClearCodeAndChangesNothing) {
         EXPECT_EQ(reply.value("error", 0), 1) << body.substr(0, 80);
         EXPECT_EQ(reply.value("code", ""), code) << body.substr(0, 80);
     }
-    // A theme with 12 pictures cannot be played on a board with 27 pairs.
-    json fruits = ScoreBody(p, 1830, 12, 80, 12, "tilvo.theme.fruits");
-    fruits["boardId"] = "tilvo.board.cube3x3";
-    EXPECT_EQ(server->PostJson("/score", fruits)["code"], "SCORE-ETHEME");
+    // A theme with 12 pictures cannot be played on a board with 27 pairs (every theme the game
+    // ships fills the largest board, so this one comes from a small content folder).
+    {
+        auto small = std::make_unique<ServerProcess>(std::vector<std::string>{"--content", TILVO_TEST_DATA_DIR "/server-small-theme", "--db",
+                                                                              "sqlite:" + (_dir.Path() / "small.db").string()},
+                                                     _dir.Path() / "small.log");
+        const Player q = Signup(*small, "small-theme");
+        json body = ScoreBody(q, 1830, 12, 80, 12, "tilvo.theme.small");
+        EXPECT_EQ(small->PostJson("/score", body)["error"], 0);
+        body["boardId"] = "tilvo.board.cube3x3";
+        EXPECT_EQ(small->PostJson("/score", body)["code"], "SCORE-ETHEME");
+    }
 
     const std::pair<const char*, json> otherPaths[] = {
         {"/signup", {{"localId", 5}, {"environment", ""}}},
@@ -344,13 +353,15 @@ TEST_P(ServerApi, KillNineDuringAScoreBurstLosesNoAcknowledgedResult) {
     const Player p = Signup(*server, "burst");
     std::atomic<int> acknowledged{0};
     std::atomic<bool> stop{false};
+    std::atomic<int64_t> game{0};
     std::vector<std::thread> senders;
     for (int t = 0; t < 4; ++t) {
         senders.emplace_back([&] {
             httplib::Client client("127.0.0.1", server->Port());
-            const std::string body = ScoreBody(p, 1830, 12, 80, 12).dump();
+            json body = ScoreBody(p, 1830, 12, 80, 12);
             while (!stop) {
-                auto res = client.Post("/score", body, "application/json");
+                body["scoreAt"] = 638400000000000000LL + ++game;  // each one a game of its own
+                auto res = client.Post("/score", body.dump(), "application/json");
                 if (!res) break;
                 if (json::parse(res->body, nullptr, false).value("error", 1) == 0) ++acknowledged;
             }
@@ -417,6 +428,56 @@ TEST_P(ServerApi, SigtermLetsARequestInFlightFinish) {
 
     EXPECT_EQ(server->WaitForExit(std::chrono::seconds(60)), 0);
     EXPECT_NE(Log().find("SERVER stopped; storage closed"), std::string::npos) << Log();
+}
+
+// A device that never saw the answer sends the same result again; it counts once, and a game
+// with the same numbers at another moment is a game of its own.
+TEST_P(ServerApi, AResultSentAgainIsRecordedOnce) {
+    auto server = Start();
+    const Player p = Signup(*server, "resender");
+    const json first = ScoreBody(p, 1830, 12, 80.5, 12);
+    json later = first;
+    later["scoreAt"] = first["scoreAt"].get<int64_t>() + 1;
+    for (const json& body : {first, first, later, first}) EXPECT_EQ(server->PostJson("/score", body)["error"], 0) << body.dump();
+    const json mine = server->Get("/mydata?" + Creds(p));
+    ASSERT_EQ(mine["scores"].size(), 1u) << mine.dump();
+    EXPECT_EQ(mine["scores"][0]["games"], 2);
+}
+
+// A database written before results were recorded once: its copies fold into one and the rest reads as before.
+TEST(ServerMigrations, CopiesOfAResultStoredEarlierFoldIntoOne) {
+    TempDir dir;
+    const auto file = dir.Path() / "tilvo.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    auto exec = [&](const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+    const auto steps = tilvo::server::Migrations::Steps(tilvo::server::Migrations::Dialect::Sqlite);
+    for (size_t i = 0; i < 2; ++i)
+        for (const auto& sql : steps[i]) exec(sql);
+    exec("CREATE TABLE schema_version (version BIGINT NOT NULL); INSERT INTO schema_version VALUES (2)");
+    exec("INSERT INTO accounts VALUES (1, 'old-device', 'Old Player', '{}', 1, 1)");
+    const std::string row = "1, 'tilvo.board.cube2x2', 'Unlimited', 'tilvo.theme.food', 1830, 12, 80.5, 12, 0, ";
+    for (const char* at : {"100, 5)", "100, 6)", "200, 7)"}) exec("INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed,"
+                                                                   " match_streak, mismatch_streak, score_at, received_at) VALUES (" + row + at);
+    exec("INSERT INTO bests VALUES (1, 'tilvo.board.cube2x2', 'Unlimited', 'tilvo.theme.food', 1830, 80.5, 12, 12, 3)");
+    sqlite3_close(db);
+
+    ServerProcess server({"--db", "sqlite:" + file.string(), "--signup-rate", "0"}, dir.Path() / "server.log");
+    const json again = server.PostJson("/signup", {{"localId", "old-device"}, {"environment", ""}});
+    ASSERT_TRUE(again.value("existing", false)) << again.dump();
+    const json mine = server.Get("/mydata?localId=old-device&authToken=" + again["token"].get<std::string>());
+    ASSERT_EQ(mine["scores"].size(), 1u) << mine.dump();
+    EXPECT_EQ(mine["scores"][0]["score"], 1830);
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
+
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT score_at, received_at FROM scores ORDER BY id", -1, &q, nullptr);
+    std::vector<std::pair<int, int>> kept;
+    while (sqlite3_step(q) == SQLITE_ROW) kept.emplace_back(sqlite3_column_int(q, 0), sqlite3_column_int(q, 1));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{100, 5}, {200, 7}}));
 }
 
 // Two instances behind one database: nothing one of them keeps is needed by the other.

@@ -1,37 +1,59 @@
 // Builds the theme asset groups from content/themes/themes.json: one folder per theme with its
-// pictures (an emoji from the colour emoji font on a soft tile), a thumbnail and a manifest,
-// and one index per group label. The game's asset loader reads what this writes.
+// pictures (an emoji from the colour emoji font on a soft tile of the theme's palette), a
+// thumbnail and a manifest, and per group label an index, a manifest of every file with its
+// size and SHA-256 digest, and the font's licence notice. The game's asset loader reads what
+// this writes. With --server it also writes the server's theme list and thumbnails.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
-constexpr int PictureSize = 160;
-constexpr int EmojiPointSize = 109;  // the colour font's only bitmap size
+// The renderer's picture layers are 256 px for boards of up to 64 pictures: drawn at that size,
+// a face-up piece stays sharp on a high-density screen.
+constexpr int PictureSize = 256;
+constexpr int EmojiSize = 188;       // the emoji's height on the tile
+constexpr int EmojiPointSize = 109;  // the colour font's only bitmap size (128 px high)
+constexpr const char* NoticeName = "emoji-font-copyright.txt";
 
 struct Rgb {
     Uint8 r, g, b;
 };
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct FontClose {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using Font = std::unique_ptr<TTF_Font, FontClose>;
 
 Rgb ParseColor(const std::string& hex) {
     const auto value = std::stoul(hex.substr(1), nullptr, 16);
     return {static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value)};
 }
 
-SDL_Surface* NewCanvas(int size) { return SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32); }
+Surface NewCanvas(int width, int height) {
+    return Surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+}
 
 // A soft tile: the palette colour, lighter towards the top left, so a face-up piece reads as a card.
 void PaintTile(SDL_Surface* canvas, Rgb base) {
@@ -49,16 +71,24 @@ void PaintTile(SDL_Surface* canvas, Rgb base) {
     }
 }
 
-bool SavePng(SDL_Surface* surface, const fs::path& path) {
-    if (IMG_SavePNG(surface, path.string().c_str()) != 0) {
-        std::fprintf(stderr, "tilvo-themes: cannot write %s: %s\n", path.string().c_str(), IMG_GetError());
-        return false;
+// Straight-alpha "over" of `top` onto the opaque `canvas` at (ox, oy).
+void Composite(const SDL_Surface* top, SDL_Surface* canvas, int ox, int oy) {
+    const auto* src = static_cast<const Uint8*>(top->pixels);
+    auto* dst = static_cast<Uint8*>(canvas->pixels);
+    for (int y = 0; y < top->h; ++y) {
+        for (int x = 0; x < top->w; ++x) {
+            const int cx = ox + x, cy = oy + y;
+            if (cx < 0 || cy < 0 || cx >= canvas->w || cy >= canvas->h) continue;
+            const Uint8* s = src + y * top->pitch + x * 4;
+            Uint8* d = dst + cy * canvas->pitch + cx * 4;
+            const int a = s[3];
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<Uint8>((s[c] * a + d[c] * (255 - a) + 127) / 255);
+        }
     }
-    return true;
 }
 
 // Half-size box filter, for the thumbnail's quarters.
-void DrawHalf(SDL_Surface* from, SDL_Surface* to, int ox, int oy) {
+void DrawHalf(const SDL_Surface* from, SDL_Surface* to, int ox, int oy) {
     const auto* src = static_cast<const Uint8*>(from->pixels);
     auto* dst = static_cast<Uint8*>(to->pixels);
     for (int y = 0; y < from->h / 2; ++y)
@@ -71,6 +101,111 @@ void DrawHalf(SDL_Surface* from, SDL_Surface* to, int ox, int oy) {
             }
 }
 
+std::vector<char32_t> CodePoints(const std::string& utf8) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = length == 1 ? b : b & (0xFF >> (length + 1));
+        for (int k = 1; k < length && i + static_cast<size_t>(k) < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + static_cast<size_t>(k)] & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+struct Job {
+    ordered_json Theme;
+    fs::path Folder;
+    std::string Error;
+    int Pictures = 0;
+};
+
+// Draws one theme's pictures and thumbnail into its folder; each worker has its own font.
+void DrawTheme(TTF_Font* font, Job& job) {
+    std::vector<Rgb> palette;
+    for (const auto& color : job.Theme.at("palette")) palette.push_back(ParseColor(color.get<std::string>()));
+    fs::create_directories(job.Folder);
+    std::vector<Surface> firstFour;
+    std::set<std::string> seen;
+    for (const auto& item : job.Theme.at("pictures")) {
+        const std::string emoji = item.get<std::string>();
+        if (!seen.insert(emoji).second) {
+            job.Error = "picture " + emoji + " is there twice";
+            return;
+        }
+        // A code point the font lacks would draw as an empty box; a sequence it cannot join
+        // (flags, joined emoji) would draw as several pictures side by side.
+        for (char32_t cp : CodePoints(emoji)) {
+            const bool joiner = cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || (cp >= 0xE0020 && cp <= 0xE007F);
+            if (!joiner && !TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp))) {
+                job.Error = "the font has no picture for " + emoji;
+                return;
+            }
+        }
+        Surface rendered(TTF_RenderUTF8_Blended(font, emoji.c_str(), SDL_Color{255, 255, 255, 255}));
+        if (!rendered) {
+            job.Error = "cannot render " + emoji + ": " + TTF_GetError();
+            return;
+        }
+        if (rendered->w > rendered->h * 3 / 2) {
+            job.Error = "the font draws " + emoji + " as more than one picture";
+            return;
+        }
+        Surface glyph(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        const int width = glyph->w * EmojiSize / glyph->h;
+        Surface scaled = NewCanvas(width, EmojiSize);
+        SDL_Rect from{0, 0, glyph->w, glyph->h};
+        SDL_Rect to{0, 0, width, EmojiSize};
+        if (SDL_SoftStretchLinear(glyph.get(), &from, scaled.get(), &to) != 0) {
+            job.Error = std::string("cannot scale ") + emoji + ": " + SDL_GetError();
+            return;
+        }
+        Surface canvas = NewCanvas(PictureSize, PictureSize);
+        PaintTile(canvas.get(), palette[static_cast<size_t>(job.Pictures) % palette.size()]);
+        Composite(scaled.get(), canvas.get(), (PictureSize - width) / 2, (PictureSize - EmojiSize) / 2);
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d.png", job.Pictures);
+        if (IMG_SavePNG(canvas.get(), (job.Folder / name).string().c_str()) != 0) {
+            job.Error = std::string("cannot write ") + name + ": " + IMG_GetError();
+            return;
+        }
+        if (firstFour.size() < 4) firstFour.push_back(std::move(canvas));
+        ++job.Pictures;
+    }
+    Surface thumbnail = NewCanvas(PictureSize, PictureSize);
+    for (size_t i = 0; i < firstFour.size(); ++i) {
+        DrawHalf(firstFour[i].get(), thumbnail.get(), static_cast<int>(i % 2) * PictureSize / 2, static_cast<int>(i / 2) * PictureSize / 2);
+    }
+    if (IMG_SavePNG(thumbnail.get(), (job.Folder / "thumbnail.png").string().c_str()) != 0) job.Error = std::string("cannot write the thumbnail: ") + IMG_GetError();
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char* Hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += Hex[digest[i] >> 4];
+        out += Hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ordered_json FileEntry(const fs::path& group, const std::string& relative) {
+    const std::string bytes = ReadFile(group / relative);
+    return ordered_json{{"path", relative}, {"size", bytes.size()}, {"sha256", Sha256Hex(bytes)}};
+}
+
+// The id's last part names the theme's files on the server ("tilvo.theme.food" -> "food").
+std::string ShortName(const std::string& themeId) { return themeId.substr(themeId.rfind('.') + 1); }
+
 int Fail(const std::string& why) {
     std::fprintf(stderr, "tilvo-themes: %s\n", why.c_str());
     return 1;
@@ -80,73 +215,123 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
-    if (!args.contains("--definitions") || !args.contains("--font") || !args.contains("--out"))
-        return Fail("usage: tilvo-themes --definitions themes.json --font NotoColorEmoji.ttf --out DIR");
+    if (!args.contains("--definitions") || !args.contains("--font") || !args.contains("--out") || !args.contains("--notice"))
+        return Fail("usage: tilvo-themes --definitions themes.json --font NotoColorEmoji.ttf --notice COPYRIGHT --out DIR [--server DIR]");
 
     std::ifstream file(args["--definitions"]);
     const auto definitions = ordered_json::parse(file, nullptr, false);
     if (definitions.is_discarded() || !definitions.contains("themes")) return Fail("unreadable definitions " + args["--definitions"]);
+    const std::string notice = ReadFile(args["--notice"]);
+    if (notice.empty()) return Fail("cannot read the font's licence notice " + args["--notice"]);
 
     if (SDL_Init(0) != 0 || TTF_Init() != 0) return Fail(std::string("SDL: ") + SDL_GetError());
-    TTF_Font* font = TTF_OpenFont(args["--font"].c_str(), EmojiPointSize);
-    if (!font) return Fail("cannot open the emoji font " + args["--font"] + ": " + TTF_GetError());
-
     const fs::path out = args["--out"];
-    std::map<std::string, ordered_json> groups;
+    std::vector<Job> jobs;
     for (const auto& theme : definitions["themes"]) {
-        const std::string label = theme.at("label");
-        const std::string asset = theme.at("asset");
-        const fs::path folder = out / label / asset;
-        fs::create_directories(folder);
-        std::vector<std::string> palette;
-        for (const auto& color : theme.at("palette")) palette.push_back(color);
-
-        ordered_json manifest;
-        manifest["themeId"] = theme.at("themeId");
-        manifest["name"] = asset;
-        manifest["description"] = theme.at("description");
-        manifest["pictures"] = ordered_json::array();
-        std::vector<SDL_Surface*> firstFour;
-        int index = 0;
-        for (const auto& emoji : theme.at("pictures")) {
-            SDL_Surface* glyph = TTF_RenderUTF8_Blended(font, emoji.get<std::string>().c_str(), SDL_Color{255, 255, 255, 255});
-            if (!glyph) return Fail("cannot render " + emoji.get<std::string>() + ": " + TTF_GetError());
-            SDL_Surface* canvas = NewCanvas(PictureSize);
-            PaintTile(canvas, ParseColor(palette[static_cast<std::size_t>(index) % palette.size()]));
-            SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{(PictureSize - glyph->w) / 2, (PictureSize - glyph->h) / 2, glyph->w, glyph->h};
-            SDL_BlitSurface(glyph, nullptr, canvas, &at);
-            SDL_FreeSurface(glyph);
-            char name[32];
-            std::snprintf(name, sizeof name, "%02d.png", index);
-            if (!SavePng(canvas, folder / name)) return 1;
-            manifest["pictures"].push_back(name);
-            if (firstFour.size() < 4) {
-                firstFour.push_back(canvas);
-            } else {
-                SDL_FreeSurface(canvas);
-            }
-            ++index;
-        }
-        SDL_Surface* thumbnail = NewCanvas(PictureSize);
-        for (std::size_t i = 0; i < firstFour.size(); ++i) {
-            DrawHalf(firstFour[i], thumbnail, static_cast<int>(i % 2) * PictureSize / 2, static_cast<int>(i / 2) * PictureSize / 2);
-            SDL_FreeSurface(firstFour[i]);
-        }
-        if (!SavePng(thumbnail, folder / "thumbnail.png")) return 1;
-        SDL_FreeSurface(thumbnail);
-        manifest["thumbnail"] = "thumbnail.png";
-        std::ofstream(folder / "theme.json") << manifest.dump(2) << "\n";
-        groups[label].push_back(asset);
-        std::printf("tilvo-themes: %s/%s, %d pictures\n", label.c_str(), asset.c_str(), index);
+        jobs.push_back(Job{theme, out / theme.at("label").get<std::string>() / theme.at("asset").get<std::string>(), {}, 0});
     }
-    for (const auto& [label, assets] : groups) {
+
+    // The themes are drawn side by side, a few at a time: most of the time goes into PNG encoding.
+    // FreeType shares one library between the fonts: they are opened and closed here, one thread.
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<Font> fonts;
+    for (size_t w = 0; w < workers; ++w) {
+        fonts.emplace_back(TTF_OpenFont(args["--font"].c_str(), EmojiPointSize));
+        if (!fonts.back()) return Fail("cannot open the emoji font " + args["--font"] + ": " + TTF_GetError());
+    }
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (size_t j = w; j < jobs.size(); j += workers) DrawTheme(fonts[w].get(), jobs[j]);
+        });
+    }
+    for (auto& t : threads) t.join();
+    fonts.clear();
+
+    std::map<std::string, std::vector<const Job*>> groups;
+    for (const Job& job : jobs) {
+        const std::string asset = job.Theme.at("asset");
+        if (!job.Error.empty()) return Fail(asset + ": " + job.Error);
+        ordered_json manifest;
+        manifest["themeId"] = job.Theme.at("themeId");
+        manifest["name"] = asset;
+        manifest["description"] = job.Theme.at("description");
+        manifest["pictures"] = ordered_json::array();
+        for (int i = 0; i < job.Pictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%02d.png", i);
+            manifest["pictures"].push_back(name);
+        }
+        manifest["thumbnail"] = "thumbnail.png";
+        std::ofstream(job.Folder / "theme.json") << manifest.dump(2) << "\n";
+        groups[job.Theme.at("label")].push_back(&job);
+        std::printf("tilvo-themes: %s/%s, %d pictures\n", job.Theme.at("label").get<std::string>().c_str(), asset.c_str(), job.Pictures);
+    }
+
+    for (const auto& [label, members] : groups) {
+        const fs::path group = out / label;
         ordered_json index;
         index["label"] = label;
-        index["assets"] = assets;
-        std::ofstream(out / label / "index.json") << index.dump(2) << "\n";
+        index["assets"] = ordered_json::array();
+        for (const Job* job : members) index["assets"].push_back(job->Theme.at("asset"));
+        std::ofstream(group / "index.json") << index.dump(2) << "\n";
+        std::ofstream(group / NoticeName, std::ios::binary) << notice;
+
+        // What a download of the group must bring, file by file, so a copy can be checked whole.
+        ordered_json manifest;
+        manifest["label"] = label;
+        manifest["themes"] = ordered_json::array();
+        manifest["files"] = ordered_json::array();
+        manifest["files"].push_back(FileEntry(group, "index.json"));
+        manifest["files"].push_back(FileEntry(group, NoticeName));
+        for (const Job* job : members) {
+            const std::string asset = job->Theme.at("asset");
+            ordered_json theme;
+            theme["themeId"] = job->Theme.at("themeId");
+            theme["asset"] = asset;
+            theme["pictureCount"] = job->Pictures;
+            theme["files"] = ordered_json::array();
+            theme["files"].push_back(asset + "/theme.json");
+            theme["files"].push_back(asset + "/thumbnail.png");
+            manifest["files"].push_back(FileEntry(group, asset + "/theme.json"));
+            manifest["files"].push_back(FileEntry(group, asset + "/thumbnail.png"));
+            for (int i = 0; i < job->Pictures; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/%02d.png", i);
+                theme["files"].push_back(asset + name);
+                manifest["files"].push_back(FileEntry(group, asset + name));
+            }
+            manifest["themes"].push_back(std::move(theme));
+        }
+        std::ofstream(group / "manifest.json") << manifest.dump(2) << "\n";
     }
-    TTF_CloseFont(font);
+    std::ofstream(out / NoticeName, std::ios::binary) << notice;
+
+    if (args.contains("--server")) {
+        // The server's content folder: the theme list for "/themes", the thumbnails it points at,
+        // and one small file per theme in its group's folder.
+        const fs::path server = args["--server"];
+        fs::create_directories(server / "thumbnails");
+        ordered_json list;
+        list["themes"] = ordered_json::array();
+        for (const Job& job : jobs) {
+            const std::string id = job.Theme.at("themeId");
+            const std::string label = job.Theme.at("label");
+            const std::string shortName = ShortName(id);
+            fs::copy_file(job.Folder / "thumbnail.png", server / "thumbnails" / (shortName + ".png"), fs::copy_options::overwrite_existing);
+            list["themes"].push_back(ordered_json{{"themeId", id},
+                                                  {"name", job.Theme.at("asset")},
+                                                  {"description", job.Theme.at("description")},
+                                                  {"thumbnail", "thumbnails/" + shortName + ".png"},
+                                                  {"label", label},
+                                                  {"pictureCount", job.Pictures}});
+            fs::create_directories(server / "groups" / label);
+            std::ofstream(server / "groups" / label / (shortName + ".json"))
+                << ordered_json{{"themeId", id}, {"label", label}, {"pictureCount", job.Pictures}}.dump(2) << "\n";
+        }
+        std::ofstream(server / "themes.json") << list.dump(2) << "\n";
+        std::ofstream(server / NoticeName, std::ios::binary) << notice;
+    }
     TTF_Quit();
     SDL_Quit();
     return 0;
