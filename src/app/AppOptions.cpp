@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace tilvo {
 
@@ -13,6 +14,16 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     const auto [endH, errH] = std::from_chars(begin + x + 1, begin + text.size(), h);
     return errW == std::errc() && errH == std::errc() && endW == begin + x && endH == begin + text.size() && w >= 64 && h >= 64 &&
            w <= 16384 && h <= 16384;
+}
+// An http(s) base URL with a host; the services' paths are added to it.
+bool IsBaseUrl(const std::string& url) {
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (!url.starts_with(scheme)) continue;
+        const std::string_view rest = std::string_view(url).substr(scheme.size());
+        const auto host = rest.substr(0, rest.find_first_of("/?#"));
+        return !host.empty() && rest.find_first_of("?# ") == std::string_view::npos;
+    }
+    return false;
 }
 }  // namespace
 
@@ -40,6 +51,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
             if (!value(options.fontDir)) return std::nullopt;
         } else if (a == "--content-dir") {
             if (!value(options.contentDir)) return std::nullopt;
+        } else if (a == "--backend") {
+            if (!value(options.backendUrl)) return std::nullopt;
+            if (!IsBaseUrl(options.backendUrl)) {
+                error = "--backend takes a base URL, e.g. http://127.0.0.1:8787, not \"" + options.backendUrl + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--window") {
             std::string size;
             if (!value(size)) return std::nullopt;
@@ -57,11 +74,16 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
 
 std::string AppOptions::Usage() {
     return "usage: tilvo [options]\n"
-           "  --script FILE     run the timed input in FILE at a fixed time step, then exit\n"
-           "                    (lines: wait S | tap X Y | tap-piece NAME | drag X1 Y1 X2 Y2 S |\n"
-           "                     key NAME | screenshot FILE | quit; X Y in window pixels from the top left)\n"
+           "  --script FILE     run the timed input in FILE at a fixed time step, then exit; one command a line:\n"
+           "                      wait S | tap X Y | tap-piece NAME | tap-ui NAME | drag X1 Y1 X2 Y2 S |\n"
+           "                      key NAME | screenshot FILE | dump-ui FILE | quit\n"
+           "                    (X Y in window pixels from the top left; tap-ui NAME: an element's name, the end\n"
+           "                     of its path or its button's handler, e.g. OnClickMainMenuPlay; dump-ui writes\n"
+           "                     the shown interface as JSON; see src/app/Script.h)\n"
+           "  --backend URL     another backend, e.g. http://127.0.0.1:9000: its /config, /health, downloads\n"
+           "                    and analytics are used instead of the build's settings\n"
            "  --data-dir DIR    where the saves go (default: the per-user data folder)\n"
-           "  --window WxH      window size in points (default 1280x720)\n"
+           "  --window WxH      window size in points (default 1280x720; 540x960 is a phone held upright)\n"
            "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
            "  --content-dir DIR built game content (theme asset groups)\n"
            "  --gles            draw through OpenGL ES 3.0, as phones do\n"

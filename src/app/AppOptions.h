@@ -14,6 +14,7 @@ struct AppOptions {
     int windowHeight = 720;
     std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there
     std::string contentDir;  // --content-dir DIR: built content (theme asset groups); default the build's
+    std::string backendUrl;  // --backend URL: another backend; configuration, downloads, analytics and probe follow it
     bool gles = false;       // --gles: OpenGL ES 3.0 context, as on phones
     bool help = false;
 

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/BoardTemplates.h"
+#include "app/InterfaceDump.h"
 #include "app/PieceLocator.h"
 #include "app/QuickStart.h"
 #include "app/Screenshot.h"
@@ -10,12 +11,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/ServiceUrls.h"
+#include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 
 #include <SDL.h>
@@ -43,6 +47,7 @@ std::string DefaultDataDir() {
 }  // namespace
 
 struct Application::State {
+    std::optional<ServiceUrls> serviceUrls;  // registered while the run lasts, when pointed at another backend
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<Scene> scene;
@@ -64,6 +69,7 @@ Application::~Application() {
     _state->scene.reset();
     _state->renderer.reset();  // GL objects go while the context still lives
     _state->window.reset();
+    if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
     SDL_Quit();
 }
 
@@ -85,6 +91,13 @@ int Application::Run() {
             return 2;
         }
         player.emplace(std::move(*commands));
+    }
+
+    if (!_options.backendUrl.empty()) {
+        s.serviceUrls = ServiceUrls::ForBackend(_options.backendUrl);
+        Services::Set<ServiceUrls>(&*s.serviceUrls);
+        GameMaster::RestoreBuiltInSettings();  // its backend and analytics endpoints follow
+        Log::InfoText("Backend: " + s.serviceUrls->Backend);
     }
 
     s.dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
@@ -137,6 +150,39 @@ int Application::Run() {
         return Vector2(x * sx, static_cast<float>(s.window->DrawableHeight()) - y * sy);
     };
     auto locate = [&s](const std::string& name) { return LocatePiece(*s.scene, name); };
+    auto windowSize = [&s] {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(s.window->Native(), &w, &h);
+        return Vector2(static_cast<float>(w), static_cast<float>(h));
+    };
+    auto snapshot = [&s] {
+        auto measure = [&s](const std::string& text, int pixels, bool bold, TextAlignment alignment) -> std::optional<Vector2> {
+            const int column = static_cast<int>(alignment) % 3;
+            const TexturePtr drawn =
+                s.renderer->Text().Render(text, pixels, bold, column == 0 ? TextJustify::Left : column == 1 ? TextJustify::Center : TextJustify::Right);
+            if (!drawn) return std::nullopt;
+            return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
+        };
+        const Vector2 drawable{static_cast<float>(s.window->DrawableWidth()), static_cast<float>(s.window->DrawableHeight())};
+        return InterfaceDump::Take(*s.scene, s.game.screenManager, drawable, measure);
+    };
+    auto locateElement = [&snapshot](const std::string& name) -> std::optional<Vector2> {
+        const InterfaceSnapshot shown = snapshot();
+        const InterfaceElement* element = InterfaceDump::Find(shown, name);
+        if (!element) return std::nullopt;
+        if (!element->interactable) Log::WarningText("tap-ui " + name + ": " + element->path + " is shown but would not take a tap now");
+        return element->rect.Center();
+    };
+    auto saveInterface = [&](const std::string& path) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << InterfaceDump::ToJson(snapshot(), windowSize());
+        if (!file.flush()) {
+            Log::ErrorText("Interface dump failed: " + path);
+            return false;
+        }
+        Log::InfoText("Interface dump: " + path);
+        return true;
+    };
     auto saveFrame = [&s](const std::string& path) {
         Image frame;
         std::string why;
@@ -191,7 +237,7 @@ int Application::Run() {
         ScriptPlayer::Step step;
         if (player) {
             // Window input still counts in scripted runs, but the script's comes after it.
-            step = player->Next(ScriptStep, toScreen, locate);
+            step = player->Next(ScriptStep, toScreen, locate, locateElement);
             if (!step.error.empty()) {
                 Log::ErrorText("tilvo: " + step.error);
                 exitCode = 3;
@@ -222,6 +268,8 @@ int Application::Run() {
         }
         for (const std::string& path : step.screenshots)
             if (!saveFrame(path)) exitCode = 4;
+        for (const std::string& path : step.interfaceDumps)
+            if (!saveInterface(path)) exitCode = 4;
         s.window->Swap();
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;

@@ -39,14 +39,19 @@ namespace tilvo {
 using namespace engine;
 
 namespace {
-TextLabel& Label(Scene& scene, Transform& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
-                 float fontSize, TextAlignment alignment, bool bold = false) {
+// A label filling the part of `parent` between the anchors, less `inset` on each side
+// (left, bottom, right, top in interface units): columns and rows by share, so one layout fits
+// a phone held either way.
+TextLabel& HudLabel(Scene& scene, Transform& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector4 inset,
+                    float fontSize, TextAlignment alignment, bool bold = false) {
     GameObject& o = scene.CreateObject(name, &parent);
     auto& rect = o.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
-    rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
+    rect.anchorMin = anchorMin;
+    rect.anchorMax = anchorMax;
+    rect.pivot = {0.5f, 0.5f};
+    const Vector2 low{inset.x, inset.y}, high{-inset.z, -inset.w};
+    rect.anchoredPosition = (low + high) * 0.5f;
+    rect.sizeDelta = high - low;
     auto& label = o.AddComponent<TextLabel>();
     label.fontSize = fontSize;
     label.alignment = alignment;
@@ -85,6 +90,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     GameObject& cameraObject = scene.CreateObject("Main Camera");
     out.camera = &cameraObject.AddComponent<Camera>();
     out.camera->fieldOfView = 50.0f;
+    out.camera->fitShorterSide = true;  // held upright, the cube still fits across the phone
     out.camera->backgroundColor = Color::Rgba8(30, 36, 64);
     cameraObject.AddComponent<PhysicsRaycaster>();
     cameraObject.GetTransform().localRotation = EulerDegrees({22, -28, 0});
@@ -98,28 +104,37 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.boardParent = &boardParent.GetTransform();
     boardParent.SetActive(false);
 
-    // The in-game display.
+    // The in-game display, inside the safe area: the score across the top of the bar, then moves,
+    // matches and time in three columns. Sized for the narrowest case, a phone held upright
+    // (1080 units across): the longest texts ("Matches: 48/48", "Time: 120:00", a six-digit
+    // score) stay inside their own cells, so nothing overlaps in portrait or landscape.
     GameObject& ui = scene.CreateObject("InGameUI");
-    ui.AddComponent<Canvas>().referenceShortSide = style::ReferenceShortSide;
+    auto& hudCanvas = ui.AddComponent<Canvas>();
+    hudCanvas.referenceShortSide = style::ReferenceShortSide;
+    hudCanvas.useSafeArea = true;
     GameObject& bar = scene.CreateObject("TopBar", &ui.GetTransform());
     auto& barRect = bar.AddComponent<RectTransform>();
     barRect.anchorMin = {0, 1};
     barRect.anchorMax = {1, 1};
     barRect.pivot = {0.5f, 1};
     barRect.anchoredPosition = {0, -16};
-    barRect.sizeDelta = {-32, 150};
+    barRect.sizeDelta = {-32, 170};
     auto& barImage = bar.AddComponent<UiImage>();
     barImage.color = Color{0.04f, 0.05f, 0.10f, 0.55f};
     barImage.cornerRadius = 30;
     barImage.raycastTarget = false;
     Transform& barT = bar.GetTransform();
-    out.movesText = &Label(scene, barT, "AttemptsText", {0, 1}, {40, -22}, {600, 56}, 42, TextAlignment::Left);
-    out.matchesText = &Label(scene, barT, "MatchesText", {0, 1}, {40, -80}, {600, 56}, 42, TextAlignment::Left);
-    out.timeText = &Label(scene, barT, "TimeElapsedText", {1, 1}, {-40, -22}, {600, 56}, 42, TextAlignment::Right);
-    out.scoreText = &Label(scene, barT, "ScoreText", {0.5f, 1}, {0, -22}, {700, 110}, 84, TextAlignment::Center, true);
+    constexpr float Split = 0.45f;  // the score row above, the counters below
+    constexpr float Side = 0.3f;    // share of each side column
+    out.scoreText = &HudLabel(scene, barT, "ScoreText", {0, Split}, {1, 1}, {32, 0, 32, 4}, 72, TextAlignment::Center, true);
     out.scoreText->color = Color::Rgba8(255, 214, 102);
-    out.messageText = &Label(scene, ui.GetTransform(), "InGameMessage", {0.5f, 0.5f}, {0, 0}, {1400, 300}, 58,
-                             TextAlignment::Center, true);
+    out.movesText = &HudLabel(scene, barT, "AttemptsText", {0, 0}, {Side, Split}, {32, 10, 8, 0}, 36, TextAlignment::Left);
+    out.matchesText = &HudLabel(scene, barT, "MatchesText", {Side, 0}, {1 - Side, Split}, {8, 10, 8, 0}, 36, TextAlignment::Center);
+    out.timeText = &HudLabel(scene, barT, "TimeElapsedText", {1 - Side, 0}, {1, Split}, {8, 10, 32, 0}, 36, TextAlignment::Right);
+    // Pop-up messages over the board; they zoom to 1.5 times, so a line of 20 letters must fit
+    // the narrow side at that size.
+    out.messageText = &HudLabel(scene, ui.GetTransform(), "InGameMessage", {0, 0.5f}, {1, 0.5f}, {40, -170, 40, -170}, 48,
+                                TextAlignment::Center, true);
     out.messageText->color = Color::Rgba8(255, 236, 150);
 
     // The screen stack, its canvases and the dialogs.

@@ -1,5 +1,7 @@
 #include "app/Script.h"
 
+#include "engine/input/KeyCode.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -46,6 +48,9 @@ std::optional<std::vector<ScriptCommand>> Script::Parse(const std::string& text,
         } else if (verb == "tap-piece") {
             c.kind = ScriptCommand::Kind::TapPiece;
             ok = static_cast<bool>(in >> c.text) && AtEnd(in);
+        } else if (verb == "tap-ui") {
+            c.kind = ScriptCommand::Kind::TapUi;
+            ok = static_cast<bool>(in >> c.text) && AtEnd(in);
         } else if (verb == "drag") {
             c.kind = ScriptCommand::Kind::Drag;
             ok = Number(in, c.x1) && Number(in, c.y1) && Number(in, c.x2) && Number(in, c.y2) && Number(in, c.seconds) && c.seconds >= 0 &&
@@ -53,8 +58,16 @@ std::optional<std::vector<ScriptCommand>> Script::Parse(const std::string& text,
         } else if (verb == "key") {
             c.kind = ScriptCommand::Kind::Key;
             ok = static_cast<bool>(in >> c.text) && AtEnd(in);
+            if (ok && engine::KeyCodeFromName(c.text) == engine::KeyCode::None) {
+                error = "script line " + std::to_string(number) + ": unknown key \"" + c.text + "\" (key names as in KeyCode.h: A, Alpha1, F12, BackQuote, Space, ...)";
+                return std::nullopt;
+            }
         } else if (verb == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;
+            std::getline(in >> std::ws, c.text);
+            ok = !c.text.empty();
+        } else if (verb == "dump-ui") {
+            c.kind = ScriptCommand::Kind::DumpUi;
             std::getline(in >> std::ws, c.text);
             ok = !c.text.empty();
         } else if (verb == "quit") {

@@ -7,7 +7,7 @@ namespace tilvo {
 using engine::InputEvent;
 using Kind = ScriptCommand::Kind;
 
-ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate) {
+ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement) {
     Step step;
     // Instant commands run back to back; a command that spans frames ends this step.
     while (_index < _commands.size()) {
@@ -29,6 +29,10 @@ ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen,
             step.screenshots.push_back(c.text);
             advance();
             continue;
+        case Kind::DumpUi:
+            step.interfaceDumps.push_back(c.text);
+            advance();
+            continue;
         case Kind::Quit:
             step.quit = true;
             _index = _commands.size();
@@ -44,13 +48,16 @@ ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen,
             return step;
         case Kind::Tap:
         case Kind::TapPiece:
+        case Kind::TapUi:
             if (_phase == 0) {
                 if (c.kind == Kind::Tap) {
                     _from = toScreen(c.x1, c.y1);
                 } else {
-                    const auto at = locate(c.text);
+                    const bool piece = c.kind == Kind::TapPiece;
+                    const auto at = piece ? locate(c.text) : locateElement ? locateElement(c.text) : std::nullopt;
                     if (!at) {
-                        step.error = "script line " + std::to_string(c.line) + ": no piece \"" + c.text + "\" on screen";
+                        step.error = "script line " + std::to_string(c.line) + (piece ? ": no piece \"" : ": no interface element \"") + c.text +
+                                     "\" on screen";
                         return step;
                     }
                     _from = *at;

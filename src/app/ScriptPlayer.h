@@ -1,7 +1,7 @@
 // Plays a parsed script frame by frame: each call gives the input events of one fixed step and
 // what the application must do after drawing it (screenshots, quit). Taps and drags are the
 // mouse's left button, the desktop's one finger: down in one frame, up in the next; a drag
-// moves once a frame.
+// moves once a frame. Screenshots and interface dumps are of the frame drawn after the step.
 #pragma once
 
 #include "app/Script.h"
@@ -20,16 +20,20 @@ public:
     using ToScreen = std::function<engine::Vector2(float x, float y)>;
     // A piece's centre on screen, in drawable pixels; none when it is not there or not visible.
     using LocatePiece = std::function<std::optional<engine::Vector2>(const std::string& name)>;
+    // The centre of the interface element a tap-ui names, in drawable pixels; none when no such
+    // element is shown.
+    using LocateElement = std::function<std::optional<engine::Vector2>(const std::string& name)>;
 
     struct Step {
         std::vector<engine::InputEvent> events;
         std::vector<std::string> screenshots;  // after this frame is drawn
+        std::vector<std::string> interfaceDumps;  // dump-ui files, also after this frame is drawn
         bool quit = false;
         std::string error;  // set: the script cannot go on (exit non-zero)
     };
 
     explicit ScriptPlayer(std::vector<ScriptCommand> commands) : _commands(std::move(commands)) {}
-    Step Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate);
+    Step Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement = {});
     bool Finished() const { return _index >= _commands.size(); }
 
 private:

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/services/ServiceUrls.h"
 #include "persistence/SaveManager.h"
 
 #include <fmt/format.h>
@@ -97,7 +98,7 @@ void Environment::Dump() const {
     Log::InfoText("Persistent: " + SaveManager::GetDataFolder().string());
     // Built-in assets are compiled into the binary; asset groups come from the download host.
     Log::InfoText("Streaming: " + DataPath());
-    Log::InfoText("Addresseables: " + std::string(build::DownloadHost) + "/groups");
+    Log::InfoText("Addresseables: " + engine::ServiceUrls::Current().DownloadHost + "/groups");
     Log::Info("Platform: {0}", env.platform);
     Log::Info("Resolution: {0}", env.resolution);
     Log::Info("Orientation: {0}", env.orientation);

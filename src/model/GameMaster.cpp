@@ -1,9 +1,9 @@
 #include "model/GameMaster.h"
 
-#include "BuildSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/services/RemoteConfig.h"
+#include "engine/services/ServiceUrls.h"
 
 namespace tilvo {
 
@@ -30,9 +30,9 @@ void GameMaster::RestoreBuiltInSettings() {
     playfab = false;
     engine_analytics = true;
     internal_analytics = true;
-    internal_analytics_endpoint = build::AnalyticsEndpoint;
+    internal_analytics_endpoint = engine::ServiceUrls::Current().AnalyticsEndpoint;
     internal_backend = true;
-    internal_backend_endpoint = build::BackendUrl;
+    internal_backend_endpoint = engine::ServiceUrls::Current().Backend;
     default_theme_id = "tilvo.theme.food";
     mismatch_ui_delay = 0.75f;
     picture_reveal_duration = 0.4f;

@@ -46,7 +46,8 @@ public:
     static constexpr std::string_view THMES_LABEL_BUILTIN = "builtin";
     static constexpr std::string_view THMES_LABEL_EXTRA = "extra";
 
-    // Settings, with their built-in values (see RestoreBuiltInSettings).
+    // Settings, with their built-in values (see RestoreBuiltInSettings, which also takes a run's
+    // own backend, engine::ServiceUrls).
     static inline std::string assignmentId;
     static inline bool playfab = false;
     static inline bool engine_analytics = true;
@@ -82,7 +83,7 @@ public:
     static std::string GetStartingMode() { return std::string(MODE_UNLIMITED); }
     static bool IsValidTheme(std::string_view theme) { return !theme.empty(); }
 
-    // The built-in values of every setting (the build's URLs included); tests and a fresh start.
+    // The built-in values of every setting (the service URLs of this run included); tests and a fresh start.
     static void RestoreBuiltInSettings();
 };
 

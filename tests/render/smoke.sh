@@ -54,8 +54,8 @@ run board "$out/start.png"
 # The first tapped piece (top left of the front face) shows its picture: pale frame and ground.
 run pale-gain "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 0.01
 run changed "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 2
-# Moves went from 0 to 1 after the second tap; the label sits at the top left.
-run changed "$out/first.png" "$out/second.png" 0.03 0.04 0.2 0.06 2
+# Moves went from 0 to 1 after the second tap; the label sits at the left under the score.
+run changed "$out/first.png" "$out/second.png" 0.03 0.1 0.2 0.065 2
 # The same shaders through OpenGL ES 3.0, as phones run them.
 printf 'wait 0.2\nscreenshot %s\nquit\n' "$out/gles.png" >"$out/gles.script"
 if "$tilvo" --gles --script "$out/gles.script" --window 800x600 --data-dir "$out/data" >"$out/gles.log" 2>&1; then

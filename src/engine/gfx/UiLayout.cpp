@@ -1,25 +1,19 @@
 #include "engine/gfx/UiLayout.h"
 
-#include "engine/core/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 
-#include <cmath>
 #include <vector>
 
 namespace tilvo::engine {
 
 UiSpace UiSpace::ForCanvas(const Canvas& canvas, Vector2 screenPixels) {
-    const float factor = canvas.ScaleFactor();
+    const Rect area = canvas.PixelRect(screenPixels);
+    const float factor = canvas.ScaleFactorFor(area.Size);
     UiSpace space;
     space.scale = Vector2(factor);
-    if (!canvas.useSafeArea) {
-        space.local = Rect{{0, 0}, screenPixels / factor};
-        return space;
-    }
-    const ScreenArea safe = Screen::SafeAreaOf(static_cast<int>(std::lround(screenPixels.x)), static_cast<int>(std::lround(screenPixels.y)));
-    space.local = Rect{{0, 0}, Vector2(static_cast<float>(safe.width), static_cast<float>(safe.height)) / factor};
-    space.offset = {static_cast<float>(safe.x), static_cast<float>(safe.y)};
+    space.local = Rect{{0, 0}, area.Size / factor};
+    space.offset = area.Min;
     return space;
 }
 

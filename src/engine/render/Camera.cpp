@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tilvo::engine {
@@ -38,13 +39,19 @@ float Camera::Aspect() const {
     return r.Size.y > 0 ? r.Size.x / r.Size.y : 1.0f;
 }
 
+float Camera::VerticalFieldOfView() const {
+    const float aspect = Aspect();
+    if (!fitShorterSide || aspect >= 1.0f) return fieldOfView;
+    return glm::degrees(2.0f * std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) / aspect));
+}
+
 Matrix4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
     return glm::lookAtLH(t.Position(), t.Position() + t.Forward(), t.Up());
 }
 
 Matrix4 Camera::ProjectionMatrix() const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), Aspect(), nearClip, farClip);
+    return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView()), Aspect(), nearClip, farClip);
 }
 
 Ray Camera::ScreenPointToRay(const Vector2& screenPoint) const {

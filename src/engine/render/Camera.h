@@ -17,7 +17,10 @@ struct Ray {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60.0f;  // vertical, degrees
+    float fieldOfView = 60.0f;  // degrees; vertical, or see fitShorterSide
+    // The field of view spans the viewport's shorter side: in portrait it is the horizontal
+    // angle, so a scene framed for landscape keeps its width on a phone held upright.
+    bool fitShorterSide = false;
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Rect viewport{{0, 0}, {1, 1}};  // normalised
@@ -26,6 +29,7 @@ public:
 
     Rect PixelRect() const;  // the viewport on the current screen
     float Aspect() const;
+    float VerticalFieldOfView() const;  // degrees, as the projection uses it
     Matrix4 ViewMatrix() const;
     Matrix4 ProjectionMatrix() const;
     Ray ScreenPointToRay(const Vector2& screenPoint) const;

@@ -1,7 +1,7 @@
 // Where the remote configuration comes from and where its copy for the next run is kept.
 #pragma once
 
-#include "BuildSettings.h"
+#include "engine/services/ServiceUrls.h"
 
 #include <filesystem>
 #include <string>
@@ -9,7 +9,7 @@
 namespace tilvo::engine {
 
 struct RemoteConfigSettings {
-    std::string Url = tilvo::build::ConfigUrl;
+    std::string Url = ServiceUrls::Current().Config;  // the build's, or the backend this run was pointed at
     std::filesystem::path CacheFile;  // empty: nothing is cached
     int TimeoutMs = 3'000;            // start-up waits for the fetch, so it must end soon
 

@@ -2,19 +2,23 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/RectTransform.h"
 
 namespace tilvo::engine {
 
 class Canvas : public Component {
 public:
-    int sortingOrder = 0;        // higher draws later (on top)
-    float referenceDpi = 160.0f;  // interface units are device-independent at this density
-    bool useSafeArea = false;     // lay out inside Screen::SafeArea() instead of the whole screen
-    // When set, the screen's shorter side is this many interface units whatever its density:
-    // one layout serves every phone in portrait and landscape.
-    float referenceShortSide = 0.0f;
+    int sortingOrder = 0;          // higher draws later (on top)
+    float referenceDpi = 160.0f;   // interface units are device-independent at this density
+    float referenceShortSide = 0;  // > 0: the canvas's shorter side is this many units, whatever the density
+    bool useSafeArea = false;      // lay out inside Screen::SafeArea() instead of the whole screen
 
-    // Pixels per interface unit on the current screen.
+    // Where the canvas lies on a screen of `screenPixels`: the whole screen or its safe area.
+    Rect PixelRect(Vector2 screenPixels) const;
+    // Pixels per interface unit for a canvas rectangle of `canvasPixels`: by its shorter side
+    // when referenceShortSide is set, else by the screen's density (dpi / referenceDpi, at least 0.5).
+    float ScaleFactorFor(Vector2 canvasPixels) const;
+    // The same on the current screen.
     float ScaleFactor() const;
 };
 

@@ -16,15 +16,11 @@ InterfaceRect InterfaceRect::Of(const RectTransform& rect) {
         chain.push_back(o);
     }
     const Vector2 pixels{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
-    const float factor = canvas ? canvas->ScaleFactor() : 1.0f;
-    Rect local{{0, 0}, pixels / factor};
-    Vector2 offset{0, 0};
-    // The same space the renderer lays the canvas out in (UiSpace::ForCanvas), so taps land on what is drawn.
-    if (canvas && canvas->useSafeArea) {
-        const ScreenArea safe = Screen::SafeArea();
-        local = Rect{{0, 0}, Vector2(static_cast<float>(safe.width), static_cast<float>(safe.height)) / factor};
-        offset = {static_cast<float>(safe.x), static_cast<float>(safe.y)};
-    }
+    // The same root as the renderer's: the canvas's area (the safe area when it asks for it).
+    const Rect area = canvas ? canvas->PixelRect(pixels) : Rect{{0, 0}, pixels};
+    const float factor = canvas ? canvas->ScaleFactorFor(area.Size) : 1.0f;
+    Rect local{{0, 0}, area.Size / factor};
+    Vector2 offset = area.Min;
     Vector2 scale{factor, factor};
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const auto* r = (*it)->GetComponent<RectTransform>();
