@@ -1,6 +1,7 @@
 #include "app/GameComposition.h"
 
 #include "app/AboutLayout.h"
+#include "app/ClickBinding.h"
 #include "app/DebugLayout.h"
 #include "app/DeveloperPanel.h"
 #include "app/InterfaceEffects.h"
@@ -22,9 +23,11 @@
 #include "engine/core/Services.h"
 #include "engine/events/PhysicsRaycaster.h"
 #include "engine/gfx/DirectionalLight.h"
+#include "engine/gfx/GraphicRaycaster.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
@@ -136,6 +139,13 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.messageText = &HudLabel(scene, ui.GetTransform(), "InGameMessage", {0, 0.5f}, {1, 0.5f}, {40, -170, 40, -170}, 48,
                                 TextAlignment::Center, true);
     out.messageText->color = Color::Rgba8(255, 236, 150);
+    // The pause button: a round touch target under the bar's right end, clear of the counters
+    // and of the board; it opens the options as the pause menu.
+    ui.AddComponent<GraphicRaycaster>();  // the bar and the labels take no taps; the board gets them
+    Button& pause = style::MakeButton(scene, ui.GetTransform(), "PauseButton", "", Color{0.04f, 0.05f, 0.10f, 0.7f}, {-16, -202},
+                                      {style::MinTouch, style::MinTouch});
+    if (auto* pauseRect = pause.GetGameObject().GetComponent<RectTransform>()) pauseRect->anchorMin = pauseRect->anchorMax = pauseRect->pivot = {1, 1};
+    for (const float x : {-16.0f, 16.0f}) style::Fill(style::Element(scene, pause.GetGameObject().GetTransform(), "Bar", {x, 0}, {16, 52}), Color{1, 1, 1, 0.95f}, 4, false);
 
     // The screen stack, its canvases and the dialogs.
     ComposeInterface(scene);
@@ -177,6 +187,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     manager.TimeElapsedText = out.timeText;
     manager.ScoreText = out.scoreText;
     manager.InGameMessage = out.messageText;
+    ClickBinding::Wire(pause, manager, "OnClickOptions", [](GameManager& m) { m.OnClickOptions(); });
 
     // The screens, each laid out in its own composition file.
     GameObject& screensCanvas = *scene.FindObject("ScreensCanvas");

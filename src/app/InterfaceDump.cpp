@@ -83,8 +83,7 @@ private:
         const std::size_t index = _out.elements.size();
         if (element) {
             const Rect r = own.ScreenRect();
-            const bool fullWindow = r.Min.x <= 0.5f && r.Min.y <= 0.5f && r.Max().x >= _screenPixels.x - 0.5f && r.Max().y >= _screenPixels.y - 0.5f;
-            if (_screenRoots.contains(&object) || object.Parent() == _dialogCanvas || fullWindow) layer = path;
+            if (_screenRoots.contains(&object) || object.Parent() == _dialogCanvas || IsModalBackdrop(object, r)) layer = path;
             InterfaceElement e;
             e.path = path;
             e.name = object.Name();
@@ -109,6 +108,13 @@ private:
                     break;
                 }
         }
+    }
+
+    // A full-window picture that takes taps: what is drawn under it is out of reach, as under a dialog.
+    bool IsModalBackdrop(const GameObject& object, const Rect& r) const {
+        const auto* image = object.GetComponent<UiImage>();
+        return image && image->IsActiveAndEnabled() && image->raycastTarget && r.Min.x <= 0.5f && r.Min.y <= 0.5f &&
+               r.Max().x >= _screenPixels.x - 0.5f && r.Max().y >= _screenPixels.y - 0.5f;
     }
 
     void Describe(const GameObject& object, const UiSpace& own, float canvasFactor, InterfaceElement& e) const {

@@ -11,8 +11,8 @@
 // element's centre would reach it now (its own flag, every canvas group above it, nothing such as
 // a dialog over it). "value": a toggle's isOn or a slider's value, else null. "handler": the game
 // manager handler its click is wired to (ClickBinding), else null. "layer": the path of what the
-// element belongs to — a screen's root, a dialog, a full-window element (a backdrop) inside them,
-// or else its canvas; elements of different layers overlap by design. "textRect": where a label's
+// element belongs to — a screen's root, a dialog, a modal backdrop inside them (a full-window
+// picture that takes taps), or else its canvas; elements of different layers overlap by design. "textRect": where a label's
 // text is drawn (it may be smaller or larger than the label's rectangle); only where measured.
 #pragma once
 

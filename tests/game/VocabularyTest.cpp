@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/HeadlessPlayer.h"
 #include "engine/services/RemoteConfig.h"
+#include "engine/services/ServiceUrls.h"
 #include "model/GameData.h"
 #include "model/GameMaster.h"
 #include "model/GameState.h"
@@ -214,4 +215,30 @@ TEST(GameMasterVocabulary, StartingValuesAndThemeValidity) {
     EXPECT_FALSE(GameMaster::IsValidTheme(""));
     EXPECT_TRUE(GameMaster::IsValidTheme("tilvo.theme.unknown"));
     EXPECT_EQ(GameMaster::METADATA_VERSION, 6);
+}
+
+TEST(ServiceUrls, ARunPointedAtAnotherBackendTakesEveryServiceFromIt) {
+    using engine::ServiceUrls;
+    const ServiceUrls built = ServiceUrls::Build();
+    EXPECT_EQ(built.Backend, tilvo::build::BackendUrl);
+    EXPECT_EQ(built.Config, tilvo::build::ConfigUrl);
+    EXPECT_EQ(built.Probe, tilvo::build::ProbeUrl);
+    EXPECT_EQ(ServiceUrls::Current().Backend, built.Backend) << "nothing registered: the build's";
+
+    ServiceUrls other = ServiceUrls::ForBackend("http://127.0.0.1:9000//");
+    EXPECT_EQ(other.Backend, "http://127.0.0.1:9000");
+    EXPECT_EQ(other.DownloadHost, "http://127.0.0.1:9000");
+    EXPECT_EQ(other.Config, "http://127.0.0.1:9000/config");
+    EXPECT_EQ(other.AnalyticsEndpoint, "http://127.0.0.1:9000/downloads/images/pixel.png");
+    EXPECT_EQ(other.Probe, "http://127.0.0.1:9000/health");
+
+    engine::Services::Set<ServiceUrls>(&other);
+    GameMaster::RestoreBuiltInSettings();
+    EXPECT_EQ(GameMaster::internal_backend_endpoint, other.Backend);
+    EXPECT_EQ(GameMaster::internal_analytics_endpoint, other.AnalyticsEndpoint);
+    EXPECT_EQ(engine::RemoteConfigSettings{}.Url, other.Config);
+    engine::Services::Clear<ServiceUrls>(&other);
+    GameMaster::RestoreBuiltInSettings();
+    EXPECT_EQ(GameMaster::internal_backend_endpoint, tilvo::build::BackendUrl);
+    EXPECT_EQ(engine::RemoteConfigSettings{}.Url, tilvo::build::ConfigUrl);
 }

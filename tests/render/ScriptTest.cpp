@@ -11,23 +11,33 @@ using Kind = InputEvent::Kind;
 
 TEST(ScriptTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
     std::string error;
-    const auto commands = Script::Parse("# a run\n\nwait 0.5\ntap 10 20\ntap-piece 011\ndrag 1 2 3 4 0.25\nkey F12\nscreenshot out dir/a b.png\nquit\n", error);
+    const auto commands = Script::Parse(
+        "# a run\n\nwait 0.5\ntap 10 20\ntap-piece 011\ndrag 1 2 3 4 0.25\nkey F12\nscreenshot out dir/a b.png\nquit\ntap-ui BoardsRoot/0\ndump-ui ui 1.json\n",
+        error);
     ASSERT_TRUE(commands) << error;
-    ASSERT_EQ(commands->size(), 7u);
+    ASSERT_EQ(commands->size(), 9u);
     EXPECT_EQ((*commands)[0].kind, ScriptCommand::Kind::Wait);
     EXPECT_FLOAT_EQ((*commands)[0].seconds, 0.5f);
     EXPECT_EQ((*commands)[2].text, "011");
     EXPECT_FLOAT_EQ((*commands)[3].y2, 4.0f);
     EXPECT_EQ((*commands)[5].text, "out dir/a b.png");
     EXPECT_EQ((*commands)[6].line, 9);
+    EXPECT_EQ((*commands)[7].kind, ScriptCommand::Kind::TapUi);
+    EXPECT_EQ((*commands)[7].text, "BoardsRoot/0");
+    EXPECT_EQ((*commands)[8].kind, ScriptCommand::Kind::DumpUi);
+    EXPECT_EQ((*commands)[8].text, "ui 1.json");
 }
 
 TEST(ScriptTest, ABadLineIsAnErrorNamingTheLine) {
-    for (const char* bad : {"jump 1", "tap 10", "tap 10 x", "wait -1", "drag 1 2 3 4", "screenshot", "quit now", "tap-piece"}) {
+    for (const char* bad : {"jump 1", "tap 10", "tap 10 x", "wait -1", "drag 1 2 3 4", "screenshot", "quit now", "tap-piece", "tap-ui",
+                            "tap-ui a b", "dump-ui", "key", "key Esc", "key None", "key f12"}) {
         std::string error;
         EXPECT_FALSE(Script::Parse(std::string("wait 1\n") + bad + "\n", error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     }
+    std::string error;
+    Script::Parse("key Esc\n", error);
+    EXPECT_EQ(error.rfind("script line 1: unknown key \"Esc\"", 0), 0u) << error;
 }
 
 namespace {
@@ -92,6 +102,29 @@ TEST(ScriptPlayerTest, TapPieceTapsWhereThePieceIsAndFailsWhenItIsNot) {
     EXPECT_NE(failed[0].error.find("999"), std::string::npos);
 }
 
+TEST(ScriptPlayerTest, TapUiTapsTheFoundElementAndFailsNamingItsLineWhenNoneIsShown) {
+    const ScriptPlayer::LocateElement locate = [](const std::string& name) {
+        return name == "OnClickMainMenuPlay" ? std::optional<Vector2>(Vector2{320, 40}) : std::nullopt;
+    };
+    const auto noPiece = [](const std::string&) { return std::optional<Vector2>(); };
+    const auto toScreen = [](float x, float y) { return Vector2(x, 600 - y); };
+    ScriptPlayer found = Player("tap-ui OnClickMainMenuPlay\ndump-ui a.json\nscreenshot a.png\n");
+    const auto down = found.Next(0.1f, toScreen, noPiece, locate);
+    EXPECT_EQ(down.events, (std::vector<InputEvent>{{Kind::MouseMoved, 0, {320, 40}, 0, {}}, {Kind::MouseButtonDown, 0, {320, 40}, 0, {}}}));
+    const auto up = found.Next(0.1f, toScreen, noPiece, locate);
+    EXPECT_EQ(up.events, (std::vector<InputEvent>{{Kind::MouseButtonUp, 0, {320, 40}, 0, {}}}));
+    const auto dumped = found.Next(0.1f, toScreen, noPiece, locate);
+    EXPECT_EQ(dumped.interfaceDumps, std::vector<std::string>{"a.json"});
+    EXPECT_EQ(dumped.screenshots, std::vector<std::string>{"a.png"}) << "of the same frame";
+    EXPECT_TRUE(found.Finished());
+
+    ScriptPlayer missing = Player("wait 0\ntap-ui CloseGameOver\n");
+    const auto failed = missing.Next(0.1f, toScreen, noPiece, locate);
+    EXPECT_EQ(failed.error, "script line 2: no interface element \"CloseGameOver\" on screen");
+    ScriptPlayer blind = Player("tap-ui OnClickMainMenuPlay\n");
+    EXPECT_FALSE(blind.Next(0.1f, toScreen, noPiece).error.empty()) << "a run that cannot look at the interface finds nothing";
+}
+
 TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     std::string error;
     const auto options = AppOptions::Parse({"--script", "s.txt", "--data-dir", "/tmp/d", "--window", "800x600"}, error);
@@ -105,4 +138,12 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--window", "800"}, {"--window", "80x60x1"}, {"--script"}, {"--fast"}})
         EXPECT_FALSE(AppOptions::Parse(bad, error)) << bad[0];
     EXPECT_TRUE(AppOptions::Parse({"--help"}, error)->help);
+    EXPECT_TRUE(options->backendUrl.empty()) << "the build's backend unless told";
+    EXPECT_EQ(AppOptions::Parse({"--backend", "https://play.example.org/"}, error)->backendUrl, "https://play.example.org/");
+    for (const char* bad : {"play.example.org", "ftp://host", "http://", "http:///path", "http://host/?x=1", "http://ho st"}) {
+        EXPECT_FALSE(AppOptions::Parse({"--backend", bad}, error)) << bad;
+        EXPECT_NE(error.find("--backend"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(AppOptions::Parse({"--backend"}, error));
+    EXPECT_NE(AppOptions::Usage().find("--backend URL"), std::string::npos);
 }

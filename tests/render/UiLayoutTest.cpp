@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InterfaceRect.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,45 @@ TEST_F(UiLayoutTest, SafeAreaIsTheWholeScreenWithoutInsetsAndNeverNegative) {
     EXPECT_EQ(Screen::SafeArea(), (ScreenArea{0, 0, 800, 600}));
     Screen::SetSafeAreaInsets({.left = 500, .bottom = 0, .right = 500, .top = 0});
     EXPECT_EQ(Screen::SafeArea(), (ScreenArea{500, 0, 0, 600}));
+}
+
+TEST_F(UiLayoutTest, AReferenceShortSideScalesByTheCanvasShorterSideWhateverTheDensity) {
+    Canvas& c = *canvas->GetComponent<Canvas>();
+    c.referenceShortSide = 1080;
+    struct Case {
+        const char* what;
+        int width, height;
+        ScreenInsets insets;
+        bool safeArea;
+        float factor;
+    } cases[] = {
+        {"portrait 9:16", 540, 960, {}, false, 0.5f},
+        {"portrait 9:19.5, notch ignored by a whole-screen canvas", 1080, 2340, {.bottom = 60, .top = 120}, false, 1.0f},
+        {"landscape 16:9", 1280, 720, {}, false, 720.0f / 1080},
+        {"landscape in the safe area: its shorter side counts", 2340, 1080, {.left = 120, .bottom = 40, .right = 120}, true, 1040.0f / 1080},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Screen::Set(k.width, k.height, 480.0f);  // the density no longer matters
+        Screen::SetSafeAreaInsets(k.insets);
+        c.useSafeArea = k.safeArea;
+        EXPECT_FLOAT_EQ(c.ScaleFactor(), k.factor);
+        const Vector2 screen{static_cast<float>(k.width), static_cast<float>(k.height)};
+        RectTransform& full = Element(*canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        const Rect area = UiSpace::Of(full, screen).ScreenRect();
+        EXPECT_NEAR(std::min(area.Size.x, area.Size.y) / c.ScaleFactor(), 1080.0f, 0.01f) << "the shorter side is 1080 units";
+        // Taps resolve in the same rectangles as the renderer draws.
+        RectTransform& corner = Element(*canvas, {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {300, 120});
+        const Rect drawn = UiSpace::Of(corner, screen).ScreenRect();
+        const Rect tapped = InterfaceRect::Of(corner).screen;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(drawn.Min[i], tapped.Min[i], 1e-3f);
+            EXPECT_NEAR(drawn.Size[i], tapped.Size[i], 1e-3f);
+        }
+    }
+    c.referenceShortSide = 0;
+    c.useSafeArea = false;
+    Screen::Set(800, 600, 320.0f);
+    Screen::SetSafeAreaInsets({});
+    EXPECT_FLOAT_EQ(c.ScaleFactor(), 2.0f) << "0 keeps the density mode";
 }

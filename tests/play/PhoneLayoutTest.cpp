@@ -1,0 +1,173 @@
+// The game on phone-shaped screens, held upright and sideways, with and without a notch: the
+// in-game display keeps to the safe area and nothing of it overlaps even with its longest texts,
+// a pop-up message at its largest stays on screen, and the whole cube is in view at the start.
+#include "PlayFixture.h"
+
+#include "app/InterfaceDump.h"
+#include "camera/GesturePanOrbit.h"
+#include "engine/core/Screen.h"
+#include "engine/gfx/TextRasterizer.h"
+#include "engine/scene/GameObject.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
+using namespace tilvo;
+using namespace tilvo::testing;
+using engine::Rect;
+using engine::Screen;
+using engine::ScreenInsets;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+struct Phone {
+    const char* what;
+    int width, height;
+    ScreenInsets insets;
+};
+const Phone Phones[] = {
+    {"portrait 9:16", 1080, 1920, {}},
+    {"portrait 9:19.5 with a notch and a home bar", 1080, 2340, {.bottom = 63, .top = 132}},
+    {"landscape 16:9", 1920, 1080, {}},
+    {"landscape 19.5:9 with the notch at the side", 2340, 1080, {.left = 132, .bottom = 63, .right = 132}},
+};
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    constexpr float slack = 0.5f;
+    return inner.Min.x >= outer.Min.x - slack && inner.Min.y >= outer.Min.y - slack && inner.Max().x <= outer.Max().x + slack &&
+           inner.Max().y <= outer.Max().y + slack;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return std::min(a.Max().x, b.Max().x) - std::max(a.Min.x, b.Min.x) > 0.5f && std::min(a.Max().y, b.Max().y) - std::max(a.Min.y, b.Min.y) > 0.5f;
+}
+std::string Show(const Rect& r) {
+    return "[" + std::to_string(r.Min.x) + "," + std::to_string(r.Min.y) + " " + std::to_string(r.Size.x) + "x" + std::to_string(r.Size.y) + "]";
+}
+}  // namespace
+
+class PhoneLayout : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        Manager().StartGame();
+        player->RunFor(1.0f);  // the board grows in
+    }
+    void TearDown() override {
+        Screen::Set(1280, 720, 96.0f);
+        Screen::SetSafeAreaInsets({});
+        PlayFixture::TearDown();
+    }
+    void Hold(const Phone& phone) {
+        Screen::Set(phone.width, phone.height, 420.0f);
+        Screen::SetSafeAreaInsets(phone.insets);
+    }
+    InterfaceSnapshot Shown() {
+        const auto measure = [this](const std::string& text, int pixels, bool bold, engine::TextAlignment) -> std::optional<Vector2> {
+            const engine::TexturePtr drawn = fonts.Render(text, pixels, bold, engine::TextJustify::Left);
+            if (!drawn) return std::nullopt;
+            return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
+        };
+        return InterfaceDump::Take(player->GetScene(), game.screenManager,
+                                   {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}, measure);
+    }
+    Rect SafeArea() const {
+        const engine::ScreenArea safe = Screen::SafeArea();
+        return Rect{{static_cast<float>(safe.x), static_cast<float>(safe.y)}, {static_cast<float>(safe.width), static_cast<float>(safe.height)}};
+    }
+    engine::TextRasterizer fonts;
+};
+
+TEST_F(PhoneLayout, TheInGameDisplayKeepsToTheSafeAreaAndNothingOfItOverlaps) {
+    ASSERT_TRUE(fonts.Ready());
+    // The longest texts a game shows: a 4x4 board's pairs, two hours of play, a six-digit score.
+    game.movesText->SetText("Moves: 999");
+    game.matchesText->SetText("Matches: 48/48");
+    game.timeText->SetText("Time: 120:00");
+    game.scoreText->SetText("999,999");
+    for (const Phone& phone : Phones) {
+        SCOPED_TRACE(phone.what);
+        Hold(phone);
+        const InterfaceSnapshot shown = Shown();
+        std::vector<const InterfaceElement*> parts;  // what the player reads or presses
+        for (const InterfaceElement& e : shown.elements) {
+            if (!e.path.starts_with("InGameUI/")) continue;
+            EXPECT_TRUE(Inside(e.rect, SafeArea())) << e.path << " " << Show(e.rect) << " outside the safe area " << Show(SafeArea());
+            if (e.kind == "text" && !e.text.empty()) {
+                ASSERT_TRUE(e.textRect) << e.path;
+                EXPECT_TRUE(Inside(*e.textRect, e.rect)) << e.path << ": \"" << e.text << "\" " << Show(*e.textRect) << " overflows " << Show(e.rect);
+                parts.push_back(&e);
+            }
+            if (e.kind == "button") parts.push_back(&e);
+        }
+        ASSERT_EQ(parts.size(), 5u) << "four counters and the pause button";
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t k = i + 1; k < parts.size(); ++k)
+                EXPECT_FALSE(Overlap(parts[i]->rect, parts[k]->rect)) << parts[i]->path << " " << Show(parts[i]->rect) << " and " << parts[k]->path << " " << Show(parts[k]->rect);
+        const InterfaceElement* pause = InterfaceDump::Find(shown, "OnClickOptions");
+        ASSERT_TRUE(pause);
+        EXPECT_TRUE(pause->interactable);
+        const Rect safe = SafeArea();
+        EXPECT_GE(std::min(pause->rect.Size.x, pause->rect.Size.y), std::min(safe.Size.x, safe.Size.y) * 132.0f / 1080 - 0.5f)
+            << "a touch target of 44 points";
+    }
+}
+
+TEST_F(PhoneLayout, APopUpMessageAtItsLargestStaysOnScreen) {
+    ASSERT_TRUE(fonts.Ready());
+    engine::GameObject& message = game.messageText->GetGameObject();
+    message.SetActive(true);
+    message.GetTransform().localScale = {1.5f, 1.5f, 1};  // the peak of its zoom
+    for (const char* text : {"Match Streak Ended!", "New Best Score!\nMatch Streak: 12\nScore Bonus: 240"}) {
+        game.messageText->SetText(text);
+        for (const Phone& phone : Phones) {
+            SCOPED_TRACE(std::string(phone.what) + ": " + text);
+            Hold(phone);
+            const InterfaceSnapshot shown = Shown();
+            const auto it = std::find_if(shown.elements.begin(), shown.elements.end(), [](const InterfaceElement& e) { return e.name == "InGameMessage"; });
+            ASSERT_NE(it, shown.elements.end());
+            ASSERT_TRUE(it->textRect);
+            EXPECT_TRUE(Inside(*it->textRect, SafeArea())) << Show(*it->textRect) << " outside " << Show(SafeArea());
+        }
+    }
+}
+
+TEST_F(PhoneLayout, TheWholeCubeIsInViewAtTheStartAndTheZoomLimitsStillMatter) {
+    // The corners of the cube with its pieces on, at the size the game shows it.
+    ASSERT_EQ(game.boardParent->GetGameObject().ChildCount(), 1u);
+    const engine::Transform& board = game.boardParent->GetGameObject().Child(0).GetTransform();
+    const float half = BoardEdge * 0.5f + 0.25f;
+    std::vector<Vector3> corners;
+    for (const float x : {-half, half})
+        for (const float y : {-half, half})
+            for (const float z : {-half, half}) corners.push_back(board.TransformPoint({x, y, z}));
+    engine::Transform& camera = game.camera->GetTransform();
+    const Vector3 target = game.boardParent->Position();
+    const Vector3 start = camera.Position();
+    // The share of the shorter side the cube spans from `distance`.
+    const auto span = [&](float distance) {
+        camera.SetPosition(target + glm::normalize(start - target) * distance);
+        float low = 1e9f, high = -1e9f;
+        bool inView = true;
+        for (const Vector3& corner : corners) {
+            const Vector3 p = game.camera->WorldToScreenPoint(corner);
+            inView = inView && p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(Screen::Width()) && p.y <= static_cast<float>(Screen::Height());
+            const float across = Screen::Width() < Screen::Height() ? p.x : p.y;
+            low = std::min(low, across);
+            high = std::max(high, across);
+        }
+        return std::pair{inView, (high - low) / static_cast<float>(std::min(Screen::Width(), Screen::Height()))};
+    };
+    const float distance = glm::distance(start, target);
+    for (const Phone& phone : Phones) {
+        SCOPED_TRACE(phone.what);
+        Hold(phone);
+        const auto [inView, share] = span(distance);
+        EXPECT_TRUE(inView) << "the cube is cut off";
+        EXPECT_GT(share, 0.4f) << "the cube is lost in the screen";
+        EXPECT_GT(span(game.orbit->MinimumDistance).second, share * 1.4f) << "zooming in brings it closer";
+        EXPECT_LT(span(game.orbit->MaximumDistance).second, share * 0.6f) << "zooming out makes it smaller";
+        camera.SetPosition(start);
+    }
+}
