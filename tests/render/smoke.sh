@@ -4,31 +4,13 @@
 set -uo pipefail
 tilvo=$1 check=$2 out=$3
 rm -rf "$out" && mkdir -p "$out"
-export LIBGL_ALWAYS_SOFTWARE=1 TILVO_LOG_QUIET=1
-
-display=""
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; }
-trap cleanup EXIT
-if command -v Xvfb >/dev/null; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    xvfb_pid=""
-  done
-fi
-if [ -z "$display" ]; then
+export TILVO_LOG_QUIET=1
+. "$(dirname "$0")/xvfb.sh"
+trap 'StopXvfb; wait 2>/dev/null' EXIT
+if ! StartXvfb "$out/xvfb.log"; then
   echo "SKIP: no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
   exit 77
 fi
-export DISPLAY=$display
 
 cat >"$out/run.script" <<SCRIPT
 # Let the first frames settle, then turn two front pieces up.

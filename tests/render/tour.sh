@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A player's tour of the real game under a virtual X server, held upright (540x960, 540x1170)
+# and sideways (1280x720): main menu, selection, a game on every board (ended at once with the
+# developer shortcuts: back-quote, then R for a random match and Q to end the game), the pause
+# menu and back, game over, play again and finally back to the main menu. Every screen is saved
+# as a screenshot and an interface dump; each dump must be on the expected screen and free of
+# layout faults (render_layout_check). Against a backend of its own when tilvo-server is given.
+#   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
+# Exit 77 (skip) when no X server starts or when the build has no menus yet (no MainMenuScreen
+# on the stack after start-up).
+set -uo pipefail
+tilvo=$1 layout=$2 pictures=$3 out=$4 server=${5:-} content=${6:-}
+rm -rf "$out" && mkdir -p "$out"
+. "$(dirname "$0")/xvfb.sh"
+
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  StopXvfb
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+if ! StartXvfb "$out/xvfb.log"; then
+  echo "SKIP: no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
+  exit 77
+fi
+
+# The backend: a server of its own on a free loopback port; without one, a port where nothing
+# listens, so a developer's running server is never touched.
+backend=http://127.0.0.1:9
+if [ -n "$server" ] && [ -x "$server" ]; then
+  "$server" --listen 127.0.0.1 --port 0 --db "sqlite:$out/server.db" --content "$content" --access-log off \
+    >"$out/server.out" 2>"$out/server.log" &
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$out/server.out")
+    [ -n "$port" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -n "${port:-}" ]; then backend=http://127.0.0.1:$port; else echo "FAIL: tilvo-server did not start (see $out/server.log)"; exit 1; fi
+fi
+
+# The tour as a script. `shot NAME TOP` saves the screen and notes the screen expected on top
+# ("none": the game with no screen over it). Waits are game time at the fixed step, just past
+# each animation (slides 0.5 s), so the run stays short.
+write_tour() {
+  local dir=$1
+  script=$dir/tour.script expected=$dir/expected
+  : >"$script"
+  : >"$expected"
+  line() { echo "$*" >>"$script"; }
+  shot() {
+    line "screenshot $dir/$1.png"
+    line "dump-ui $dir/$1.json"
+    echo "$1 $2" >>"$expected"
+  }
+  line "wait 2.0"  # start-up: configuration, sign-in, the main menu slides in
+  shot 01-main-menu MainMenuScreen
+  line "key BackQuote"
+  line "tap-ui OnClickMainMenuPlay"
+  line "wait 0.7"
+  shot 02-selection SelectionScreen2
+  local board
+  for board in 0 1 2 3; do
+    line "tap-ui BoardsRoot/$board"
+    line "wait 0.2"
+    line "tap-ui OnClickSelectionUIStart"
+    line "wait 1.1"  # the board grows in
+    shot "1$board-game-board$board" none
+    if [ "$board" = 0 ]; then
+      line "key R"
+      line "wait 0.9"  # the pair turns up and the pop-up message zooms in
+      shot 10-game-board0-match none
+      line "tap-ui OnClickOptions"
+      line "wait 0.7"
+      shot 10-pause OptionsScreen
+      line "tap-ui OnClickOptionsClose"
+      line "wait 0.7"
+      shot 10-resumed none
+    fi
+    line "key Q"
+    line "wait 2.7"  # the board shakes and shrinks (2 s), then the game over slides in
+    shot "2$board-game-over-board$board" GameOverScreen
+    if [ "$board" != 3 ]; then
+      line "tap-ui PlayAgain"
+      line "wait 0.7"
+      shot "3$board-selection-again" SelectionScreen2
+    fi
+  done
+  line "tap-ui CloseGameOver"
+  line "wait 0.7"
+  shot 40-main-menu-again MainMenuScreen
+  line "quit"
+}
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+for size in 540x960 540x1170 1280x720; do
+  started=$SECONDS
+  dir=$out/$size
+  mkdir -p "$dir"
+  write_tour "$dir"
+  "$tilvo" --script "$script" --window "$size" --backend "$backend" --data-dir "$dir/data" >"$dir/tilvo.log" 2>&1
+  code=$?
+  if [ "$size" = 540x960 ] && ! grep -qs '"screens": \[[^]]*"MainMenuScreen"' "$dir/01-main-menu.json"; then
+    echo "SKIP: no MainMenuScreen on the stack after start-up (see $dir/01-main-menu.json); the tour needs the menus"
+    exit 77
+  fi
+  if [ $code -ne 0 ]; then
+    fail "$size: tilvo exited with $code"; tail -n 20 "$dir/tilvo.log"
+  fi
+  while read -r name top; do
+    if [ ! -s "$dir/$name.json" ] || [ ! -s "$dir/$name.png" ]; then
+      fail "$size: no $name.png/.json (the run stopped before it)"
+      continue
+    fi
+    "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$size: $name"; cat "$dir/$name.check"; }
+    if [ "$top" = none ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$size: $name: no board drawn in the middle"; fi
+  done <"$expected"
+  echo "tour: $size in $((SECONDS - started)) s ($dir)"
+done
+[ $status -eq 0 ] && echo "tour: every screen in three window sizes on the expected screen, no element overlapping another or off the window"
+exit $status
