@@ -67,11 +67,13 @@ public:
         const UiSpace space = UiSpace::ForCanvas(canvas, _screenPixels);
         const auto* group = root.GetComponent<CanvasGroup>();
         const float alpha = CanvasGroup::EffectiveAlpha(root) / (group && group->Enabled() && group->alpha > 0 ? group->alpha : 1.0f);
-        Walk(root, path, path, space, alpha, space.scale.x);
+        Walk(root, path, path, space, alpha, space.scale.x, std::nullopt);
     }
 
 private:
-    void Walk(const GameObject& object, const std::string& path, std::string layer, const UiSpace& space, float alpha, float canvasFactor) {
+    // `clip`: the viewport of the scroll views around, where their content alone is drawn.
+    void Walk(const GameObject& object, const std::string& path, std::string layer, const UiSpace& space, float alpha, float canvasFactor,
+              std::optional<Rect> clip) {
         if (!object.ActiveSelf() || object.IsDestroyed()) return;
         UiSpace own = space;
         const auto* rect = object.GetComponent<RectTransform>();
@@ -81,22 +83,30 @@ private:
         if (alpha <= Invisible) return;  // not drawn, so not shown
 
         const std::size_t index = _out.elements.size();
-        if (element) {
-            const Rect r = own.ScreenRect();
-            if (_screenRoots.contains(&object) || object.Parent() == _dialogCanvas || IsModalBackdrop(object, r)) layer = path;
+        const Rect whole = own.ScreenRect();
+        // Scrolled out of sight it is not drawn, though its children may still reach into view.
+        const bool shown = element && (!clip || !whole.Intersection(*clip).Empty());
+        if (shown) {
+            if (_screenRoots.contains(&object) || object.Parent() == _dialogCanvas || IsModalBackdrop(object, whole)) layer = path;
             InterfaceElement e;
             e.path = path;
             e.name = object.Name();
             e.layer = layer;
-            e.rect = r;
+            e.rect = clip ? whole.Intersection(*clip) : whole;
             Describe(object, own, canvasFactor, e);
+            if (clip && e.textRect) e.textRect = e.textRect->Intersection(*clip);
             _out.elements.push_back(std::move(e));
+        }
+        if (const auto* scroll = object.GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled() && rect) {
+            const Rect view = scroll->viewport ? UiSpace::Of(*scroll->viewport, _screenPixels).ScreenRect() : whole;
+            clip = clip ? clip->Intersection(view) : view;
+            if (clip->Empty()) return;
         }
         for (std::size_t i = 0; i < object.ChildCount(); ++i) {
             const GameObject& child = object.Child(i);
-            Walk(child, path + "/" + child.Name(), layer, own, alpha, canvasFactor);
+            Walk(child, path + "/" + child.Name(), layer, own, alpha, canvasFactor, clip);
         }
-        if (!element) return;
+        if (!shown) return;
         // What the element holds is known once its children are walked.
         InterfaceElement& e = _out.elements[index];
         const bool holdsElements = _out.elements.size() > index + 1;

@@ -1,6 +1,7 @@
 // The interface as it is shown this frame, for scripted checks (dump-ui, tap-ui): every element
-// active in the hierarchy and drawn (no canvas group fades it out), in drawing order, with the
-// rectangle the renderer resolves for it. JSON form:
+// active in the hierarchy and drawn (no canvas group fades it out, not scrolled out of sight), in
+// drawing order, with the rectangle the renderer resolves for it (inside a scroll view, the part
+// its viewport shows). JSON form:
 //   {"window":[w,h], "screens":[bottom ... top class names of the screen stack],
 //    "dialog": title of the open dialog or null,
 //    "elements":[{"path","name","kind","text","rect":[x,y,w,h],"interactable","value",

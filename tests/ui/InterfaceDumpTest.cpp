@@ -2,6 +2,7 @@
 
 #include "app/ClickBinding.h"
 #include "app/InterfaceDump.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiImage.h"
@@ -194,4 +195,36 @@ TEST_F(InterfaceDumpTest, JsonIsInWindowPixelsFromTheTopLeft) {
     EXPECT_EQ(e[2]["value"], 0.5);
     EXPECT_EQ(e[2]["handler"], "OnVolume");
     for (const char* key : {"path", "name", "kind", "text", "rect", "interactable", "value", "handler", "layer"}) EXPECT_TRUE(e[2].contains(key)) << key;
+}
+
+TEST_F(InterfaceDumpTest, InsideAScrollViewOnlyWhatItsViewportShowsIsShown) {
+    engine::Scene& scene = Scene();
+    engine::Transform& panel = mainMenu->UIPanel->GetGameObject().GetTransform();
+    GameObject& view = Part(scene, panel, "List", {0, 0}, {600, 400});  // shows items 0 and 1, half of 2
+    auto& scroll = view.AddComponent<engine::ScrollView>();
+    GameObject& content = Part(scene, view.GetTransform(), "Content", {0, 0}, {600, 1400});
+    auto& contentRect = *content.GetComponent<engine::RectTransform>();
+    contentRect.anchorMin = contentRect.anchorMax = contentRect.pivot = {0.5f, 1.0f};
+    scroll.content = &contentRect;
+    for (int i = 0; i < 5; ++i) {
+        engine::Button& item = style::MakeButton(scene, content.GetTransform(), "Item" + std::to_string(i), std::to_string(i), style::Action, {0, 0}, {500, 160});
+        auto& r = *item.GetGameObject().GetComponent<engine::RectTransform>();
+        r.anchorMin = r.anchorMax = {0.5f, 1.0f};
+        r.anchoredPosition = {0, -80.0f - 180.0f * static_cast<float>(i)};  // tops at 0, 180, 360, 540, 720
+    }
+    manager->PushMainMenu();
+    Settle();
+    const auto elements = ByPath(Take());
+    const std::string items = std::string(Menu) + "/Panel/List/Content/Item";
+    const engine::Rect viewport = ScreenRectOf(view);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(elements.contains(items + std::to_string(i)));
+        const engine::Rect r = elements.at(items + std::to_string(i)).rect;
+        EXPECT_GE(r.Min.y, viewport.Min.y - 0.01f) << "only the part in view";
+    }
+    EXPECT_LT(elements.at(items + "2").rect.Size.y, elements.at(items + "1").rect.Size.y) << "item 2 is cut by the viewport's edge";
+    for (int i = 3; i < 5; ++i) EXPECT_FALSE(elements.contains(items + std::to_string(i))) << "scrolled out of sight: " << i;
+    const engine::Rect list = elements.at(std::string(Menu) + "/Panel/List/Content").rect;
+    EXPECT_NEAR(list.Size.y, viewport.Size.y, 0.01f) << "the content shows through the viewport alone";
 }
