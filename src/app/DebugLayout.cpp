@@ -5,6 +5,7 @@
 #include "app/InterfaceStyle.h"
 #include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
+#include "engine/services/ServiceUrls.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -23,6 +24,7 @@ RectTransform& RectOf(GameObject& o) { return *o.GetComponent<RectTransform>(); 
 
 DebugScreen& ComposeDebugLayout(Scene& scene, GameObject& screensCanvas, GameObject& screenManagerObject, GameManager& manager) {
     auto& screen = screenManagerObject.AddComponent<DebugScreen>();
+    DebugScreen::URL = engine::ServiceUrls::Current().Probe;  // a run pointed at another backend probes that one
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "DebugScreen", screen);
     Transform& panel = frame.panel->GetGameObject().GetTransform();
 
