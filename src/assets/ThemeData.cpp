@@ -23,6 +23,17 @@ void ThemeData::Update(const ThemeSO& asset) {
     downloaded = true;
 }
 
+void ThemeData::UpdateFromServer(const std::string& newName, const std::string& newDescription, const std::string& newThumbnail,
+                                 const std::string& newLabel, std::int32_t newPictureCount) {
+    Log::InfoText(themeId + " Updating from server...");
+    name = newName;
+    description = newDescription;
+    thumbnail = newThumbnail;
+    label = newLabel;
+    if (pictureCount == 0) pictureCount = newPictureCount;  // the asset's own count, once known, wins
+    inServerList = true;
+}
+
 void ThemeData::Dump() const { Log::Info("{0}/{1}/{2}/{3}", themeId, name, label, pictureCount); }
 
 }  // namespace tilvo

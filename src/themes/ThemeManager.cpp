@@ -1,8 +1,12 @@
 #include "themes/ThemeManager.h"
 
 #include "assets/BoardCatalogue.h"
+#include "backend/TilvoApi.h"
+#include "backend/TilvoUtilities.h"
+#include "backend/WebHelper.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/serialization/Json.h"
 #include "engine/services/AssetLoader.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -17,6 +21,7 @@ using engine::Log;
 void ThemeManager::Awake() {
     Log::Info("THEMEMGR AWAKE...");
     screenManager = GetScene().FindObjectOfType<ScreenManager>(true);
+    webHelper = GetScene().FindObjectOfType<WebHelper>(true);
 }
 
 void ThemeManager::SaveLocal() { SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME); }
@@ -37,8 +42,42 @@ void ThemeManager::CollectThemes() {
 
 void ThemeManager::RetrieveThemeList() {
     Log::Info("THEMEMGR Retrieving themes from server...");
-    // Only the log line so far: nothing asks the backend for its theme list or merges one, so the
-    // catalogue is what the theme assets and the last run's save hold.
+    if (!webHelper) {
+        Log::Warning("THEMEMGR No WebHelper in the scene; the saved catalogue stays in use");
+        return;
+    }
+    const auto self = GetHandleAs<ThemeManager>();
+    webHelper->StartRoutine(webHelper->InternalGet(TilvoApi::Current().Endpoint() + "/themes", "", [self](bool error, const std::string& text) {
+        if (ThemeManager* manager = self.Get()) manager->MergeThemeList(error, text);
+    }));
+}
+
+void ThemeManager::MergeThemeList(bool error, const std::string& text) {
+    if (TilvoUtilities::CheckError(error, text, "Theme list retrieved", "Failed to retrieve theme list")) {
+        if (screenManager) screenManager->PushMessageBox("ERROR", "Failed to connect to the server.\nPlease try again later.", nullptr);
+        return;
+    }
+    const auto reply = engine::FromJson<ApiData::ThemeListResponse>(text);
+    if (!reply || reply.Value()->themes.empty()) {
+        Log::Warning("THEMEMGR NO themes in response from server...");
+        return;
+    }
+    ClearLocalThemeList();
+    for (const ApiData::ThemeItem& item : reply.Value()->themes) {
+        Log::InfoText("THEMEMGR Got theme " + item.themeId + " from server");
+        if (FindRecord(item.themeId)) {  // an id the answer repeats
+            UpdateTheme(item);
+            continue;
+        }
+        Log::InfoText("THEMEMGR SRV Adding " + item.themeId + " to local data...");
+        GetThemeList().emplace_back(item);
+        SaveLocal();
+    }
+    // Every listed theme becomes playable once its group is loaded; each group is asked for once.
+    std::vector<std::string> labels;
+    for (const ThemeData& theme : GetThemeList())
+        if (!theme.downloaded && std::find(labels.begin(), labels.end(), theme.label) == labels.end()) labels.push_back(theme.label);
+    for (const auto& label : labels) DownloadTheme(label);
 }
 
 void ThemeManager::RealStart() {
@@ -103,6 +142,14 @@ bool ThemeManager::IsThemeInLocalData(const std::string& themeId) const {
     const bool found = std::any_of(themes.begin(), themes.end(), [&](const ThemeData& t) { return t.themeId == themeId; });
     Log::InfoText("THEMEMGR " + themeId + (found ? " FOUND in local data..." : " NOT FOUND in local data..."));
     return found;
+}
+
+bool ThemeManager::UpdateTheme(const ApiData::ThemeItem& item) {
+    ThemeData* record = FindRecord(item.themeId);
+    if (!record) return false;
+    record->Update(item);
+    SaveLocal();
+    return true;
 }
 
 bool ThemeManager::UpdateTheme(const ThemeSO& themeSO) {

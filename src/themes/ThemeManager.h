@@ -1,9 +1,10 @@
 // The theme catalogue: every theme the player can choose, merged by id from the loaded theme
-// assets (the backend's theme list is not merged yet), kept as records in the local save.
+// assets and the backend's theme list, kept as records in the local save.
 #pragma once
 
 #include "engine/scene/Component.h"
 #include "assets/ThemeData.h"
+#include "backend/ApiData.h"
 #include "assets/ThemeSO.h"
 
 #include <map>
@@ -21,11 +22,13 @@ namespace tilvo {
 class BoardCatalogue;
 class BoardSO;
 class ScreenManager;
+class WebHelper;
 
 class ThemeManager : public engine::Component {
 public:
     std::shared_ptr<const BoardCatalogue> boards;  // handed over by the scene composition
-    ScreenManager* screenManager = nullptr;
+    WebHelper* webHelper = nullptr;          // looked up at start-up; carries the theme list request
+    ScreenManager* screenManager = nullptr;  // looked up at start-up; shows the error message box
     std::map<std::string, std::shared_ptr<ThemeSO>> ThemesSO;  // loaded this run; never saved
 
     void CollectThemes();
@@ -36,6 +39,7 @@ public:
     void AddThemeSO(std::shared_ptr<ThemeSO> themeSO);
     void ClearLocalThemeList();
     bool IsThemeInLocalData(const std::string& themeId) const;
+    bool UpdateTheme(const ApiData::ThemeItem& item);
     bool UpdateTheme(const ThemeSO& themeSO);
     bool HasThemeData(const std::string& themeId) const;
     ThemeData* GetThemeData(const std::string& themeId);
@@ -55,6 +59,7 @@ protected:
     void Awake() override;
 
 private:
+    void MergeThemeList(bool error, const std::string& text);
     ThemeData* FindRecord(const std::string& themeId);
     int PictureCount(const ThemeData& theme) const;  // the loaded asset's count, else the record's
     static void SaveLocal();

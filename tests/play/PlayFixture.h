@@ -9,6 +9,7 @@
 #include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/EngineRuntime.h"
@@ -18,6 +19,7 @@
 #include "model/GameMaster.h"
 #include "model/GameState.h"
 #include "persistence/SaveManager.h"
+#include "ui/DialogManager.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,24 @@ protected:
         StartScene();
     }
 
+    // Offline, the theme list cannot be fetched and the catalogue says so in a message box; the
+    // player closes it before playing. True when there was one.
+    bool CloseMessageBox() {
+        auto* dialogs = player->GetScene().FindObjectOfType<DialogManager>();
+        for (int frame = 0; dialogs && dialogs->canvas && frame < 20; ++frame, player->Step()) {
+            engine::GameObject& canvas = dialogs->canvas->GetGameObject();
+            for (std::size_t i = 0; i < canvas.ChildCount(); ++i) {
+                engine::GameObject& dialog = canvas.Child(i);
+                engine::GameObject* ok = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Footer/Button - OK") : nullptr;
+                if (!ok || !ok->GetComponent<engine::Button>()) continue;
+                ok->GetComponent<engine::Button>()->onClick.Invoke();
+                player->Step(40);  // the zoom-out, then the screen under it takes input again
+                return true;
+            }
+        }
+        return false;
+    }
+
     void TearDown() override {
         StopScene();
         TilvoUser::ResetForTests();
@@ -77,6 +97,7 @@ protected:
         BeforeComposition();
         game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, SceneBoards());
         player->Step(2);  // start-up: the configuration is ready at once without a network
+        CloseMessageBox();
     }
     void StopScene() {
         player->Quit();
