@@ -136,6 +136,8 @@ int Application::Run() {
     if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     runtimeOptions.ContentRoot = _options.contentDir.empty() ? std::string(build::ContentDir) : _options.contentDir;
+    runtimeOptions.DownloadHost = build::DownloadHost;
+    if (!s.dataDir.empty()) runtimeOptions.AssetCache = std::filesystem::path(s.dataDir) / "content-cache";
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
     // The readouts first: the options screen switches them from the settings as it is composed.
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();

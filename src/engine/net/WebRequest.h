@@ -6,6 +6,7 @@
 #include "engine/net/WebRequestOptions.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tilvo::engine {
@@ -34,6 +35,9 @@ public:
     long StatusCode() const { return _statusCode; }      // last HTTP status; 0 without a response
     const std::string& Error() const { return _error; }  // the failure's description; empty on success
     const std::string& Text() const { return _text; }    // the response body as received
+    const WebHeaders& ResponseHeaders() const { return _headers; }  // of the last response, in order
+    std::string ResponseHeader(std::string_view name) const;        // first value, name in any case; "" if absent
+    bool Stalled() const { return _stalled; }            // ended by the stall or time limit
     const Image& Picture() const { return _picture; }    // picture downloads: the decoded body
     Image TakePicture() { return std::move(_picture); }
 
@@ -47,6 +51,8 @@ private:
     long _statusCode = 0;
     std::string _error;
     std::string _text;
+    WebHeaders _headers;
+    bool _stalled = false;
     Image _picture;
 };
 

@@ -1,6 +1,7 @@
 // What one web request asks for. WebRequests::Get/Post/GetPicture fill this in; Send takes it whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ struct WebRequestOptions {
     WebHeaders Headers;
     WebBody Response = WebBody::Text;
     int TimeoutMs = 0;                 // whole-request limit for engine services; 0: none beyond the settings
+    bool FollowRedirects = true;       // false: a 3xx response is the outcome (its Location in the headers)
+    std::size_t MaxBodyBytes = 0;      // a lower body limit than the settings'; 0: the settings'
+    int StallSeconds = 0;              // a shorter stall limit than the settings'; 0: the settings'
 };
 
 }  // namespace tilvo::engine

@@ -64,7 +64,14 @@ struct WebRequests::Transfer {
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
         auto& transfer = *static_cast<Transfer*>(self);
         const std::string_view line(data, size * count);
-        if (line.starts_with("HTTP/")) transfer.StatusLine = TrimLineEnd(line);
+        if (line.starts_with("HTTP/")) {
+            transfer.StatusLine = TrimLineEnd(line);
+            transfer.Request->_headers.clear();  // a redirect's or 100-continue's headers are not the answer's
+        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            transfer.Request->_headers.emplace_back(std::string(line.substr(0, colon)), TrimLineEnd(value));
+        }
         return size * count;
     }
 };
@@ -108,6 +115,7 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     transfer->Request = std::make_shared<WebRequest>(std::move(options));
     transfer->OnDone = std::move(onDone);
     transfer->MaxBody = _settings.MaxBodyBytes;
+    if (transfer->Request->_options.MaxBodyBytes > 0) transfer->MaxBody = std::min(transfer->MaxBody, transfer->Request->_options.MaxBodyBytes);
     auto request = transfer->Request;
     const WebRequestOptions& opts = request->_options;
 
@@ -130,11 +138,12 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, opts.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(_settings.MaxRedirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_settings.ConnectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(_settings.LowSpeedLimitBytes));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_settings.LowSpeedTimeSeconds));
+    const int stallSeconds = opts.StallSeconds > 0 ? std::min(opts.StallSeconds, _settings.LowSpeedTimeSeconds) : _settings.LowSpeedTimeSeconds;
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds));
     if (opts.TimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(opts.TimeoutMs));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -225,6 +234,7 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
         transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
     } else if (code != CURLE_OK) {
         transfer.Outcome = WebResult::ConnectionError;
+        request._stalled = code == CURLE_OPERATION_TIMEDOUT;
         transfer.Error = curl_easy_strerror(code);
         if (transfer.ErrorBuffer[0] != '\0') transfer.Error += std::string(": ") + TrimLineEnd(transfer.ErrorBuffer);
     } else if (status >= 400) {

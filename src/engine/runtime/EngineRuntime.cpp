@@ -22,7 +22,8 @@ EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scen
     // Its touch guard registers before any component's recogniser, so it sees every frame first.
     _pointers = std::make_unique<PointerRouter>(scene, *_input, _gestures.get());
     _tweens = std::make_unique<TweenManager>(scene);
-    if (!options.ContentRoot.empty()) _assets = std::make_unique<AssetLoader>(scene, options.ContentRoot);
+    if (!options.ContentRoot.empty())
+        _assets = std::make_unique<AssetLoader>(scene, AssetLoaderSettings{options.ContentRoot, options.DownloadHost, options.AssetCache, options.AssetLimits});
     std::unique_ptr<AudioDevice> audioDevice;
     if (options.AudioOutput) {
         std::string error;

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace tilvo::engine {
 
@@ -27,6 +28,9 @@ struct EngineRuntimeOptions {
     WebRequestSettings Web{};
     bool AudioOutput = false;             // the real sound output; otherwise the null device (headless, tests)
     std::filesystem::path ContentRoot{};  // built content (asset groups); empty: no asset loader
+    std::string DownloadHost{};           // groups beyond "builtin" come from there ...
+    std::filesystem::path AssetCache{};   // ... and are kept here; empty: every group from ContentRoot
+    AssetDownloadLimits AssetLimits{};
 };
 
 class EngineRuntime {

@@ -1,17 +1,30 @@
+// [SECTION] file helpers  [SECTION] start-up and shut-down  [SECTION] loading a folder (worker)
+// [SECTION] downloads  [SECTION] delivery
 #include "engine/services/AssetLoader.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/net/PictureDecoder.h"
+#include "engine/net/WebRequests.h"
 #include "engine/scene/Scene.h"
+#include "engine/serialization/AtomicFile.h"
+#include "engine/serialization/Sha256.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tilvo::engine {
 
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- [SECTION] file helpers
 namespace {
-bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
+constexpr int MaxRedirectHops = 3;
+constexpr const char* GroupRecord = "group.json";  // the cache's commit point
+
+bool ReadFile(const fs::path& path, std::string& bytes) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     std::ostringstream out;
@@ -20,31 +33,128 @@ bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
     return true;
 }
 
-bool ReadPicture(const std::filesystem::path& path, Image& picture, std::string& error) {
-    std::string bytes;
-    if (!ReadFile(path, bytes)) {
-        error = "cannot read " + path.string();
-        return false;
+bool IsHexDigest(const std::string& text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// Signature and header only: a picture that claims to be huge is refused before it is decoded.
+std::string CheckPng(std::string_view bytes, int maxSide) {
+    static constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.substr(0, 8) != Signature || bytes.substr(12, 4) != "IHDR") return "not a PNG picture";
+    const std::uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+    if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(maxSide) || height > static_cast<std::uint32_t>(maxSide))
+        return "picture of " + std::to_string(width) + "x" + std::to_string(height) + " beyond " + std::to_string(maxSide) + " pixels";
+    return {};
+}
+
+std::string Origin(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    const auto end = url.find_first_of("/?#", scheme + 3);
+    std::string origin = url.substr(0, end);
+    std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return origin;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) { return text.size() >= end.size() && text.substr(text.size() - end.size()) == end; }
+
+struct FileEntry {
+    std::size_t Size = 0;
+    std::string Sha256;
+};
+using FileList = std::map<std::string, FileEntry>;  // by path inside the group
+
+// The manifest's file list, or why it is refused.
+std::string ReadFileList(const nlohmann::json& manifest, const std::string& label, const AssetDownloadLimits& limits, FileList& files) {
+    if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) return "manifest without a file list";
+    if (!manifest.contains("label") || manifest["label"] != label) return "manifest of another group";
+    if (manifest["files"].size() > limits.MaxFiles) return "more than " + std::to_string(limits.MaxFiles) + " files";
+    std::size_t total = 0;
+    for (const auto& item : manifest["files"]) {
+        if (!item.is_object() || !item.contains("path") || !item["path"].is_string() || !item.contains("size") ||
+            !item["size"].is_number_unsigned() || !item.contains("sha256") || !item["sha256"].is_string())
+            return "unreadable file entry";
+        const std::string path = item["path"];
+        if (!AssetLoader::IsSafeGroupPath(path)) return "path leaves the group folder or is no picture or manifest: " + path;
+        FileEntry entry{item["size"].get<std::size_t>(), item["sha256"].get<std::string>()};
+        if (!IsHexDigest(entry.Sha256)) return "bad digest for " + path;
+        if (entry.Size > limits.MaxFileBytes) return path + " larger than " + std::to_string(limits.MaxFileBytes) + " bytes";
+        total += entry.Size;
+        if (total > limits.MaxGroupBytes) return "group larger than " + std::to_string(limits.MaxGroupBytes) + " bytes";
+        if (!files.emplace(path, std::move(entry)).second) return "file listed twice: " + path;
     }
-    return PictureDecoder::Decode(bytes, picture, error);
+    if (!files.contains("index.json")) return "no index.json";
+    return {};
+}
+
+// The checks every downloaded or cached file passes before it is kept or read.
+std::string CheckFile(const std::string& path, const FileEntry& entry, std::string_view bytes, const AssetDownloadLimits& limits) {
+    if (bytes.size() != entry.Size || Sha256::Hex(bytes) != entry.Sha256) return "digest mismatch for " + path;
+    if (EndsWith(path, ".png")) {
+        const std::string why = CheckPng(bytes, limits.MaxPictureSide);
+        if (!why.empty()) return path + ": " + why;
+    }
+    return {};
 }
 }  // namespace
 
 struct AssetLoader::Load {
     std::string Label;
     OnAsset Callback;
+    fs::path Folder;
+    bool Verify = false;  // a downloaded group: every file read must match the manifest
+    FileList Files;
+    AssetDownloadLimits Limits;
+    // A fresh download to write first: files by path, the version folder, the record, older versions.
+    std::map<std::string, std::string> Write;
+    fs::path GroupFolder;
+    std::string Record;
     std::thread Worker;
     std::mutex Mutex;
     std::vector<LoadedAsset> Ready;  // decoded, waiting for the main thread
     bool Finished = false;
 };
 
-AssetLoader::AssetLoader(Scene& scene, std::filesystem::path contentRoot) : _scene(&scene), _root(std::move(contentRoot)) {
+struct AssetLoader::CachedGroup {
+    std::string ETag;
+    std::string Version;
+    FileList Files;
+};
+
+struct AssetLoader::Fetch {
+    std::string Label;
+    OnAsset Callback;
+    std::unique_ptr<CachedGroup> Cached;
+    std::string ManifestText;
+    std::string ETag;
+    FileList Files;
+    std::vector<std::string> Queue;             // paths still to request
+    std::map<std::string, std::string> Bytes;   // verified, by path
+    std::vector<std::shared_ptr<WebRequest>> InFlight;
+    int Pending = 0;
+    bool Over = false;
+};
+
+// ---------------------------------------------------------------- [SECTION] start-up and shut-down
+AssetLoader::AssetLoader(Scene& scene, fs::path contentRoot) : AssetLoader(scene, AssetLoaderSettings{.ContentRoot = std::move(contentRoot), .DownloadHost = {}, .CacheRoot = {}}) {}
+
+AssetLoader::AssetLoader(Scene& scene, AssetLoaderSettings settings) : _scene(&scene), _settings(std::move(settings)) {
     _hook = scene.AddFrameHook(FramePhase::BeforeUpdate, [this] { Deliver(); });
     Services::Set<AssetLoader>(this);
 }
 
 AssetLoader::~AssetLoader() {
+    for (auto& fetch : _fetches) {
+        fetch->Over = true;
+        for (auto& request : fetch->InFlight) request->Cancel();
+    }
     for (auto& load : _loads)
         if (load->Worker.joinable()) load->Worker.join();
     _scene->RemoveFrameHook(_hook);
@@ -53,72 +163,367 @@ AssetLoader::~AssetLoader() {
 
 AssetLoader* AssetLoader::Current() { return Services::Get<AssetLoader>(); }
 
+bool AssetLoader::IsValidLabel(std::string_view label) {
+    return !label.empty() && label.size() <= 64 && label.front() != '.' && std::all_of(label.begin(), label.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+bool AssetLoader::IsSafeGroupPath(std::string_view relative) {
+    if (relative.empty() || relative.size() > 256 || !(EndsWith(relative, ".png") || EndsWith(relative, ".json"))) return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = relative.find('/', start);
+        const std::string_view part = relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part.empty() || part.front() == '.') return false;  // also "..", hidden names, "a//b" and a leading "/"
+        for (unsigned char c : part)
+            if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
 void AssetLoader::LoadLabel(const std::string& label, OnAsset onAsset) {
-    auto load = std::make_unique<Load>();
-    load->Label = label;
-    load->Callback = std::move(onAsset);
+    if (!IsValidLabel(label)) {
+        Log::WarningText("ASSETS No asset group labelled " + label);
+        return;
+    }
+    if (label == BUILTIN_LABEL || _settings.CacheRoot.empty()) {
+        LoadFromFolder(label, std::move(onAsset), _settings.ContentRoot.empty() ? fs::path() : _settings.ContentRoot / "themes" / label);
+        return;
+    }
+    StartFetch(label, std::move(onAsset));
+}
+
+void AssetLoader::StartLoad(std::unique_ptr<Load> load) {
     Load& ref = *load;
-    load->Worker = std::thread(&AssetLoader::Run, std::ref(ref), _root);
+    load->Worker = std::thread(&AssetLoader::Run, std::ref(ref));
     _loads.push_back(std::move(load));
 }
 
-void AssetLoader::Run(Load& load, std::filesystem::path root) {
-    const auto group = root / "themes" / load.Label;
-    std::string text;
-    const bool haveIndex = !root.empty() && ReadFile(group / "index.json", text);
-    const auto index = haveIndex ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
-    if (haveIndex && index.is_object() && index.contains("assets") && index["assets"].is_array()) {
-        for (const auto& name : index["assets"]) {
-            if (!name.is_string()) continue;
-            LoadedAsset asset;
-            asset.Label = load.Label;
-            asset.Name = name.get<std::string>();
-            const auto folder = group / asset.Name;
-            std::string manifestText;
-            if (!ReadFile(folder / "theme.json", manifestText)) {
-                Log::Warning("ASSETS {0}/{1}: no manifest", load.Label, asset.Name);
-                continue;
-            }
-            asset.Manifest = nlohmann::json::parse(manifestText, nullptr, false);
-            if (!asset.Manifest.is_object() || !asset.Manifest.contains("pictures") || !asset.Manifest["pictures"].is_array()) {
-                Log::Warning("ASSETS {0}/{1}: unreadable manifest", load.Label, asset.Name);
-                continue;
-            }
-            bool ok = true;
-            for (const auto& file : asset.Manifest["pictures"]) {
-                Image picture;
-                std::string error;
-                if (!file.is_string() || !ReadPicture(folder / file.get<std::string>(), picture, error)) {
-                    Log::Warning("ASSETS {0}/{1}: {2}", load.Label, asset.Name, error.empty() ? "bad picture entry" : error);
-                    ok = false;
-                    break;
-                }
-                asset.Pictures.push_back(std::move(picture));
-            }
-            if (!ok) continue;
-            if (asset.Manifest.contains("thumbnail") && asset.Manifest["thumbnail"].is_string()) {
-                std::string error;
-                ReadPicture(folder / asset.Manifest["thumbnail"].get<std::string>(), asset.Thumbnail, error);
-            }
-            std::lock_guard lock(load.Mutex);
-            load.Ready.push_back(std::move(asset));
-        }
-    } else {
-        Log::Warning("ASSETS No asset group labelled {0}", load.Label);
-    }
-    std::lock_guard lock(load.Mutex);
-    load.Finished = true;
+void AssetLoader::LoadFromFolder(const std::string& label, OnAsset onAsset, fs::path folder) {
+    auto load = std::make_unique<Load>();
+    load->Label = label;
+    load->Callback = std::move(onAsset);
+    load->Folder = std::move(folder);
+    StartLoad(std::move(load));
 }
 
+// ---------------------------------------------------------------- [SECTION] loading a folder (worker)
+void AssetLoader::Run(Load& load) {
+    auto finish = [&load] {
+        std::lock_guard lock(load.Mutex);
+        load.Finished = true;
+    };
+    if (!load.Write.empty()) {
+        // Files first, the record last: until it is replaced the cache still names the old version.
+        for (const auto& [path, bytes] : load.Write) {
+            fs::create_directories((load.Folder / path).parent_path());
+            if (const auto written = AtomicFile::Write(load.Folder / path, std::string_view(bytes)); !written) {
+                Log::WarningText("ASSETS Could not keep group " + load.Label + ": " + written.Error());
+                std::error_code ec;
+                fs::remove_all(load.Folder, ec);
+                return finish();
+            }
+        }
+        if (const auto written = AtomicFile::Write(load.GroupFolder / GroupRecord, std::string_view(load.Record)); !written) {
+            Log::WarningText("ASSETS Could not keep group " + load.Label + ": " + written.Error());
+            std::error_code ec;
+            fs::remove_all(load.Folder, ec);
+            return finish();
+        }
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(load.GroupFolder, ec)) {
+            if (entry.is_directory() && entry.path() != load.Folder) fs::remove_all(entry.path(), ec);
+        }
+    }
+
+    // A verified group reads only the files its manifest lists, each checked against it.
+    std::string refusal;
+    auto read = [&](const std::string& relative, std::string& bytes) {
+        if (!load.Verify) return ReadFile(load.Folder / relative, bytes);
+        const auto it = load.Files.find(relative);
+        if (it == load.Files.end()) {
+            refusal = "a file the manifest does not list: " + relative;
+            return false;
+        }
+        if (!ReadFile(load.Folder / relative, bytes)) {
+            refusal = "missing " + relative;
+            return false;
+        }
+        refusal = CheckFile(relative, it->second, bytes, load.Limits);
+        return refusal.empty();
+    };
+    auto refuseCached = [&] {
+        Log::WarningText("ASSETS Refused cached group " + load.Label + ": " + refusal);
+        std::error_code ec;
+        fs::remove(load.Folder.parent_path() / GroupRecord, ec);  // downloaded afresh at the next start
+        std::lock_guard lock(load.Mutex);
+        load.Ready.clear();
+        load.Finished = true;
+    };
+
+    std::string text;
+    const bool haveIndex = !load.Folder.empty() && read("index.json", text);
+    if (!refusal.empty()) return refuseCached();
+    const auto index = haveIndex ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    if (!haveIndex || !index.is_object() || !index.contains("assets") || !index["assets"].is_array()) {
+        Log::WarningText("ASSETS No asset group labelled " + load.Label);
+        return finish();
+    }
+    for (const auto& name : index["assets"]) {
+        if (!name.is_string() || (load.Verify && !IsSafeGroupPath(name.get<std::string>() + "/theme.json"))) continue;
+        LoadedAsset asset;
+        asset.Label = load.Label;
+        asset.Name = name.get<std::string>();
+        std::string manifestText;
+        if (!read(asset.Name + "/theme.json", manifestText)) {
+            if (!refusal.empty()) return refuseCached();
+            Log::Warning("ASSETS {0}/{1}: no manifest", load.Label, asset.Name);
+            continue;
+        }
+        asset.Manifest = nlohmann::json::parse(manifestText, nullptr, false);
+        if (!asset.Manifest.is_object() || !asset.Manifest.contains("pictures") || !asset.Manifest["pictures"].is_array()) {
+            Log::Warning("ASSETS {0}/{1}: unreadable manifest", load.Label, asset.Name);
+            continue;
+        }
+        auto picture = [&](const nlohmann::json& file, Image& into, std::string& error) {
+            std::string bytes;
+            if (!file.is_string() || !read(asset.Name + "/" + file.get<std::string>(), bytes)) {
+                error = file.is_string() ? "cannot read " + file.get<std::string>() : "bad picture entry";
+                return false;
+            }
+            return PictureDecoder::Decode(bytes, into, error);
+        };
+        bool ok = true;
+        for (const auto& file : asset.Manifest["pictures"]) {
+            Image decoded;
+            std::string error;
+            if (!picture(file, decoded, error)) {
+                if (!refusal.empty()) return refuseCached();
+                Log::Warning("ASSETS {0}/{1}: {2}", load.Label, asset.Name, error);
+                ok = false;
+                break;
+            }
+            asset.Pictures.push_back(std::move(decoded));
+        }
+        if (!ok) continue;
+        if (asset.Manifest.contains("thumbnail")) {
+            std::string error;
+            picture(asset.Manifest["thumbnail"], asset.Thumbnail, error);
+            if (!refusal.empty()) return refuseCached();
+        }
+        std::lock_guard lock(load.Mutex);
+        load.Ready.push_back(std::move(asset));
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------- [SECTION] downloads
+void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset) {
+    auto fetch = std::make_shared<Fetch>();
+    fetch->Label = label;
+    fetch->Callback = std::move(onAsset);
+    std::string record;
+    if (ReadFile(_settings.CacheRoot / label / GroupRecord, record)) {
+        const auto json = nlohmann::json::parse(record, nullptr, false);
+        auto cached = std::make_unique<CachedGroup>();
+        if (json.is_object() && json.contains("manifest") && json.value("version", "").size() == 16 &&
+            ReadFileList(json["manifest"], label, _settings.Limits, cached->Files).empty()) {
+            cached->ETag = json.value("etag", "");
+            cached->Version = json.value("version", "");
+            fetch->Cached = std::move(cached);
+        }
+    }
+    _fetches.push_back(fetch);
+    if (_settings.DownloadHost.empty() || !Services::Get<WebRequests>()) {
+        if (!LoadCached(fetch)) Log::WarningText("ASSETS No asset group labelled " + label);
+        return EndFetch(fetch);
+    }
+    RequestManifest(fetch, _settings.DownloadHost + "/groups/" + label, 0);
+}
+
+bool AssetLoader::LoadCached(const std::shared_ptr<Fetch>& fetch) {
+    if (!fetch->Cached) return false;
+    auto load = std::make_unique<Load>();
+    load->Label = fetch->Label;
+    load->Callback = fetch->Callback;
+    load->Folder = _settings.CacheRoot / fetch->Label / fetch->Cached->Version;
+    load->Verify = true;
+    load->Files = fetch->Cached->Files;
+    load->Limits = _settings.Limits;
+    StartLoad(std::move(load));
+    return true;
+}
+
+void AssetLoader::RequestManifest(const std::shared_ptr<Fetch>& fetch, const std::string& url, int hops) {
+    WebRequestOptions options;
+    options.Url = url;
+    if (fetch->Cached && !fetch->Cached->ETag.empty()) options.Headers.emplace_back("If-None-Match", fetch->Cached->ETag);
+    options.FollowRedirects = false;
+    options.MaxBodyBytes = _settings.Limits.MaxManifestBytes;
+    options.StallSeconds = _settings.Limits.StallSeconds;
+    const std::weak_ptr<Fetch> weak = fetch;
+    fetch->InFlight.push_back(Services::Get<WebRequests>()->Send(std::move(options), [this, weak, hops](const WebRequest& request) {
+        if (auto live = weak.lock(); live && !live->Over) OnManifest(live, request, hops);
+    }));
+}
+
+void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops) {
+    std::string next;
+    if (!FollowOrRefuse(fetch, request, hops, next)) return;
+    if (!next.empty()) return RequestManifest(fetch, next, hops + 1);
+    if (Failed(fetch, request, "manifest")) return;
+    if (request.StatusCode() == 304) {
+        if (!LoadCached(fetch)) return Refuse(fetch, "not modified, but nothing is cached");
+        return EndFetch(fetch);
+    }
+    if (request.StatusCode() != 200) return Refuse(fetch, "manifest answered HTTP " + std::to_string(request.StatusCode()));
+    const auto manifest = nlohmann::json::parse(request.Text(), nullptr, false);
+    const std::string why = ReadFileList(manifest, fetch->Label, _settings.Limits, fetch->Files);
+    if (!why.empty()) return Refuse(fetch, why);
+    fetch->ManifestText = request.Text();
+    fetch->ETag = request.ResponseHeader("ETag");
+
+    // Files the cached version already holds with the same digest are not downloaded again.
+    for (const auto& [path, entry] : fetch->Files) {
+        std::string bytes;
+        const bool reusable = fetch->Cached && fetch->Cached->Files.contains(path) && fetch->Cached->Files.at(path).Sha256 == entry.Sha256 &&
+                              ReadFile(_settings.CacheRoot / fetch->Label / fetch->Cached->Version / path, bytes) &&
+                              CheckFile(path, entry, bytes, _settings.Limits).empty();
+        if (reusable) {
+            fetch->Bytes[path] = std::move(bytes);
+        } else {
+            fetch->Queue.push_back(path);
+        }
+    }
+    RequestNextFiles(fetch);
+}
+
+void AssetLoader::RequestNextFiles(const std::shared_ptr<Fetch>& fetch) {
+    while (!fetch->Over && !fetch->Queue.empty() && fetch->Pending < std::max(1, _settings.Limits.Parallel)) {
+        const std::string path = fetch->Queue.back();
+        fetch->Queue.pop_back();
+        RequestFile(fetch, path, _settings.DownloadHost + "/groups/" + fetch->Label + "/" + path, 0);
+    }
+    if (!fetch->Over && fetch->Queue.empty() && fetch->Pending == 0) Commit(fetch);
+}
+
+void AssetLoader::RequestFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const std::string& url, int hops) {
+    WebRequestOptions options;
+    options.Url = url;
+    options.FollowRedirects = false;
+    options.MaxBodyBytes = std::max<std::size_t>(1, fetch->Files.at(path).Size);
+    options.StallSeconds = _settings.Limits.StallSeconds;
+    const std::weak_ptr<Fetch> weak = fetch;
+    ++fetch->Pending;
+    fetch->InFlight.push_back(Services::Get<WebRequests>()->Send(std::move(options), [this, weak, path, hops](const WebRequest& request) {
+        auto live = weak.lock();
+        if (!live || live->Over) return;
+        --live->Pending;
+        OnFile(live, path, request, hops);
+    }));
+}
+
+void AssetLoader::OnFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const WebRequest& request, int hops) {
+    std::erase_if(fetch->InFlight, [&request](const std::shared_ptr<WebRequest>& r) { return r.get() == &request; });
+    std::string next;
+    if (!FollowOrRefuse(fetch, request, hops, next)) return;
+    if (!next.empty()) return RequestFile(fetch, path, next, hops + 1);
+    if (Failed(fetch, request, path)) return;
+    if (request.StatusCode() != 200) return Refuse(fetch, path + " answered HTTP " + std::to_string(request.StatusCode()));
+    const std::string why = CheckFile(path, fetch->Files.at(path), request.Text(), _settings.Limits);
+    if (!why.empty()) return Refuse(fetch, why);
+    fetch->Bytes[path] = request.Text();
+    RequestNextFiles(fetch);
+}
+
+// A redirect is followed only on the download host itself; `next` is set when one is to be followed.
+bool AssetLoader::FollowOrRefuse(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops, std::string& next) {
+    const long status = request.StatusCode();
+    if (!request.Succeeded() || status < 300 || status >= 400 || status == 304) return true;
+    std::string location = request.ResponseHeader("Location");
+    if (location.starts_with("/") && !location.starts_with("//")) location = Origin(request.Url()) + location;
+    if (Origin(location).empty() || Origin(location) != Origin(_settings.DownloadHost)) {
+        Refuse(fetch, "redirect to another host: " + location.substr(0, 200));
+        return false;
+    }
+    if (hops >= MaxRedirectHops) {
+        Refuse(fetch, "too many redirects");
+        return false;
+    }
+    next = location;
+    return true;
+}
+
+// A transfer that did not succeed: a stall or an oversized body is refused; an unreachable host
+// leaves the cached copy in use.
+bool AssetLoader::Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what) {
+    if (request.Succeeded()) return false;
+    if (request.Stalled()) {
+        Refuse(fetch, what + ": download stalled");
+    } else if (request.Result() == WebResult::DataProcessingError) {
+        Refuse(fetch, what + " larger than allowed");
+    } else if (request.Result() == WebResult::ProtocolError) {
+        Refuse(fetch, what + ": " + request.Error());
+    } else {
+        fetch->Over = true;
+        for (auto& other : fetch->InFlight) other->Cancel();
+        Log::WarningText("ASSETS Group " + fetch->Label + " not downloaded (" + request.Error() + ")" +
+                         (fetch->Cached ? "; playing the cached copy" : "; no cached copy"));
+        LoadCached(fetch);
+        EndFetch(fetch);
+    }
+    return true;
+}
+
+void AssetLoader::Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason) {
+    if (fetch->Over) return;
+    fetch->Over = true;
+    for (auto& request : fetch->InFlight) request->Cancel();
+    Log::WarningText("ASSETS Refused group " + fetch->Label + ": " + reason);
+    LoadCached(fetch);  // the cached copy stays as it was and stays in use
+    EndFetch(fetch);
+}
+
+void AssetLoader::Commit(const std::shared_ptr<Fetch>& fetch) {
+    fetch->Over = true;
+    const std::string version = Sha256::Hex(fetch->ManifestText).substr(0, 16);
+    auto load = std::make_unique<Load>();
+    load->Label = fetch->Label;
+    load->Callback = fetch->Callback;
+    load->GroupFolder = _settings.CacheRoot / fetch->Label;
+    load->Folder = load->GroupFolder / version;
+    load->Verify = true;
+    load->Files = fetch->Files;
+    load->Limits = _settings.Limits;
+    load->Write = std::move(fetch->Bytes);
+    nlohmann::json record{{"etag", fetch->ETag}, {"version", version}, {"manifest", nlohmann::json::parse(fetch->ManifestText)}};
+    load->Record = record.dump();
+    Log::Info("ASSETS Group {0} downloaded: {1} files", fetch->Label, fetch->Files.size());
+    StartLoad(std::move(load));
+    EndFetch(fetch);
+}
+
+void AssetLoader::EndFetch(const std::shared_ptr<Fetch>& fetch) {
+    fetch->Over = true;
+    fetch->InFlight.clear();
+    std::erase(_fetches, fetch);
+}
+
+// ---------------------------------------------------------------- [SECTION] delivery
 void AssetLoader::Deliver() {
     for (std::size_t i = 0; i < _loads.size(); ++i) {
         std::vector<LoadedAsset> ready;
         bool finished = false;
         {
             std::lock_guard lock(_loads[i]->Mutex);
-            ready = std::move(_loads[i]->Ready);
-            _loads[i]->Ready.clear();
             finished = _loads[i]->Finished;
+            // A verified group is handed over whole, once every file of it has passed.
+            if (!_loads[i]->Verify || finished) {
+                ready = std::move(_loads[i]->Ready);
+                _loads[i]->Ready.clear();
+            }
         }
         const OnAsset callback = _loads[i]->Callback;  // a callback may start more loads
         for (auto& asset : ready) callback(asset);
@@ -130,6 +535,6 @@ void AssetLoader::Deliver() {
     });
 }
 
-bool AssetLoader::Busy() const { return !_loads.empty(); }
+bool AssetLoader::Busy() const { return !_loads.empty() || !_fetches.empty(); }
 
 }  // namespace tilvo::engine

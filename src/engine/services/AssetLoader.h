@@ -1,6 +1,18 @@
-// Loads asset groups by label from the content folder: every asset folder listed in
-// "<root>/themes/<label>/index.json", each with its manifest ("theme.json") and the pictures
-// it names. Files are read and decoded on a worker thread; each asset is reported on the main
+// Loads asset groups by label. The "builtin" group comes from the installed content folder
+// ("<root>/themes/builtin/index.json", each listed asset folder with its manifest "theme.json"
+// and the pictures it names). Any other label is a downloadable group of the download host:
+//
+//   GET <host>/groups/<label>          the group's manifest: {"label", "files": [{"path", "size", "sha256"}]}
+//   GET <host>/groups/<label>/<path>   one file of it, laid out as in the content folder
+//
+// A downloaded group is verified whole (sizes, SHA-256 digests, safe paths, PNG pictures within
+// the limits) before anything of it is kept, written to the cache under its own version folder and
+// committed by one atomic write of "<cache>/<label>/group.json"; later starts ask with the stored
+// ETag (an unchanged group costs one small request) and play the cached copy, also offline. A
+// hostile or broken group is refused with one log line and changes nothing: the cached copy, if
+// any, is loaded instead, and the group is asked for again at the next start.
+//
+// Files are read, verified and decoded on a worker thread; each asset is reported on the main
 // thread, in the group's order, from the scene's frame hook. A label with no group reports nothing.
 #pragma once
 
@@ -8,17 +20,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace tilvo::engine {
 
 class Scene;
+class WebRequest;
+class WebRequests;
 
 struct LoadedAsset {
     std::string Label;
@@ -28,30 +45,72 @@ struct LoadedAsset {
     Image Thumbnail;
 };
 
+// What a downloaded group may be; anything beyond is refused.
+struct AssetDownloadLimits {
+    std::size_t MaxManifestBytes = 256u << 10;
+    std::size_t MaxFiles = 4096;
+    std::size_t MaxFileBytes = 4u << 20;
+    std::size_t MaxGroupBytes = 128u << 20;
+    int MaxPictureSide = 2048;  // pixels, either side
+    int StallSeconds = 20;      // no byte for this long ends a download
+    int Parallel = 6;           // file downloads in flight per group
+};
+
+struct AssetLoaderSettings {
+    std::filesystem::path ContentRoot;  // installed content: the "builtin" group
+    std::string DownloadHost;           // base URL of the other groups; empty: none downloaded
+    std::filesystem::path CacheRoot;    // downloaded groups; empty: every label from ContentRoot
+    AssetDownloadLimits Limits{};
+};
+
 class AssetLoader {
 public:
     using OnAsset = std::function<void(LoadedAsset&)>;
+    static constexpr std::string_view BUILTIN_LABEL = "builtin";
 
-    AssetLoader(Scene& scene, std::filesystem::path contentRoot);  // registers the hook and Services
-    ~AssetLoader();  // waits for loads in progress; their assets are dropped
+    AssetLoader(Scene& scene, std::filesystem::path contentRoot);  // every label from the content folder
+    AssetLoader(Scene& scene, AssetLoaderSettings settings);       // registers the hook and Services
+    ~AssetLoader();  // cancels downloads, waits for loads in progress; their assets are dropped
     AssetLoader(const AssetLoader&) = delete;
     AssetLoader& operator=(const AssetLoader&) = delete;
 
     static AssetLoader* Current();
 
     void LoadLabel(const std::string& label, OnAsset onAsset);
-    bool Busy() const;  // a load runs or assets wait for delivery
-    const std::filesystem::path& ContentRoot() const { return _root; }
+    bool Busy() const;  // a download or load runs, or assets wait for delivery
+    const std::filesystem::path& ContentRoot() const { return _settings.ContentRoot; }
+
+    static bool IsSafeGroupPath(std::string_view relative);  // relative, inside the group, .png or .json
+    static bool IsValidLabel(std::string_view label);
 
 private:
     struct Load;
+    struct Fetch;
+    struct CachedGroup;
+
     void Deliver();
-    static void Run(Load& load, std::filesystem::path root);
+    static void Run(Load& load);
+    void StartLoad(std::unique_ptr<Load> load);
+    void LoadFromFolder(const std::string& label, OnAsset onAsset, std::filesystem::path folder);
+    bool LoadCached(const std::shared_ptr<Fetch>& fetch);
+
+    void StartFetch(const std::string& label, OnAsset onAsset);
+    void RequestManifest(const std::shared_ptr<Fetch>& fetch, const std::string& url, int hops);
+    void OnManifest(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops);
+    void RequestNextFiles(const std::shared_ptr<Fetch>& fetch);
+    void RequestFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const std::string& url, int hops);
+    void OnFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const WebRequest& request, int hops);
+    bool FollowOrRefuse(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops, std::string& next);
+    bool Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what);
+    void Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason);
+    void Commit(const std::shared_ptr<Fetch>& fetch);
+    void EndFetch(const std::shared_ptr<Fetch>& fetch);
 
     Scene* _scene;
-    std::filesystem::path _root;
+    AssetLoaderSettings _settings;
     int _hook = 0;
     std::vector<std::unique_ptr<Load>> _loads;
+    std::vector<std::shared_ptr<Fetch>> _fetches;
 };
 
 }  // namespace tilvo::engine
