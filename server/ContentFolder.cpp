@@ -1,5 +1,10 @@
 #include "server/ContentFolder.h"
 
+#include "server/Crypto.h"
+#include "server/Reply.h"
+
+#include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <map>
 
@@ -7,7 +12,32 @@ namespace tilvo::server {
 
 namespace fs = std::filesystem;
 
-ContentFolder::ContentFolder(const fs::path& root) : _root(fs::weakly_canonical(fs::absolute(root))) {}
+ContentFolder::ContentFolder(const fs::path& root) : _root(fs::weakly_canonical(fs::absolute(root))) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(_root / "groups", ec)) {
+        const std::string label = entry.path().filename().string();
+        if (!entry.is_directory(ec) || !IsValidLabel(label) || !Resolve("groups/" + label + "/index.json")) continue;
+        Json manifest = Reply::Success();
+        manifest["label"] = label;
+        manifest["files"] = Json::array();
+        const std::string prefix = "groups/" + label + "/";
+        for (const std::string& file : GroupFiles(label)) {
+            std::ifstream in(_root / file, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            manifest["files"].push_back({{"path", file.substr(prefix.size())}, {"size", bytes.size()}, {"sha256", Crypto::Sha256Hex(bytes)}});
+        }
+        GroupManifest group{manifest.dump(), {}};
+        group.ETag = ETagOf(group.Text);
+        _manifests.emplace(label, std::move(group));
+    }
+}
+
+const GroupManifest* ContentFolder::Manifest(const std::string& label) const {
+    const auto it = _manifests.find(label);
+    return it == _manifests.end() ? nullptr : &it->second;
+}
+
+std::string ContentFolder::ETagOf(std::string_view bytes) { return "\"" + Crypto::Sha256Hex(bytes) + "\""; }
 
 bool ContentFolder::IsSafeRelativePath(std::string_view relative) {
     if (relative.empty() || relative.size() > 512 || relative.front() == '/') return false;

@@ -29,6 +29,7 @@ void RegisterRoutes(httplib::Server& http, const ServiceContext& ctx) {
     http.Get("/health", bind(&StatusHandler::Health));
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
     http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group));
+    http.Get("/groups/([^/]+)/(.+)", bind(&ThemeHandler::GroupFile));
 }
 
 }  // namespace tilvo::server

@@ -3,16 +3,57 @@
 #include "server/ContentFolder.h"
 #include "server/Reply.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
 namespace tilvo::server {
 
+namespace {
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+}
+
+// Without a themes.json the list is the published groups' own: every theme of every group,
+// "builtin" first, with its manifest's name and description and its thumbnail in the group.
+nlohmann::json ListFromGroups(const std::filesystem::path& contentDir) {
+    std::vector<std::string> labels;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "groups", ec)) {
+        const std::string label = entry.path().filename().string();
+        if (ContentFolder::IsValidLabel(label) && std::filesystem::is_regular_file(entry.path() / "index.json", ec)) labels.push_back(label);
+    }
+    std::sort(labels.begin(), labels.end(), [](const std::string& a, const std::string& b) { return (a == "builtin") != (b == "builtin") ? a == "builtin" : a < b; });
+    nlohmann::json doc{{"themes", nlohmann::json::array()}};
+    for (const auto& label : labels) {
+        const auto index = ReadJson(contentDir / "groups" / label / "index.json");
+        if (!index.is_object() || !index.contains("assets") || !index["assets"].is_array()) continue;
+        for (const auto& asset : index["assets"]) {
+            if (!asset.is_string() || !ContentFolder::IsSafeRelativePath(asset.get<std::string>())) continue;
+            const std::string folder = "groups/" + label + "/" + asset.get<std::string>();
+            const auto theme = ReadJson(contentDir / folder / "theme.json");
+            if (!theme.is_object() || !theme.contains("themeId") || !theme.contains("pictures") || !theme["pictures"].is_array()) continue;
+            const std::string thumbnail = theme.value("thumbnail", "");
+            doc["themes"].push_back({{"themeId", theme["themeId"]},
+                                     {"name", theme.value("name", asset.get<std::string>())},
+                                     {"description", theme.value("description", "")},
+                                     {"thumbnail", thumbnail.empty() ? "" : folder + "/" + thumbnail},
+                                     {"label", label},
+                                     {"pictureCount", theme["pictures"].size()}});
+        }
+    }
+    return doc;
+}
+}  // namespace
+
 ThemeCatalog ThemeCatalog::Load(const std::filesystem::path& contentDir, const std::string& publicUrl) {
     ThemeCatalog catalog;
+    std::error_code ec;
+    const bool listed = std::filesystem::exists(contentDir / "themes.json", ec);
     std::ifstream in(contentDir / "themes.json");
-    if (!in) throw std::runtime_error("cannot read " + (contentDir / "themes.json").string());
-    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (listed && !in) throw std::runtime_error("cannot read " + (contentDir / "themes.json").string());
+    const auto doc = listed ? nlohmann::json::parse(in, nullptr, false) : ListFromGroups(contentDir);
     if (!doc.is_object() || !doc.contains("themes") || !doc["themes"].is_array()) throw std::runtime_error("themes.json: needs a \"themes\" list");
     for (const auto& item : doc["themes"]) {
         ThemeEntry theme;

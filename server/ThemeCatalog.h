@@ -1,4 +1,5 @@
-// The theme list the server offers, read once from themes.json in the content folder.
+// The theme list the server offers, read once from themes.json in the content folder, or made
+// from the published asset groups when there is no themes.json.
 // Thumbnail paths there are relative to the folder and become absolute URLs on the public base URL.
 #pragma once
 

@@ -24,15 +24,36 @@ void ThemeHandler::Download(const ServiceContext& ctx, const httplib::Request& r
     res.set_content(std::move(data), ContentFolder::MimeType(*file).c_str());
 }
 
+namespace {
+bool NotModified(const httplib::Request& req, httplib::Response& res, const std::string& etag) {
+    res.set_header("ETag", etag);
+    res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
+    if (req.get_header_value("If-None-Match") != etag) return false;
+    res.status = 304;
+    return true;
+}
+}  // namespace
+
 void ThemeHandler::Group(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
-    const auto files = ctx.Content.GroupFiles(label);
-    if (files.empty()) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
-    Json reply = Reply::Success();
-    reply["label"] = label;
-    reply["files"] = Json::array();
-    for (const auto& file : files) reply["files"].push_back(ctx.Config.EffectivePublicUrl() + std::string(ContentFolder::MOUNT) + file);
-    Reply::Send(res, reply);
+    const GroupManifest* manifest = ContentFolder::IsValidLabel(label) ? ctx.Content.Manifest(label) : nullptr;
+    if (!manifest) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
+    if (NotModified(req, res, manifest->ETag)) return;
+    res.status = 200;
+    res.set_content(manifest->Text, "application/json");
+}
+
+void ThemeHandler::GroupFile(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+    const std::string relative = req.matches.size() > 2 ? std::string(req.matches[2]) : std::string();
+    const auto file = ContentFolder::IsValidLabel(label) ? ctx.Content.Resolve("groups/" + label + "/" + relative) : std::nullopt;
+    if (!file) return Reply::Fail(res, "CONTENT-ENOTFOUND", "no such file", 404);
+    std::ifstream in(*file, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
+    if (NotModified(req, res, ContentFolder::ETagOf(data))) return;
+    res.status = 200;
+    res.set_content(std::move(data), ContentFolder::MimeType(*file).c_str());
 }
 
 }  // namespace tilvo::server

@@ -1,4 +1,5 @@
-// "/themes", the content folder's files under "/downloads/" and asset-group listings under "/groups/".
+// "/themes", the content folder's files under "/downloads/", and asset groups under "/groups/":
+// each group's manifest and files, with ETags, so an unchanged group costs the game one small request.
 #pragma once
 
 #include "server/ServiceContext.h"
@@ -9,7 +10,8 @@ class ThemeHandler {
 public:
     static void List(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
     static void Download(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Group(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Group(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);      // the manifest
+    static void GroupFile(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);  // one file of it
 };
 
 }  // namespace tilvo::server

@@ -524,13 +524,15 @@ TEST_F(ServerOps, ContentPathsCannotLeaveTheContentFolder) {
     const auto content = _dir.Path() / "content";
     std::filesystem::copy(ContentDir(), content, std::filesystem::copy_options::recursive);
     std::ofstream(_dir.Path() / "secret.txt") << "secret";
-    std::filesystem::create_symlink(_dir.Path() / "secret.txt", content / "thumbnails" / "link.png");
+    std::filesystem::create_symlink(_dir.Path() / "secret.txt", content / "images" / "link.png");
+    std::filesystem::create_symlink(_dir.Path() / "secret.txt", content / "groups" / "extra" / "link.png");
     auto server = Start({"--content", content.string()});
     const char* hostile[] = {
-        "/downloads/../secret.txt",        "/downloads/%2e%2e/secret.txt", "/downloads/thumbnails/%2e%2e/%2e%2e/secret.txt",
-        "/downloads/thumbnails/link.png",  "/downloads//etc/passwd",       "/downloads/%2Fetc%2Fpasswd",
-        "/downloads/.hidden",              "/downloads/thumbnails",        "/groups/..",
-        "/groups/%2e%2e",
+        "/downloads/../secret.txt",        "/downloads/%2e%2e/secret.txt", "/downloads/images/%2e%2e/%2e%2e/secret.txt",
+        "/downloads/images/link.png",      "/downloads//etc/passwd",       "/downloads/%2Fetc%2Fpasswd",
+        "/downloads/.hidden",              "/downloads/images",            "/groups/..",
+        "/groups/%2e%2e",                  "/groups/extra/link.png",       "/groups/extra/%2e%2e/%2e%2e/secret.txt",
+        "/groups/%2e%2e/secret.txt",       "/groups/extra//etc/passwd",
     };
     for (const char* path : hostile) {
         auto res = server->Raw(path);
@@ -544,6 +546,54 @@ TEST_F(ServerOps, ContentPathsCannotLeaveTheContentFolder) {
     const json group = server->Get("/groups/extra");
     ASSERT_EQ(group["error"], 0);
     EXPECT_FALSE(group["files"].empty());
+}
+
+TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmallAnswer) {
+    auto server = Start({});
+    httplib::Client http("127.0.0.1", server->Port());
+    const auto manifest = http.Get("/groups/extra");
+    ASSERT_TRUE(manifest);
+    ASSERT_EQ(manifest->status, 200);
+    const std::string etag = manifest->get_header_value("ETag");
+    ASSERT_EQ(etag.size(), 66u);  // a quoted SHA-256
+    const json files = json::parse(manifest->body)["files"];
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        const auto got = http.Get("/groups/extra/" + file["path"].get<std::string>());
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->status, 200) << file["path"];
+        EXPECT_EQ(got->body.size(), file["size"].get<size_t>());
+        EXPECT_EQ(got->get_header_value("ETag"), "\"" + file["sha256"].get<std::string>() + "\"");
+    }
+    const auto unchanged = http.Get("/groups/extra", {{"If-None-Match", etag}});
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->status, 304);
+    EXPECT_TRUE(unchanged->body.empty());
+    const std::string first = files[0]["path"];
+    const auto file = http.Get("/groups/extra/" + first, {{"If-None-Match", "\"" + files[0]["sha256"].get<std::string>() + "\""}});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 304);
+    const auto other = http.Get("/groups/extra", {{"If-None-Match", "\"0\""}});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    EXPECT_EQ(http.Get("/groups/nowhere")->status, 404);
+
+    // The theme list is the groups' own: every theme with its name, description, thumbnail and label.
+    const json themes = server->Get("/themes?")["themes"];
+    ASSERT_FALSE(themes.empty());
+    EXPECT_EQ(themes[0]["label"], "builtin");
+    bool extra = false;
+    for (const auto& t : themes) {
+        EXPECT_FALSE(t["name"].get<std::string>().empty());
+        EXPECT_FALSE(t["description"].get<std::string>().empty());
+        EXPECT_GT(t["pictureCount"].get<int>(), 0);
+        const std::string thumb = t["thumbnail"];
+        const auto picture = http.Get(thumb.substr(thumb.find("/downloads/")));
+        ASSERT_TRUE(picture) << thumb;
+        EXPECT_EQ(picture->status, 200) << thumb;
+        extra = extra || t["label"] == "extra";
+    }
+    EXPECT_TRUE(extra);
 }
 
 TEST_F(ServerOps, ConfigHealthAndUnavailableLinks) {
