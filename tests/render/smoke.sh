@@ -13,8 +13,11 @@ if ! StartXvfb "$out/xvfb.log"; then
 fi
 
 cat >"$out/run.script" <<SCRIPT
-# Let the first frames settle, then turn two front pieces up.
+# Offline the theme list cannot be fetched: close the message box that says so (its OK button
+# fills the footer's middle), let the frames settle, then turn two front pieces up.
 wait 1.5
+tap-ui DialogPanel/Footer
+wait 0.8
 screenshot $out/start.png
 tap-piece 000
 wait 0.6
@@ -25,7 +28,7 @@ screenshot $out/second.png
 quit
 SCRIPT
 
-if ! "$tilvo" --script "$out/run.script" --window 800x600 --data-dir "$out/data" >"$out/tilvo.log" 2>&1; then
+if ! "$tilvo" --script "$out/run.script" --window 800x600 --data-dir "$out/data" --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1; then
   echo "FAIL: tilvo exited with $? (log below)"; cat "$out/tilvo.log"; exit 1
 fi
 for f in start first second; do [ -s "$out/$f.png" ] || { echo "FAIL: no $f.png"; exit 1; }; done

@@ -170,7 +170,7 @@ bool AssetLoader::IsValidLabel(std::string_view label) {
 }
 
 bool AssetLoader::IsSafeGroupPath(std::string_view relative) {
-    if (relative.empty() || relative.size() > 256 || !(EndsWith(relative, ".png") || EndsWith(relative, ".json"))) return false;
+    if (relative.empty() || relative.size() > 256 || !(EndsWith(relative, ".png") || EndsWith(relative, ".json") || EndsWith(relative, ".txt"))) return false;
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = relative.find('/', start);

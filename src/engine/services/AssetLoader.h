@@ -80,7 +80,7 @@ public:
     bool Busy() const;  // a download or load runs, or assets wait for delivery
     const std::filesystem::path& ContentRoot() const { return _settings.ContentRoot; }
 
-    static bool IsSafeGroupPath(std::string_view relative);  // relative, inside the group, .png or .json
+    static bool IsSafeGroupPath(std::string_view relative);  // relative, inside the group, .png, .json or .txt (notices)
     static bool IsValidLabel(std::string_view label);
 
 private:
