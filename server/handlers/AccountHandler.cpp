@@ -21,13 +21,15 @@ void ReadCommon(RequestReader& body) {
     body.String("platform", MAX_ID, false);
 }
 
-std::string RandomPlayerName() {
+// Guest accounts are named "guest" and five digits; the game shows the player's own guest row
+// as "YOU". Accounts made before keep the names they were given.
+std::string RandomGuestName() {
     unsigned char raw[4];
     RAND_bytes(raw, sizeof raw);
-    const uint32_t n = (uint32_t(raw[0]) << 24 | uint32_t(raw[1]) << 16 | uint32_t(raw[2]) << 8 | raw[3]) % 1000000;
+    const uint32_t n = (uint32_t(raw[0]) << 24 | uint32_t(raw[1]) << 16 | uint32_t(raw[2]) << 8 | raw[3]) % 100000;
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%06u", n);
-    return std::string("Player") + digits;
+    std::snprintf(digits, sizeof digits, "%05u", n);
+    return std::string("guest") + digits;
 }
 
 // A new device credential for the account: "<selector>.<secret>", only its hash is kept.
@@ -62,7 +64,7 @@ void AccountHandler::Signup(const ServiceContext& ctx, const httplib::Request& r
         account = *found;
         ctx.Store.UpdateEnvironment(account.Id, environment, now);
     } else {
-        account = ctx.Store.CreateAccount(localId, RandomPlayerName(), environment, now, created);
+        account = ctx.Store.CreateAccount(localId, RandomGuestName(), environment, now, created);
     }
     Json reply = Reply::Success();
     reply["password"] = IssuePassword(ctx, account.Id);

@@ -3,6 +3,8 @@
 #include "ServerProcess.h"
 #include "server/Migrations.h"
 
+#include "server/Storage.h"
+
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -193,6 +196,28 @@ TEST_P(ServerApi, GuestAccountFlowFromSignupToLeaderboard) {
     EXPECT_EQ(file->get_header_value("Content-Type"), "image/png");
 
     EXPECT_EQ(server->PostJson("/event", {{"Time", 638400000000000000LL}, {"Name", "app_start"}, {"User", p.LocalId}, {"Data", ""}})["error"], 0);
+}
+
+TEST_P(ServerApi, NewAccountsAreNamedGuestAndEarlierAccountsKeepTheirNames) {
+    // An account from before guest names, written as the storage keeps it.
+    {
+        auto store = tilvo::server::Storage::Open(_db, 1);
+        ASSERT_TRUE(store);
+        bool created = false;
+        store->CreateAccount("old-device", "Player042917", "{}", 1700000000, created);
+        ASSERT_TRUE(created);
+    }
+    auto server = Start();
+    const Player fresh = Signup(*server, "new-device");
+    EXPECT_TRUE(std::regex_match(fresh.Name, std::regex("guest[0-9]{5}"))) << fresh.Name;
+    Player old = Signup(*server, "old-device");
+    EXPECT_EQ(old.Name, "Player042917");
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(old, 1830, 12, 80.5, 12))["error"], 0);
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(fresh, 810, 20, 90, 6))["error"], 0);
+    const json lb = server->Get(LeaderboardQuery(fresh));
+    ASSERT_EQ(lb["scoreLB"]["entries"].size(), 2u) << lb.dump();
+    EXPECT_EQ(lb["scoreLB"]["entries"][0]["player"], "Player042917");
+    EXPECT_EQ(lb["scoreLB"]["entries"][1]["player"], fresh.Name);
 }
 
 TEST_P(ServerApi, SignupOfAKnownLocalIdIssuesAnotherCredentialForTheSameAccount) {
