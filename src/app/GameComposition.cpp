@@ -7,6 +7,8 @@
 #include "app/InterfaceEffects.h"
 #include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
+#include "app/LeaderboardLayout.h"
+#include "app/MyScoresLayout.h"
 #include "app/OptionsLayout.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundSynth.h"
@@ -193,6 +195,8 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     GameObject& screensCanvas = *scene.FindObject("ScreensCanvas");
     ComposeDebugLayout(scene, screensCanvas, screens, manager);
     ComposeAboutLayout(scene, screensCanvas, screens, manager);
+    ComposeMyScores(scene, screens, screensCanvas, manager);
+    ComposeLeaderboard(scene, screens, screensCanvas, manager);
 
     // Taps on pieces reach the game manager through the piece-selected event.
     auto pieceSelected = std::make_shared<GameEvent>();

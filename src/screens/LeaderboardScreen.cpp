@@ -1,0 +1,235 @@
+#include "screens/LeaderboardScreen.h"
+
+#include "assets/UrlCache.h"
+#include "backend/TilvoUser.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiImage.h"
+#include "persistence/SaveManager.h"
+#include "persistence/UserData.h"
+#include "themes/ThemeManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tilvo {
+
+using engine::Log;
+
+namespace {
+const UserData& Account() { return *SaveManager::Current().GetRemoteData().User; }
+
+template <class T>
+T* RowPart(engine::GameObject& row, const char* path) {
+    engine::GameObject* part = row.Find(path);
+    return part ? part->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+std::string LeaderboardScreen::FormatRank(int rank) { return " " + std::to_string(rank) + "."; }
+
+std::string LeaderboardScreen::FormatValue(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
+    return text;
+}
+
+void LeaderboardScreen::CaptureAndAdjust() {
+    BaseScreen::CaptureAndAdjust();
+    themeManager = GetScene().FindObjectOfType<ThemeManager>(true);
+}
+
+void LeaderboardScreen::PrePush() {
+    BaseScreen::PrePush();
+    ++_showing;
+    leaderboardMap.clear();
+    _inFlight.clear();
+    ColorTypeButtons(0);
+    const UserData& user = Account();
+    SwitchLeaderboard(user.lastBoard, user.lastMode, user.lastThemeId, 0);
+}
+
+void LeaderboardScreen::SwitchLeaderboard(std::string boardId, std::string mode, std::string themeId, int lbtype) {
+    currentBoard = boardId;
+    currentMode = mode;
+    currentThemeId = themeId;
+    currentLBType = lbtype;
+    Log::InfoText("LBSCREEN Switching to theme " + themeId);
+    ActiveThemes = themeManager ? themeManager->GetValidThemes(boardId, mode) : std::vector<std::string>{};
+    const auto found = std::find(ActiveThemes.begin(), ActiveThemes.end(), themeId);
+    if (found == ActiveThemes.end()) {
+        Log::WarningText("LBSCREEN Unexpceted: " + themeId + " NOT found!");
+        return;
+    }
+    themeIndex = static_cast<int>(found - ActiveThemes.begin());
+    if (Theme) Theme->SetText(themeManager->GetThemeName(themeId).value_or(""));
+    UpdateButtons();
+    if (const auto kept = leaderboardMap.find(themeId); kept != leaderboardMap.end()) {
+        if (lbtype >= 0 && lbtype < 3) PopulateLeaderboard(kept->second[static_cast<size_t>(lbtype)]);
+        return;
+    }
+    Fetch(boardId, mode, themeId);
+}
+
+void LeaderboardScreen::Fetch(const std::string& boardId, const std::string& mode, const std::string& themeId) {
+    // One request per theme at a time: stepping away and back while it is out does not ask twice.
+    if (!_inFlight.insert(themeId).second) return;
+    const auto self = GetHandleAs<LeaderboardScreen>();
+    const int showing = _showing;
+    TilvoUser::Current().GetLeaderboard(
+        boardId, mode, themeId,
+        [self, showing, themeId](bool error, const ApiData::Leaderboard* scoreLB, const ApiData::Leaderboard* timeLB,
+                                 const ApiData::Leaderboard* moveLB) {
+            LeaderboardScreen* screen = self.Get();
+            // A reply to an earlier showing belongs to a map that was cleared since.
+            if (!screen || screen->_showing != showing) return;
+            screen->OnBoardsArrived(themeId, error, scoreLB, timeLB, moveLB);
+        });
+}
+
+void LeaderboardScreen::OnBoardsArrived(const std::string& themeId, bool error, const ApiData::Leaderboard* scoreLB,
+                                        const ApiData::Leaderboard* timeLB, const ApiData::Leaderboard* moveLB) {
+    _inFlight.erase(themeId);
+    // Kept whichever theme is on screen; shown only when it is the one on screen, so a late reply
+    // never replaces the list the player has stepped to.
+    const bool onScreen = themeId == currentThemeId;
+    if (error) {
+        if (onScreen) ShowError();
+        return;
+    }
+    const bool complete = scoreLB && timeLB && moveLB && !scoreLB->entries.empty() && !timeLB->entries.empty() &&
+                          !moveLB->entries.empty();
+    if (!complete) {
+        Log::WarningText("LBSCREEN Leaderboard data for " + themeId + " NOT found or EMPTY; skipping");
+        if (onScreen) ShowError();
+        return;
+    }
+    Log::Info("LBSCREEN Score LB has {0} entries.", static_cast<int>(scoreLB->entries.size()));
+    Log::Info("LBSCREEN Time LB has {0} entries.", static_cast<int>(timeLB->entries.size()));
+    Log::Info("LBSCREEN Move LB has {0} entries.", static_cast<int>(moveLB->entries.size()));
+    Boards& boards = leaderboardMap[themeId];
+    boards = {*scoreLB, *timeLB, *moveLB};
+    // The type chosen now, which the type buttons show, not the one when the request went out.
+    if (onScreen && currentLBType >= 0 && currentLBType < 3) PopulateLeaderboard(boards[static_cast<size_t>(currentLBType)]);
+}
+
+void LeaderboardScreen::UpdateButtons() {
+    const bool prev = themeIndex > 0;
+    Log::InfoText(prev ? "LBSCREEN Enabling PREV" : "LBSCREEN Disabling PREV");
+    // Interactable carries "enabled" too: a disabled Selectable would drop its disabled tint.
+    if (PrevThemeButton) PrevThemeButton->interactable = prev;
+    const bool next = themeIndex < static_cast<int>(ActiveThemes.size()) - 1;
+    Log::InfoText(next ? "LBSCREEN Enabling NEXT" : "LBSCREEN Disabling NEXT");
+    if (NextThemeButton) NextThemeButton->interactable = next;
+}
+
+void LeaderboardScreen::OnClickPrevTheme() {
+    if (themeIndex <= 0 || themeIndex > static_cast<int>(ActiveThemes.size())) return;
+    const UserData& user = Account();
+    ColorTypeButtons(0);
+    SwitchLeaderboard(user.lastBoard, user.lastMode, ActiveThemes[static_cast<size_t>(themeIndex - 1)], 0);
+}
+
+void LeaderboardScreen::OnClickNextTheme() {
+    if (themeIndex < 0 || themeIndex >= static_cast<int>(ActiveThemes.size()) - 1) return;
+    const UserData& user = Account();
+    ColorTypeButtons(0);
+    SwitchLeaderboard(user.lastBoard, user.lastMode, ActiveThemes[static_cast<size_t>(themeIndex + 1)], 0);
+}
+
+void LeaderboardScreen::OnTypeButtonClicked(int lbType) {
+    Log::Info("Type {0}", lbType);
+    if (lbType < 0 || lbType > 2) {
+        Log::Warning("LBSCREEN Unrecognized Leaderboard Type {0}; Ignoring...", lbType);
+        return;
+    }
+    ColorTypeButtons(lbType);
+    currentLBType = lbType;
+    if (const auto kept = leaderboardMap.find(currentThemeId); kept != leaderboardMap.end())
+        PopulateLeaderboard(kept->second[static_cast<size_t>(lbType)]);
+}
+
+void LeaderboardScreen::ColorTypeButtons(int lbType) {
+    engine::Button* buttons[] = {ScoreButton, TimeButton, MovesButton};
+    for (int i = 0; i < 3; ++i) {
+        if (!buttons[i]) continue;
+        const engine::Color color = i == lbType ? SelectedTypeColor : UnselectedTypeColor;
+        buttons[i]->SetBaseColor(color);
+        // Before the first showing the buttons have not woken yet and take their base colour
+        // from the graphic when they do, so the graphic carries the untinted colour.
+        if (buttons[i]->targetGraphic) buttons[i]->targetGraphic->color = color;
+    }
+}
+
+void LeaderboardScreen::ShowError() {
+    if (LBContent) LBContent->GetGameObject().SetActive(false);
+    if (LBError) LBError->GetGameObject().SetActive(true);
+}
+
+void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderboard) {
+    if (LBError) LBError->GetGameObject().SetActive(false);
+    if (LBContent) LBContent->GetGameObject().SetActive(true);
+    if (!scrollableContent) return;
+    engine::GameObject& content = scrollableContent->GetGameObject();
+    const int rows = static_cast<int>(content.ChildCount());
+    _rowPictures.assign(static_cast<size_t>(rows), "");
+    const std::string& ownId = Account().LocalId;
+    int shown = 0;
+    for (const ApiData::LeaderboardEntry& entry : leaderboard.entries) {
+        if (shown >= rows) {
+            Log::Warning("LBSCREEN Leaderboard has too many entries {0}; Ignoring...", shown);
+            break;
+        }
+        engine::GameObject& row = content.Child(static_cast<size_t>(shown));
+        row.SetActive(true);
+        if (auto* rank = RowPart<engine::TextLabel>(row, "Panel/Rank")) rank->SetText(FormatRank(entry.rank));
+        // Other players' rows carry no local id, so an empty id is never the player's own.
+        const bool own = !entry.localId.empty() && entry.localId == ownId;
+        const std::string name = own && entry.player.rfind("guest", 0) == 0 ? "YOU" : entry.player;
+        if (auto* avatar = RowPart<engine::UiImage>(row, "Panel/Avatar")) {
+            avatar->texture = GuestPicture;
+            avatar->defaultTexture = GuestPicture;  // while a picture by URL is on its way, and when it fails
+            if (!entry.pictureUrl.empty()) {
+                _rowPictures[static_cast<size_t>(shown)] = entry.pictureUrl;
+                RetrievePictureData(avatar, entry.pictureUrl);
+            }
+        }
+        if (auto* label = RowPart<engine::TextLabel>(row, "Panel/Name")) label->SetText(name);
+        if (auto* value = RowPart<engine::TextLabel>(row, "Panel/Value")) value->SetText(FormatValue(entry.value));
+        ++shown;
+    }
+    for (int i = shown; i < rows; ++i) content.Child(static_cast<size_t>(i)).SetActive(false);
+    FitContent(shown);
+}
+
+void LeaderboardScreen::FitContent(int rows) {
+    // The scroll range follows the rows in use: the content ends below the last active row
+    // (rows hang from the content's top edge).
+    float bottom = 0;
+    engine::GameObject& content = scrollableContent->GetGameObject();
+    for (int i = 0; i < rows; ++i) {
+        if (auto* rect = content.Child(static_cast<size_t>(i)).GetComponent<engine::RectTransform>())
+            bottom = std::max(bottom, -rect->anchoredPosition.y + rect->sizeDelta.y * rect->pivot.y);
+    }
+    scrollableContent->sizeDelta.y = bottom;
+    scrollableContent->anchoredPosition.y = 0;
+    if (myScrollRect) myScrollRect->SetVerticalNormalizedPosition(1);
+}
+
+void LeaderboardScreen::LateUpdate() {
+    // A picture that arrives after its row moved on to another entry must not stay there.
+    if (!scrollableContent || !UIScreen || !UIScreen->ActiveSelf()) return;
+    engine::GameObject& content = scrollableContent->GetGameObject();
+    const size_t rows = std::min(content.ChildCount(), _rowPictures.size());
+    for (size_t i = 0; i < rows; ++i) {
+        engine::GameObject& row = content.Child(i);
+        if (!row.ActiveSelf()) continue;
+        auto* avatar = RowPart<engine::UiImage>(row, "Panel/Avatar");
+        if (!avatar || !avatar->texture || avatar->texture == GuestPicture) continue;
+        const std::string& url = _rowPictures[i];
+        const UrlCache::CacheEntry* wanted = url.empty() || !urlCache ? nullptr : urlCache->Find(url);
+        if (!wanted || wanted->texture != avatar->texture) avatar->texture = url.empty() ? GuestPicture : nullptr;
+    }
+}
+
+}  // namespace tilvo

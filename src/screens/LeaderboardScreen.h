@@ -1,0 +1,93 @@
+// The backend's leaderboards for the player's last board and mode, one theme at a time: three
+// type buttons (score, time, moves) and previous/next over the themes valid for the board. A
+// theme's three boards are fetched the first time it is shown during a showing and kept until
+// the next push; a failed or empty fetch is not kept and is asked again when the theme returns.
+#pragma once
+
+#include "backend/ApiData.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/MathTypes.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextLabel.h"
+#include "ui/BaseScreen.h"
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tilvo {
+
+class ThemeManager;
+
+class LeaderboardScreen : public BaseScreen {
+public:
+    using Boards = std::array<ApiData::Leaderboard, 3>;  // score, time, moves
+
+    // Authored with the scene.
+    engine::TextLabel* Theme = nullptr;
+    engine::Button* PrevThemeButton = nullptr;
+    engine::Button* NextThemeButton = nullptr;
+    engine::Button* ScoreButton = nullptr;
+    engine::Button* TimeButton = nullptr;
+    engine::Button* MovesButton = nullptr;
+    engine::ScrollView* myScrollRect = nullptr;
+    engine::RectTransform* scrollableContent = nullptr;  // its children are the rows
+    engine::RectTransform* LBContent = nullptr;          // the list, shown with a leaderboard
+    engine::RectTransform* LBError = nullptr;            // shown when no leaderboard could be fetched
+    engine::Scene::Template itemTemplate;                // what the rows were authored from; none are made here
+    engine::Color SelectedTypeColor{1, 1, 1, 1};
+    engine::Color UnselectedTypeColor{0, 0, 0, 1};
+    engine::Color EntryHighlightColor{1, 1, 1, 1};  // not applied
+    engine::TexturePtr GuestPicture;                // avatar of rows without a picture (and until one arrives)
+    ThemeManager* themeManager = nullptr;           // looked up at start-up
+
+    static constexpr int MAX_ITEMS = 20;
+
+    std::string currentBoard, currentMode, currentThemeId;
+    int currentLBType = 0;
+    std::vector<std::string> ActiveThemes;
+    int themeIndex = 0;
+    std::map<std::string, Boards> leaderboardMap;  // this showing's fetched boards (copies: a reply lives only for its call)
+
+    std::string ClassName() const override { return "LeaderboardScreen"; }
+    void CaptureAndAdjust() override;
+    void PrePush() override;
+
+    void OnClickScoreType() { OnTypeButtonClicked(0); }
+    void OnClickTimeType() { OnTypeButtonClicked(1); }
+    void OnClickMovesType() { OnTypeButtonClicked(2); }
+    void OnClickPrevTheme();
+    void OnClickNextTheme();
+
+    // By value: the theme id often comes from ActiveThemes, which this rebuilds.
+    void SwitchLeaderboard(std::string boardId, std::string mode, std::string themeId, int lbtype);
+    void OnTypeButtonClicked(int lbType);
+    void UpdateButtons();
+    void ShowError();
+    void PopulateLeaderboard(const ApiData::Leaderboard& leaderboard);
+
+    // " 3." and 1234 / 83.52: the row texts of a rank and a value.
+    static std::string FormatRank(int rank);
+    static std::string FormatValue(float value);
+
+protected:
+    void LateUpdate() override;
+
+private:
+    void ColorTypeButtons(int lbType);
+    void Fetch(const std::string& boardId, const std::string& mode, const std::string& themeId);
+    void OnBoardsArrived(const std::string& themeId, bool error, const ApiData::Leaderboard* scoreLB,
+                         const ApiData::Leaderboard* timeLB, const ApiData::Leaderboard* moveLB);
+    void FitContent(int rows);
+
+    int _showing = 0;                  // counts pushes, so a reply of an earlier showing is dropped
+    std::set<std::string> _inFlight;   // themes asked for in this showing and not answered yet
+    std::vector<std::string> _rowPictures;  // the picture URL each row wants ("" for the guest picture)
+};
+
+}  // namespace tilvo
