@@ -3,8 +3,10 @@
 // it includes the driver's vertex work, while "Time" also waits for its raster threads.
 // Starts a private Xvfb when there is no display.
 #include "app/BoardTemplates.h"
-#include "app/QuickStart.h"
+#include "app/GameComposition.h"
+#include "app/TestTheme.h"
 #include "board/PieceHelper.h"
+#include "game/GameManager.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -91,9 +93,13 @@ void RenderFrame(benchmark::State& state, int size) {
         Scene scene;
         scene.MakeActive();
         EngineRuntime runtime(scene, {.Network = false});
-        tilvo::ComposeQuickStartScene(scene, {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Bench", "Normal", size, size)},
-                                      3 * size * size);
-        for (int i = 0; i < 90; ++i) scene.Frame(1.0f / 60.0f);  // start-up, then the board grows in
+        const tilvo::GameScene game =
+            tilvo::ComposeGameScene(scene, {tilvo::GeneratedTheme(tilvo::GameMaster::default_theme_id, 3 * size * size)},
+                                    {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Bench", "Normal", size, size)});
+        for (int i = 0; i < 2; ++i) scene.Frame(1.0f / 60.0f);  // start-up reaches the main menu
+        game.gameManager->OnClickMainMenuPlay();  // the selection opens on the only board and theme
+        game.gameManager->OnClickSelectionUIStart();
+        for (int i = 0; i < 90; ++i) scene.Frame(1.0f / 60.0f);  // the menus slide away, the board grows in
         for (int i = 0; i < 3; ++i) {  // first frames upload meshes, pictures and text
             scene.Frame(1.0f / 60.0f);
             renderer->Render(scene);

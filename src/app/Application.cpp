@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
 #include "app/BoardTemplates.h"
+#include "app/GameComposition.h"
 #include "app/InterfaceDump.h"
 #include "app/PieceLocator.h"
-#include "app/QuickStart.h"
 #include "app/Screenshot.h"
 #include "app/ScriptPlayer.h"
 #include "BuildSettings.h"
@@ -142,7 +142,7 @@ int Application::Run() {
     // The readouts first: the options screen switches them from the settings as it is composed.
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
     s.overlay->SetRendererDescription(s.renderer->Description());
-    s.game = ComposeQuickStartScene(*s.scene, GameBoards());
+    s.game = ComposeGameScene(*s.scene, {}, GameBoards());  // the themes come from the content's asset groups
 
     auto toScreen = [&s](float x, float y) {
         int w = 1, h = 1;

@@ -4,15 +4,18 @@
 #include "app/ClickBinding.h"
 #include "app/DebugLayout.h"
 #include "app/DeveloperPanel.h"
+#include "app/GameOverLayout.h"
 #include "app/InterfaceEffects.h"
 #include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "app/LeaderboardLayout.h"
+#include "app/MainMenuLayout.h"
 #include "app/MyScoresLayout.h"
 #include "app/OptionsLayout.h"
+#include "app/SelectionLayout.h"
+#include "assets/UrlCache.h"
 #include "audio/AudioManager.h"
 #include "audio/SoundSynth.h"
-#include "assets/UrlCache.h"
 #include "backend/WebHelper.h"
 #include "board/GameEvent.h"
 #include "board/GameEventListener.h"
@@ -150,14 +153,14 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     for (const float x : {-16.0f, 16.0f}) style::Fill(style::Element(scene, pause.GetGameObject().GetTransform(), "Bar", {x, 0}, {16, 52}), Color{1, 1, 1, 0.95f}, 4, false);
 
     // The screen stack, its canvases and the dialogs.
-    ComposeInterface(scene);
+    const InterfaceScene menus = ComposeInterface(scene);
     GameObject& screens = scene.CreateObject("ScreenManager");
     out.screenManager = &screens.AddComponent<ScreenManager>();
 
-    // Every backend request runs as a routine on this one helper.
+    // Every backend request runs as a routine on this one helper; pictures by URL come once per run.
     GameObject& webObject = scene.CreateObject("WebHelper");
     out.webHelper = &webObject.AddComponent<WebHelper>();
-    scene.CreateObject("UrlCache").AddComponent<UrlCache>();
+    out.urlCache = &scene.CreateObject("UrlCache").AddComponent<UrlCache>();
 
     // The game manager's object with its sibling managers.
     GameObject& managerObject = scene.CreateObject("GameManager");
@@ -167,6 +170,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.themeManager = &managerObject.AddComponent<ThemeManager>();
     out.themeManager->boards = out.boards;
     auto& vfx = managerObject.AddComponent<VFXManager>();
+    out.vfxManager = &vfx;
     GameObject& fxObject = scene.CreateObject("GameOverFx");
     fxObject.GetTransform().localPosition = {0, 0, 0};
     auto& particles = fxObject.AddComponent<ParticleSystem>();
@@ -176,6 +180,9 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     particles.startSpeed = 3.5f;
     particles.startSize = 0.08f;
     particles.shapeRadius = 0.4f;
+    particles.startColor = Color::Rgba8(255, 214, 102);  // gold sparks fading to rose
+    particles.endColor = Color{1.0f, 0.45f, 0.55f, 0.0f};
+    particles.gravity = {0, -1.2f, 0};
     vfx.GameOverFx = &particles;
     fxObject.SetActive(false);
     for (auto& theme : themes) out.themeManager->AddThemeSO(std::move(theme));
@@ -191,8 +198,11 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     manager.InGameMessage = out.messageText;
     ClickBinding::Wire(pause, manager, "OnClickOptions", [](GameManager& m) { m.OnClickOptions(); });
 
-    // The screens, each laid out in its own composition file.
-    GameObject& screensCanvas = *scene.FindObject("ScreensCanvas");
+    // The screens, each laid out in its own composition file; later ones draw over earlier ones.
+    GameObject& screensCanvas = *menus.screensCanvas;
+    out.mainMenu = &ComposeMainMenu(scene, screensCanvas, screens, manager);
+    out.selection = &ComposeSelection(scene, screensCanvas, screens, manager, *out.boards);
+    out.gameOver = &ComposeGameOver(scene, screensCanvas, screens, manager);
     ComposeDebugLayout(scene, screensCanvas, screens, manager);
     ComposeAboutLayout(scene, screensCanvas, screens, manager);
     ComposeMyScores(scene, screens, screensCanvas, manager);

@@ -1,6 +1,7 @@
 // The game scene as an editor would have authored it: camera and light, the game manager's
-// object with its sibling managers, the screen manager, the board parent, the tap input with
-// its piece-selected event and listener, the orbit camera and the in-game display.
+// object with its sibling managers, the screen manager with the screens, the web helper and
+// the URL cache, the board parent, the tap input with its piece-selected event and listener,
+// the orbit camera and the in-game display.
 #pragma once
 
 #include "assets/BoardCatalogue.h"
@@ -20,10 +21,15 @@ class Transform;
 
 class AudioManager;
 class GameManager;
+class GameOverScreen;
 class GesturePanOrbit;
 class GestureTouch;
+class MainMenuScreen;
 class ScreenManager;
+class SelectionScreen2;
 class ThemeManager;
+class UrlCache;
+class VFXManager;
 class WebHelper;
 
 struct GameScene {
@@ -32,7 +38,12 @@ struct GameScene {
     AudioManager* audioManager = nullptr;
     ThemeManager* themeManager = nullptr;
     ScreenManager* screenManager = nullptr;
+    MainMenuScreen* mainMenu = nullptr;
+    SelectionScreen2* selection = nullptr;
+    GameOverScreen* gameOver = nullptr;
     WebHelper* webHelper = nullptr;
+    UrlCache* urlCache = nullptr;
+    VFXManager* vfxManager = nullptr;
     engine::Camera* camera = nullptr;
     GesturePanOrbit* orbit = nullptr;
     GestureTouch* gestureTouch = nullptr;

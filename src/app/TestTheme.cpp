@@ -1,5 +1,7 @@
 #include "app/TestTheme.h"
 
+#include "assets/ThemeSO.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +95,16 @@ std::vector<engine::TexturePtr> GenerateTestTheme(int count, int size) {
     pictures.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) pictures.push_back(engine::Texture::Create("test-" + std::to_string(i), GenerateTestPicture(i, size)));
     return pictures;
+}
+
+std::shared_ptr<ThemeSO> GeneratedTheme(const std::string& themeId, int pictures) {
+    auto theme = std::make_shared<ThemeSO>();
+    theme->ThemeId = themeId;
+    theme->AssetName = "Generated";
+    theme->Name = "Generated";
+    theme->Description = "Generated pictures";
+    theme->Pictures = GenerateTestTheme(pictures);
+    return theme;
 }
 
 }  // namespace tilvo

@@ -1,21 +1,95 @@
-// Where the player chooses the board and the picture theme of a new game.
+// Where the player chooses the board and the picture theme of a new game: a fixed row of board
+// entries (child i of BoardsRoot shows Boards[i]) and a scrolling list of the themes with
+// enough pictures for the active board, each with its thumbnail and name. It opens on the
+// player's last choice; the Start button's handler reads the active board and theme from here.
 #pragma once
 
+#include "assets/BoardSO.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/MathTypes.h"
 #include "ui/BaseScreen.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tilvo {
 
+namespace engine {
+class Button;
+class GameObject;
+class ScrollView;
+class TextLabel;
+class UiImage;
+class Transform;
+}  // namespace engine
+
+class ScreenManager;
+class ThemeData;
+class ThemeManager;
+class UIPanel;
+
 class SelectionScreen2 : public BaseScreen {
 public:
-    std::string activeBoardName;  // id of the active board (empty when none)
-    std::string activeThemeId;    // id of the active theme (empty when none)
+    // Authored with the scene.
+    std::vector<std::shared_ptr<BoardSO>> Boards;  // in display order
+    engine::RectTransform* BoardsRoot = nullptr;
+    engine::Color ActiveColor{0, 1, 0, 1};
+    engine::Color InactiveColor{1, 0.92156863f, 0.015686275f, 1};
+    engine::TexturePtr DefaultThumbnail;  // for a theme whose pictures are not downloaded yet
+    engine::ScrollView* themesScrollRect = nullptr;
+    engine::RectTransform* themesScrollableContent = nullptr;  // its children are the theme entries
+    engine::Button* StartButton = nullptr;
+    engine::TextLabel* NoThemeText = nullptr;  // shown instead of a usable Start when the board lists no theme
+
+    ThemeManager* themeManager = nullptr;    // found at start-up
+    ScreenManager* screenManager = nullptr;  // found at start-up
+
+    std::vector<std::string> ActiveThemes;  // ids listed for the active board, in list order
+    std::string activeBoardName;            // id of the active board (empty when none)
+    std::string activeThemeId;              // id of the active theme (empty when none)
+    int activeBoardIndex = 0;
+    int activeThemeIndex = 0;
+    engine::Transform* currentThemePanel = nullptr;  // the entry the list scrolls to
+    bool needRefresh = false;
+    int refreshCount = 0;
 
     std::string ClassName() const override { return "SelectionScreen2"; }
 
     std::string GetBoardName() const { return activeBoardName; }
     std::string GetThemeId() const { return activeThemeId; }
+
+    void SnapTo(engine::RectTransform& target);  // scrolls the theme list so that `target` is at the top
+    void Enable_Image_Bug();                     // re-applies the thumbnails on the next two frames
+    void SetCurrent(const std::string& boardId, const std::string& themeId);
+    void OnClickBack();  // back to the main menu
+
+    void PrePush() override;
+    void PostPush() override;
+
+protected:
+    void Awake() override;
+    void Update() override;  // the thumbnail refresh, shown or not
+
+private:
+    void UpdateThemesForBoard(const BoardSO& board, const std::string& activeTheme);
+    void SetThemeThumbnail(engine::UiImage* image, const ThemeData& theme);
+    void OnBoardSelected(tilvo::UIPanel& panel);
+    void OnThemeSelected(tilvo::UIPanel& panel);
+    void ShowStartButton();
+    void ApplyStartState();
+    engine::GameObject* BoardEntry(int index) const;
+    engine::GameObject* ThemeEntry(int index) const;
+    int ThemeEntryCount() const;
+    static void Colour(engine::GameObject* entry, engine::Color color);
+    void Subscribe(engine::GameObject& entry, bool board, const char* warning);
+
+    struct Subscription {
+        engine::Handle<tilvo::UIPanel> panel;  // the class, not BaseScreen::UIPanel
+        int id = 0;
+    };
+    std::vector<Subscription> _subscriptions;
 };
 
 }  // namespace tilvo

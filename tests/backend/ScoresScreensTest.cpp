@@ -275,7 +275,7 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     EXPECT_EQ(close.GetGameObject().GetComponent<ClickBinding>()->handler, "OnClickLeaderboardClose");
     Press(&close);
     SlideIn();
-    EXPECT_EQ(screens->Top(), nullptr);
+    EXPECT_EQ(screens->Top(), screens->GetMainMenuScreen());  // opened from the main menu, back there
     const int before = Fetches();
     game.gameManager->OnClickLeaderboard();
     Settle([&] { return ListShown(); });
@@ -441,7 +441,7 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     player->RunFor(1.0f);
     Press(&close);
     SlideIn();
-    EXPECT_EQ(screens->Top(), nullptr);
+    EXPECT_EQ(screens->Top(), screens->GetMainMenuScreen());  // opened from the main menu, back there
 }
 
 TEST_F(ScoresScreens, MyScoresSaysSoWhenNoEntryBelongsToACataloguedTheme) {

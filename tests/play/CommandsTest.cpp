@@ -44,6 +44,7 @@ protected:
     // Every screen the handlers push; the selection screen is the real one's state.
     void InstallScreens() {
         ScreenManager& screens = *game.screenManager;
+        while (screens.Top()) screens.Pop();  // the composed main menu, pushed at start-up, gives way too
         const std::pair<BaseScreen**, const char*> fields[] = {
             {&screens.mainMenuScreen, "MainMenuScreen"},       {&screens.optionsScreen, "OptionsScreen"},
             {&screens.gameOverScreen, "GameOverScreen"},       {&screens.leaderboardScreen, "LeaderboardScreen"},

@@ -189,7 +189,7 @@ TEST_F(GameFlow, ASavedGameWhoseThemeIsGoneContinuesOnOneWithEveryPictureItWasDe
 }
 
 TEST_F(GameFlow, AMismatchCheckOfAnAbandonedGameLeavesTheNextGameAlone) {
-    Manager().StartGame();
+    StartFromMenus();  // the pieces are tapped: no menu may cover them
     player->RunFor(1.0f);
     // A streak, so that the old check would have a message and a reset to write.
     const auto [a, b] = ClosedPair();

@@ -91,7 +91,7 @@ TEST_F(InfoScreens, TheDebugScreenShowsAndCopiesTheAccountAndNoConnectionWithout
         EXPECT_EQ(HandlerOf(*test), "OnClickDebugTest");
     }
     Tap(close);
-    EXPECT_EQ(Screens().Top(), nullptr);
+    EXPECT_EQ(Screens().Top(), Screens().GetMainMenuScreen());  // opened from the main menu, back there
     EXPECT_TRUE(log.Contains("Close Debug Clicked"));
 }
 
@@ -145,7 +145,7 @@ TEST_F(InfoScreens, TheAboutScreenListsEveryLicenceWithItsTextAndOpensHomePagesI
     GameObject& close = Find("ScreensCanvas/AboutScreenUI/Panel/AboutPanel/Face/Close");
     EXPECT_EQ(HandlerOf(close), "OnClickAboutClose");
     Tap(close);
-    EXPECT_EQ(Screens().Top(), nullptr);
+    EXPECT_EQ(Screens().Top(), Screens().GetMainMenuScreen());  // opened from the main menu, back there
 }
 
 TEST(LicenceTextViewTest, LongLinesWrapAtSpacesWithinTheColumnsAndCountCharactersNotBytes) {

@@ -70,7 +70,9 @@ protected:
         if (playedBefore) SaveManager::Current().GetRemoteData().User->gameStats->Add("played", GameStats{});
         engine::Scene& scene = player->GetScene();
         engine::GameObject& menu = scene.CreateObject("Menu");
-        menu.AddComponent<engine::Canvas>().referenceShortSide = style::ReferenceShortSide;
+        auto& canvas = menu.AddComponent<engine::Canvas>();
+        canvas.referenceShortSide = style::ReferenceShortSide;
+        canvas.sortingOrder = 15;  // over the composed screens (the main menu is up), under the dialogs
         menu.AddComponent<engine::GraphicRaycaster>();
         play = &style::MakeButton(scene, menu.GetTransform(), "Play", "Play", style::Confirm, {0, 200}, {600, 150});
         play->GetGameObject().AddComponent<ClickBinding>().handler = "OnClickMainMenuPlay";

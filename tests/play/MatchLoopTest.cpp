@@ -15,7 +15,7 @@ class MatchLoop : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        Manager().StartGame();
+        StartFromMenus();
         player->RunFor(1.0f);  // the board grows in
     }
     std::string Message() { return game.messageText->Text(); }
@@ -146,6 +146,8 @@ TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
 
     Manager().DoRandomMatch();
     EXPECT_TRUE(log.Contains("CHEAT Random Match invalid in current state"));
+    const std::string board = Game().boardId;  // the game over screen resets the record
+    const int moves = Game().moves;
 
     player->RunFor(1.9f);
     ASSERT_NE(Manager().GetBoardInteraction().Board(), nullptr);  // still shaking
@@ -155,9 +157,10 @@ TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     // The finished game reaches its listeners once, then the game over screen is asked for.
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].score, 1830);
-    EXPECT_EQ(finished[0].moves, Game().moves);
-    EXPECT_EQ(finished[0].boardId, Game().boardId);
+    EXPECT_EQ(finished[0].moves, moves);
+    EXPECT_EQ(finished[0].boardId, board);
     EXPECT_EQ(finished[0].bestMatchStreak, 12);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SCRMGR No GameOverScreen in the scene; nothing to show"));
+    ASSERT_NE(game.screenManager->Top(), nullptr);
+    EXPECT_EQ(game.screenManager->Top()->ClassName(), "GameOverScreen");
     EXPECT_FALSE(game.boardParent->GetGameObject().ActiveSelf());
 }

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tilvo::testing {
 
@@ -78,6 +79,9 @@ protected:
         return false;
     }
 
+    // The theme assets the scene is composed with.
+    virtual std::vector<std::shared_ptr<ThemeSO>> Themes() { return {MakeTheme("tilvo.theme.food", 12)}; }
+
     void TearDown() override {
         StopScene();
         TilvoUser::ResetForTests();
@@ -95,7 +99,7 @@ protected:
         player = std::make_unique<engine::HeadlessPlayer>(Step);
         runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
         BeforeComposition();
-        game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, SceneBoards());
+        game = ComposeGameScene(player->GetScene(), Themes(), SceneBoards());
         player->Step(2);  // start-up: the configuration is ready at once without a network
         CloseMessageBox();
     }
@@ -108,6 +112,12 @@ protected:
     virtual void BeforeComposition() {}
 
     GameManager& Manager() { return *game.gameManager; }
+    // A new game the way the player starts one: Play on the main menu, then Start on the selection
+    // (on the last board and theme); the menus are gone once the board has grown in.
+    void StartFromMenus() {
+        Manager().OnClickMainMenuPlay();
+        Manager().OnClickSelectionUIStart();
+    }
     GameData& Game() { return *Manager().GetGameData(); }
     GameState& State() { return GameState::Current(); }
     PieceHelper& Piece(const std::string& name) { return *Manager().GetBoardHelper()->GetPieceHelper(name); }

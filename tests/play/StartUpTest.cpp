@@ -36,13 +36,15 @@ TEST_F(PlayFixture, StartUpWaitsForTheConfigurationThenReachesTheMainMenu) {
     EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("Creating RemoteUser..."));
     EXPECT_LT(at("Creating RemoteUser..."), at("RUSER NO PWD found; signing up..."));
     EXPECT_LT(at("RUSER NO PWD found; signing up..."), at("GotoMainMenu()"));
-    EXPECT_TRUE(startupLog.Contains(engine::LogLevel::Warning, "SCRMGR No MainMenuScreen in the scene; nothing to show"));
+    EXPECT_LT(at("GotoMainMenu()"), at("SCRMGR Pushing MainMenuScreen 0"));
+    ASSERT_NE(game.screenManager->Top(), nullptr);
+    EXPECT_EQ(game.screenManager->Top()->ClassName(), "MainMenuScreen");
     EXPECT_TRUE(game.gameManager->StartUpDone());
     EXPECT_EQ(State().State, GameState::GameStates::MainMenu);
 }
 
 TEST_F(PlayFixture, LosingFocusWritesBothSavesAndAContinuedGameKeepsItsPieces) {
-    Manager().StartGame();
+    StartFromMenus();
     player->RunFor(1.0f);
     const auto [a, b] = ClosedPair();
     TapPiece(a);

@@ -1,7 +1,9 @@
 #include "app/BoardTemplates.h"
+#include "app/GameComposition.h"
 #include "app/PieceLocator.h"
-#include "app/QuickStart.h"
+#include "app/TestTheme.h"
 #include "board/PieceHelper.h"
+#include "game/GameManager.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -138,15 +140,20 @@ TEST(DrawListBuilderTest, InterfaceDrawsCanvasesBySortingOrderWithGroupAlpha) {
     Screen::Set(1280, 720, 96.0f);
 }
 
-TEST(DrawListBuilderTest, TheTemporaryCompositionDrawsEveryPieceAndFindsFrontPieces) {
+TEST(DrawListBuilderTest, TheGameSceneDrawsEveryPieceAndFindsFrontPieces) {
     const auto folder = std::filesystem::temp_directory_path() / ("tilvo-draw-" + std::to_string(::getpid()));
     tilvo::SaveManager::SetDataFolder(folder);
     tilvo::SaveManager::ResetForTests();
     HeadlessPlayer player;
     EngineRuntime runtime(player.GetScene(), {.Network = false});
-    tilvo::ComposeQuickStartScene(player.GetScene(),
-                                  {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)}, 48);
-    player.RunFor(1.2f);  // start-up, then the board grows in
+    const tilvo::GameScene game =
+        tilvo::ComposeGameScene(player.GetScene(), {tilvo::GeneratedTheme(tilvo::GameMaster::default_theme_id, 48)},
+                                {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)});
+    player.Step(2);  // start-up reaches the main menu
+    ASSERT_TRUE(game.gameManager->StartUpDone());
+    game.gameManager->OnClickMainMenuPlay();      // the selection opens on the only board and theme
+    game.gameManager->OnClickSelectionUIStart();
+    player.RunFor(1.2f);  // the menus slide away, the board grows in
     NullRenderer renderer(PieceHelper::MaterialKeys());
     renderer.Render(player.GetScene());
     EXPECT_EQ(renderer.LastFrame().instances, 6 * 4 * 4 + 1) << "every piece and the core";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the real game under a virtual X server with software rendering: taps two front pieces,
-# takes screenshots and checks regions of them. Exit 77 (skip) only when no X server starts.
+# Runs the real game under a virtual X server with software rendering: from the main menu through
+# the selection into a game, taps two front pieces, takes screenshots and checks regions of them.
+# Exit 77 (skip) only when no X server starts.
 set -uo pipefail
 tilvo=$1 check=$2 out=$3
 rm -rf "$out" && mkdir -p "$out"
@@ -14,10 +15,16 @@ fi
 
 cat >"$out/run.script" <<SCRIPT
 # Offline the theme list cannot be fetched: close the message box that says so (its OK button
-# fills the footer's middle), let the frames settle, then turn two front pieces up.
+# fills the footer's middle). The main menu under it: Play opens the selection, Start deals the game.
 wait 1.5
 tap-ui DialogPanel/Footer
 wait 0.8
+screenshot $out/menu.png
+tap-ui OnClickMainMenuPlay
+wait 1.0
+tap-ui OnClickSelectionUIStart
+wait 1.5
+# Turn two front pieces up.
 screenshot $out/start.png
 tap-piece 000
 wait 0.6
@@ -31,7 +38,7 @@ SCRIPT
 if ! "$tilvo" --script "$out/run.script" --window 800x600 --data-dir "$out/data" --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1; then
   echo "FAIL: tilvo exited with $? (log below)"; cat "$out/tilvo.log"; exit 1
 fi
-for f in start first second; do [ -s "$out/$f.png" ] || { echo "FAIL: no $f.png"; exit 1; }; done
+for f in menu start first second; do [ -s "$out/$f.png" ] || { echo "FAIL: no $f.png"; exit 1; }; done
 
 status=0
 run() { "$check" "$@" || { echo "FAIL: check $*"; status=1; }; }
@@ -42,8 +49,9 @@ run changed "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 2
 # Moves went from 0 to 1 after the second tap; the label sits at the left under the score.
 run changed "$out/first.png" "$out/second.png" 0.03 0.1 0.2 0.065 2
 # The same shaders through OpenGL ES 3.0, as phones run them.
-printf 'wait 0.2\nscreenshot %s\nquit\n' "$out/gles.png" >"$out/gles.script"
-if "$tilvo" --gles --script "$out/gles.script" --window 800x600 --data-dir "$out/data" >"$out/gles.log" 2>&1; then
+# The game of the first run is in progress: past the offline message, Play continues it.
+printf 'wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\nwait 1.5\nscreenshot %s\nquit\n' "$out/gles.png" >"$out/gles.script"
+if "$tilvo" --gles --script "$out/gles.script" --window 800x600 --data-dir "$out/data" --backend http://127.0.0.1:9 >"$out/gles.log" 2>&1; then
   run board "$out/gles.png"
 else
   echo "FAIL: the OpenGL ES run failed (log below)"; cat "$out/gles.log"; status=1
@@ -53,5 +61,5 @@ printf 'wait 0.1\njump\n' >"$out/bad.script"
 if "$tilvo" --script "$out/bad.script" --window 320x240 >"$out/bad.log" 2>&1; then echo "FAIL: a bad script ran"; status=1; fi
 printf 'tap-piece 999\n' >"$out/missing.script"
 if "$tilvo" --script "$out/missing.script" --window 320x240 >"$out/missing.log" 2>&1; then echo "FAIL: a missing piece was tapped"; status=1; fi
-[ $status -eq 0 ] && echo "smoke: board drawn, piece revealed, labels changed"
+[ $status -eq 0 ] && echo "smoke: menus passed, board drawn, piece revealed, labels changed"
 exit $status

@@ -20,7 +20,7 @@ class BoardUnderInterface : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        Manager().StartGame();
+        StartFromMenus();
         player->RunFor(1.0f);  // the board grows in
         engine::GameObject& canvasObject = player->GetScene().CreateObject("OverlayCanvas");
         canvasObject.AddComponent<engine::Canvas>();

@@ -1,0 +1,175 @@
+#include "app/MainMenuLayout.h"
+
+#include "app/InterfaceStyle.h"
+#include "app/ScreenArrangement.h"
+#include "app/ScreenPlacement.h"
+#include "app/ScreenRoot.h"
+#include "app/TestTheme.h"
+#include "BuildSettings.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiImage.h"
+#include "game/GameManager.h"
+#include "screens/MainMenuScreen.h"
+#include "ui/RowLayout.h"
+
+namespace tilvo {
+
+using namespace engine;
+using namespace style;
+
+namespace {
+const Color MenuBackdrop = Color::Rgba8(18, 22, 44);
+const Color ChipColor = Color::Rgba8(40, 48, 90);
+const Color FacebookBlue = Color::Rgba8(24, 119, 242);
+const Color AppleBlack = Color::Rgba8(12, 12, 14);
+const Color GoogleWhite = Color::Rgba8(246, 247, 250);
+const Color GoogleText = Color::Rgba8(60, 64, 67);
+
+constexpr Vector2 SignInSize{520, MinTouch};
+constexpr Vector2 CommandSize{470, ButtonHeight};
+constexpr Vector2 PlaySize{700, 176};
+
+// A sign-in button: the service's name on the left, the caption (the screen keeps it current)
+// on the right.
+Button& SignInButton(Scene& scene, Transform& parent, const std::string& name, const std::string& service, Color face, Color ink,
+                     TextLabel*& caption) {
+    Button& button = MakeButton(scene, parent, name, "Sign In", face, {0, 0}, SignInSize);
+    GameObject& text = *button.GetGameObject().FindChild("Text");
+    caption = text.GetComponent<TextLabel>();
+    Inset(text, 44, 0, 44, 0);
+    caption->alignment = TextAlignment::Right;
+    caption->fontSize = CaptionSize;
+    caption->bold = false;
+    caption->color = ink;
+    GameObject& label = scene.CreateObject("Service", &button.GetTransform());
+    Inset(label, 44, 0, 44, 0);
+    TextLabel& serviceText = Text(label, BodySize, ink, true);
+    serviceText.alignment = TextAlignment::Left;
+    serviceText.SetText(service);
+    return button;
+}
+
+// Four cards above the title: two face down, a matched pair face up.
+void Cards(Scene& scene, Transform& parent) {
+    const TexturePtr picture = Texture::Create("MainMenu/card", GenerateTestPicture(3, 128));
+    const float pitch = 158;
+    for (int i = 0; i < 4; ++i) {
+        const Vector2 at{(static_cast<float>(i) - 1.5f) * pitch, (i % 2 == 0) ? 10.0f : -10.0f};
+        GameObject& edge = Element(scene, parent, "Card" + std::to_string(i), at, {128, 160});
+        Fill(edge, PanelEdge, 22, false);
+        GameObject& face = Element(scene, edge.GetTransform(), "Face", {0, 0}, {116, 148});
+        if (i % 2 == 1) {
+            Fill(face, Color{1, 1, 1, 1}, 18, false).texture = picture;
+        } else {
+            Fill(face, Color::Rgba8(44, 56, 110), 18, false);
+            MakeLabel(scene, face.GetTransform(), "Mark", "?", 76, TitleColor, true, {0, 4}, {116, 148});
+        }
+    }
+}
+}  // namespace
+
+MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager) {
+    auto& screen = screensObject.AddComponent<MainMenuScreen>();
+    const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "MainMenu", screen);
+    // Shown and hidden at once: the panel rests in place, the root waits hidden for the push.
+    frame.panel->anchoredPosition.y = 0;
+    frame.root->SetActive(false);
+    PanelBackdrop(scene, *frame.panel, MenuBackdrop);
+    Transform& panel = frame.panel->GetTransform();
+
+    // The player, top left; About (and the developers' test button) top right.
+    GameObject& chip = Element(scene, panel, "NameChip", {0, 0}, {520, 112});
+    Fill(chip, ChipColor, 56, false);
+    GameObject& avatar = Element(scene, chip.GetTransform(), "Avatar", {0, 0}, {76, 76});
+    Place(avatar, {0, 0.5f}, {18, 0}, {76, 76});
+    Fill(avatar, TitleColor, 38, false);
+    screen.NameText = &MakeLabel(scene, chip.GetTransform(), "Name", "", BodySize, TextColor, true, {0, 0}, {400, 112});
+    Place(screen.NameText->GetGameObject(), {0, 0.5f}, {112, 0}, {390, 112});
+    screen.NameText->alignment = TextAlignment::Left;
+
+    Button& about = MakeButton(scene, panel, "About", "About", ChipColor, {0, 0}, {230, MinTouch});
+    WireOnTop(about, manager, screen, "OnClickAbout", [](GameManager& m) { m.OnClickAbout(); });
+    Button* test = nullptr;
+    if constexpr (build::DeveloperShortcuts) {
+        // A developers' check of the message box; release builds have no such button.
+        test = &MakeButton(scene, panel, "TestButton", "Test", Color::Rgba8(52, 58, 84), {0, 0}, {170, MinTouch});
+        test->GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->color = MutedText;
+        screen.TestButton = test;
+        WireOnTop(*test, manager, screen, "OnClickMainMenuTest", [](GameManager& m) { m.OnClickMainMenuTest(); });
+    }
+
+    // Title block.
+    GameObject& titleBlock = Element(scene, panel, "TitleBlock", {0, 0}, {900, 620});
+    Transform& title = titleBlock.GetTransform();
+    GameObject& cards = Element(scene, title, "Cards", {0, 170}, {640, 180});
+    Cards(scene, cards.GetTransform());
+    MakeLabel(scene, title, "Title", "Tilvo", 190, TitleColor, true, {0, -60}, {900, 220});
+    MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -200}, {900, 70});
+
+    // Commands.
+    GameObject& commands = Element(scene, panel, "Commands", {0, 0}, {980, 560});
+    Transform& c = commands.GetTransform();
+    Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, 190}, PlaySize);
+    play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 64;
+    WireOnTop(play, manager, screen, "OnClickMainMenuPlay", [](GameManager& m) { m.OnClickMainMenuPlay(); });
+    struct Command {
+        const char* name;
+        const char* handler;
+        void (GameManager::*call)();
+        Vector2 at;
+    };
+    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, 0}},
+                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, 0}},
+                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, -164}},
+                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, -164}}};
+    for (const Command& command : list) {
+        Button& button = MakeButton(scene, c, command.name, command.name, Action, command.at, CommandSize);
+        WireOnTop(button, manager, screen, command.handler, [call = command.call](GameManager& m) { (m.*call)(); });
+    }
+
+    // Sign-in: Facebook everywhere; the screen shows Apple on iOS and Google on Android.
+    GameObject& signIn = Element(scene, panel, "SignIn", {0, 0}, {1000, SignInSize.y});
+    MakeLabel(scene, signIn.GetTransform(), "Hint", "Sign in to keep your progress on every device", CaptionSize, MutedText, false,
+              {0, 112}, {1000, 56});
+    GameObject& row = Element(scene, signIn.GetTransform(), "Buttons", {0, 0}, {1000, SignInSize.y});
+    row.AddComponent<RowLayout>().spacing = 24;  // the shown ones side by side, centred
+    Transform& s = row.GetTransform();
+    screen.FBButton = &SignInButton(scene, s, "Facebook", "Facebook", FacebookBlue, Color{1, 1, 1, 1}, screen.FBButtonText);
+    WireOnTop(*screen.FBButton, manager, screen, "OnClickFBLogin", [](GameManager& m) { m.OnClickFBLogin(); });
+    screen.AppleButton = &SignInButton(scene, s, "Apple", "Apple", AppleBlack, Color{1, 1, 1, 1}, screen.AppleButtonText);
+    WireOnTop(*screen.AppleButton, manager, screen, "OnClickAppleLogin", [](GameManager& m) { m.OnClickAppleLogin(); });
+    screen.AppleButton->GetGameObject().SetActive(false);
+    screen.GoogleButton = &SignInButton(scene, s, "Google", "Google", GoogleWhite, GoogleText, screen.GoogleButtonText);
+    WireOnTop(*screen.GoogleButton, manager, screen, "OnClickGoogleLogin", [](GameManager& m) { m.OnClickGoogleLogin(); });
+    screen.GoogleButton->GetGameObject().SetActive(false);
+
+    auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
+    arrangement.area = frame.panel;
+    arrangement.arrange = [&chip, &about, test, &titleBlock, &commands, &signIn](Vector2 units) {
+        const bool landscape = units.x > units.y;
+        Place(chip, {0, 1}, {40, -36}, {520, 112});
+        Place(about.GetGameObject(), {1, 1}, {-40, -26}, {230, MinTouch});
+        if (test) Place(test->GetGameObject(), {1, 1}, {-290, -26}, {170, MinTouch});
+        const Vector2 centre{0.5f, 0.5f};
+        if (landscape) {
+            // The title on the left, the commands on the right, sign-in across the bottom (two
+            // services' buttons are wider than either column).
+            Place(commands, {1, 0.5f}, {-40, 30}, {980, 560}, {1, 0.5f});
+            Place(titleBlock, {0, 0.5f}, {(units.x - 1020) * 0.5f, 100}, {900, 620}, centre);
+            Place(signIn, {0.5f, 0}, {0, 130}, {1100, SignInSize.y}, centre);
+        } else {
+            // Top to bottom: title, commands, sign-in; tall phones spread them out.
+            Place(titleBlock, {0.5f, 0.74f}, {0, 0}, {900, 620}, centre);
+            Place(commands, {0.5f, 0.36f}, {0, 0}, {980, 560}, centre);
+            Place(signIn, {0.5f, 0}, {0, 130}, {1000, SignInSize.y}, centre);
+        }
+    };
+    return screen;
+}
+
+}  // namespace tilvo

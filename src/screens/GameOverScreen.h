@@ -1,0 +1,61 @@
+// Shown when the last pair of a game has been found; showing it records the finished game.
+// It merges the result into the statistics and best results of the board, mode and theme,
+// saves, shows the theme, score, time, moves and best streak (with the stored best beside each
+// result that fell short of it), pulses the results green or red, and resets the game record.
+#pragma once
+
+#include "engine/scene/MathTypes.h"
+#include "engine/tween/Tween.h"
+#include "screens/TextState.h"
+#include "ui/BaseScreen.h"
+
+#include <vector>
+
+namespace tilvo {
+
+namespace engine {
+class TextLabel;
+}
+
+class ThemeManager;
+class VFXManager;
+
+class GameOverScreen : public BaseScreen {
+public:
+    // Authored with the scene.
+    engine::TextLabel* ThemeText = nullptr;
+    engine::TextLabel* ScoreText = nullptr;
+    engine::TextLabel* TimeText = nullptr;
+    engine::TextLabel* MovesText = nullptr;
+    engine::TextLabel* StreakText = nullptr;
+    engine::TextLabel* BestScoreLabel = nullptr;
+    engine::TextLabel* BestScoreText = nullptr;
+    engine::TextLabel* BestTimeLabel = nullptr;
+    engine::TextLabel* BestTimeText = nullptr;
+    engine::TextLabel* BestMovesLabel = nullptr;
+    engine::TextLabel* BestMovesText = nullptr;
+    engine::TextLabel* BestStreakLabel = nullptr;
+    engine::TextLabel* BestStreakText = nullptr;
+    engine::Color GoodColor{0, 1, 0, 1};  // set or equalled the best
+    engine::Color BadColor{1, 0, 0, 1};   // below the best
+    float TextDuration = 0.5f;            // seconds per step of the results animation
+
+    std::vector<TextState> FxTexts;  // the four animated results of this showing
+    VFXManager* vfxManager = nullptr;
+
+    std::string ClassName() const override { return "GameOverScreen"; }
+
+    void CaptureAndAdjust() override;  // the base capture, then the board effects
+    void PrePush() override;           // records the finished game and fills the screen
+    void PostPush() override;          // the particles and the results' pulse
+    void Pop() override;               // slides out, then gives the results back their look
+
+private:
+    ThemeManager* Themes() const;
+    static void ShowRow(engine::TextLabel* label, engine::TextLabel* value, bool shown);
+    void RestoreResults();  // each result label's captured colour and a scale of 1
+
+    engine::TweenPtr _slideOut;  // while the panel slides out
+};
+
+}  // namespace tilvo

@@ -1,0 +1,114 @@
+// A theme's thumbnail by URL reaches its entry on the selection screen through the scene's URL
+// cache, from a loopback web server.
+#include "PlayFixture.h"
+
+#include "app/Screenshot.h"
+#include "assets/ThemeData.h"
+#include "engine/ui/UiImage.h"
+#include "screens/SelectionScreen2.h"
+#include "themes/ThemeManager.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace tilvo;
+using namespace tilvo::testing;
+
+namespace {
+std::string PngBytes() {
+    const auto path = std::filesystem::temp_directory_path() / ("tilvo-thumb-" + std::to_string(::getpid()) + ".png");
+    std::string why;
+    EXPECT_TRUE(SavePng(GenerateTestPicture(2, 16), path.string(), why)) << why;
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::filesystem::remove(path);
+    return bytes.str();
+}
+
+class Thumbnails : public ::testing::Test {
+protected:
+    void SetUp() override {
+        png = PngBytes();
+        server.Get("/thumb.png", [this](const httplib::Request&, httplib::Response& res) {
+            ++downloads;
+            res.set_content(png, "image/png");
+        });
+        server.set_keep_alive_max_count(1);  // no idle connection holds the server at stop
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        dataFolder = FreshFolder("tilvo-thumbnails");
+        SaveManager::SetDataFolder(dataFolder);
+        SaveManager::ResetForTests();
+        GameMaster::RestoreBuiltInSettings();
+        GameMaster::internal_backend_endpoint = Url("");  // the backend's requests fail here, quickly
+        GameState::Current() = GameState();
+        TilvoUser::ResetForTests();
+        TilvoAnalytics::ResetForTests();
+        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
+        engine::EngineRuntimeOptions options;
+        options.Config.Url = Url("/no-config-here");
+        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
+        game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, GameBoards());
+        RunUntil([this] { return game.gameManager->StartUpDone(); });
+        ASSERT_TRUE(game.gameManager->StartUpDone());
+    }
+
+    void TearDown() override {
+        player->Quit();
+        runtime.reset();
+        player.reset();
+        TilvoUser::ResetForTests();
+        TilvoAnalytics::ResetForTests();
+        SaveManager::ResetForTests();
+        server.stop();
+        thread.join();
+        std::filesystem::remove_all(dataFolder);
+    }
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    void RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {  // generous, for a loaded machine
+            player->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string png;
+    std::atomic<int> downloads{0};
+    std::filesystem::path dataFolder;
+    std::unique_ptr<engine::HeadlessPlayer> player;
+    std::unique_ptr<engine::EngineRuntime> runtime;
+    GameScene game;
+};
+}  // namespace
+
+TEST_F(Thumbnails, AThemeNotDownloadedShowsTheDefaultUntilItsThumbnailArrivesByUrl) {
+    ThemeData& food = *game.themeManager->GetThemeData("tilvo.theme.food");
+    food.thumbnail = Url("/thumb.png");
+    food.downloaded = false;
+    engine::LogCapture log;
+    game.gameManager->OnClickMainMenuPlay();
+    SelectionScreen2& selection = *game.selection;
+    ASSERT_EQ(selection.ActiveThemes, std::vector<std::string>{"tilvo.theme.food"});
+    const engine::UiImage& image = *selection.themesScrollableContent->GetGameObject().Child(0).FindChild("Image")->GetComponent<engine::UiImage>();
+    EXPECT_EQ(image.texture, nullptr);  // what it renders: its default texture
+    EXPECT_EQ(image.defaultTexture, selection.DefaultThumbnail);
+
+    RunUntil([&] { return image.texture && !selection.needRefresh; });
+    ASSERT_NE(image.texture, nullptr);
+    EXPECT_EQ(image.texture->Width(), 16);
+    EXPECT_TRUE(log.Contains("Setting texture for image/picture from " + Url("/thumb.png")));
+    EXPECT_EQ(downloads, 1);  // the refreshes wait on the same download or hit the cache
+}
