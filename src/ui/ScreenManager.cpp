@@ -75,6 +75,8 @@ void ScreenManager::Push(BaseScreen& screen) {
     DisableTop();
     Log::Info("SCRMGR Pushing {0} {1}", screen.ClassName(), static_cast<int>(screenStack.size()));
     screenStack.push_back(screen.GetHandleAs<BaseScreen>());
+    // The newest screen is drawn, and takes taps, over every screen authored after it.
+    if (screen.UIScreen) screen.UIScreen->GetTransform().SetAsLastSibling();
     screen.Push();
 }
 

@@ -2,7 +2,8 @@
 # A player's tour of the real game under a virtual X server, held upright (540x960, 540x1170)
 # and sideways (1280x720): main menu, selection, a game on every board (ended at once with the
 # developer shortcuts: back-quote, then R for a random match and Q to end the game), the pause
-# menu and back, game over, play again and finally back to the main menu. Every screen is saved
+# menu and back, game over, play again, back to the main menu, then my scores, the leaderboard,
+# the about screen, the options and the debug screen. Every screen is saved
 # as a screenshot and an interface dump; each dump must be on the expected screen and free of
 # layout faults (render_layout_check). Against a backend of its own when tilvo-server is given.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
@@ -91,6 +92,33 @@ write_tour() {
   line "tap-ui CloseGameOver"
   line "wait 0.7"
   shot 40-main-menu-again MainMenuScreen
+  # The screens around the game: bests, leaderboards, about (a list longer than its view), options and debug.
+  line "tap-ui OnClickMyScores"
+  line "wait 0.7"
+  shot 50-my-scores MyScoresScreen
+  line "tap-ui CloseMyScores"
+  line "wait 0.7"
+  line "tap-ui OnClickLeaderboard"
+  line "wait 1.0"  # the slide, and the first list from the backend
+  shot 51-leaderboard LeaderboardScreen
+  line "tap-ui OnClickLeaderboardClose"
+  line "wait 0.7"
+  line "tap-ui OnClickAbout"
+  line "wait 0.7"
+  shot 52-about AboutScreen
+  line "tap-ui OnClickAboutClose"
+  line "wait 0.7"
+  line "tap-ui OnClickOptions"
+  line "wait 0.7"
+  shot 53-options OptionsScreen
+  line "tap-ui OnClickDebug"
+  line "wait 0.7"
+  shot 54-debug DebugScreen
+  line "tap-ui OnClickDebugClose"
+  line "wait 0.7"
+  line "tap-ui OnClickOptionsClose"
+  line "wait 0.7"
+  shot 55-main-menu-last MainMenuScreen
   line "quit"
 }
 

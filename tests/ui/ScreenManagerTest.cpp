@@ -46,6 +46,19 @@ TEST_F(Screens, PushAndPopLogTheStackAndSwitchInteractivityOfTheTop) {
     }
 }
 
+TEST_F(Screens, APushedScreenIsDrawnAndTappedOverScreensAuthoredAfterIt) {
+    // The selection is authored after the main menu; pushed under it, the main menu must still come out on top.
+    manager->PushSelection2();
+    Settle();
+    manager->PushMainMenu();
+    Settle();
+    const engine::GameObject& parent = *mainMenu->UIScreen->Parent();
+    EXPECT_EQ(&parent.Child(parent.ChildCount() - 1), mainMenu->UIScreen);
+    TapButtonOf(*mainMenu);
+    EXPECT_EQ(mainMenu->clicks, 1);
+    EXPECT_EQ(selection->clicks, 0);
+}
+
 TEST_F(Screens, OnlyTheTopScreenTakesTaps) {
     manager->PushMainMenu();
     Settle();

@@ -59,6 +59,13 @@ void GameObject::Reparent(GameObject* newParent) {
     _scene->OnActivationChanged(*this);
 }
 
+void GameObject::MoveToLastSibling() {
+    auto& siblings = _parent ? _parent->_children : _scene->RootList();
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const std::unique_ptr<GameObject>& o) { return o.get() == this; });
+    // A rotation moves the owners only: every object stays where it is in memory.
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
 
 Scene& Component::GetScene() const { return _gameObject->GetScene(); }

@@ -81,6 +81,7 @@ private:
 
     void Attach(std::unique_ptr<Component> component);
     void Reparent(GameObject* newParent);
+    void MoveToLastSibling();
 
     Scene* _scene;
     std::string _name;

@@ -24,6 +24,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
 }
 
+void Transform::SetAsLastSibling() { _owner->MoveToLastSibling(); }
+
 Matrix4 Transform::LocalMatrix() const {
     Matrix4 m = glm::translate(Matrix4(1), localPosition);
     m *= glm::mat4_cast(localRotation);

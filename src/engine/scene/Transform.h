@@ -16,6 +16,7 @@ public:
     GameObject& GetGameObject() const { return *_owner; }
     Transform* Parent() const;
     void SetParent(Transform* parent, bool worldPositionStays = true);  // moves ownership of the object
+    void SetAsLastSibling();  // last among its parent's children: drawn over its siblings
 
     Vector3 localPosition{0, 0, 0};
     Quaternion localRotation{1, 0, 0, 0};
