@@ -101,7 +101,7 @@ private:
     void RequestFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const std::string& url, int hops);
     void OnFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const WebRequest& request, int hops);
     bool FollowOrRefuse(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops, std::string& next);
-    bool Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what);
+    bool Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what, const std::string& tooLarge);
     void Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason);
     void Commit(const std::shared_ptr<Fetch>& fetch);
     void EndFetch(const std::shared_ptr<Fetch>& fetch);
