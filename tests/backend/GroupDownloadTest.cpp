@@ -78,6 +78,17 @@ std::string ReadAll(const std::filesystem::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What the content tool does after a change: the group's manifest.json lists its files as they are now.
+void Republish(const std::filesystem::path& group) {
+    auto manifest = nlohmann::ordered_json::parse(ReadAll(group / "manifest.json"));
+    for (auto& file : manifest["files"]) {
+        const std::string bytes = ReadAll(group / file["path"].get<std::string>());
+        file["size"] = bytes.size();
+        file["sha256"] = engine::Sha256::Hex(bytes);
+    }
+    std::ofstream(group / "manifest.json", std::ios::binary | std::ios::trunc) << manifest.dump(2) << "\n";
+}
+
 }  // namespace
 
 class GroupDownload : public ::testing::Test {
@@ -135,6 +146,7 @@ TEST_F(GroupDownload, ATamperedGroupIsRefusedAndTheCachedCopyStaysInUse) {
         if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     ASSERT_GE(pictures.size(), 2u);
     std::filesystem::copy_file(pictures[1], pictures[0], std::filesystem::copy_options::overwrite_existing);
+    Republish(content / "groups" / "extra");
     auto server = Serve();
     {
         std::fstream file(pictures[0], std::ios::binary | std::ios::in | std::ios::out);
