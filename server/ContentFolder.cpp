@@ -3,10 +3,13 @@
 #include "server/Crypto.h"
 #include "server/Reply.h"
 
+#include "engine/core/Log.h"
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <map>
+#include <set>
 
 namespace tilvo::server {
 
@@ -16,20 +19,50 @@ ContentFolder::ContentFolder(const fs::path& root) : _root(fs::weakly_canonical(
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(_root / "groups", ec)) {
         const std::string label = entry.path().filename().string();
-        if (!entry.is_directory(ec) || !IsValidLabel(label) || !Resolve("groups/" + label + "/index.json")) continue;
-        Json manifest = Reply::Success();
-        manifest["label"] = label;
-        manifest["files"] = Json::array();
-        const std::string prefix = "groups/" + label + "/";
-        for (const std::string& file : GroupFiles(label)) {
-            std::ifstream in(_root / file, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            manifest["files"].push_back({{"path", file.substr(prefix.size())}, {"size", bytes.size()}, {"sha256", Crypto::Sha256Hex(bytes)}});
+        if (!entry.is_directory(ec) || !IsValidLabel(label)) continue;
+        const auto file = Resolve("groups/" + label + "/manifest.json");
+        if (!file) continue;  // not a published group (the repository's placeholders)
+        std::ifstream in(*file, std::ios::binary);
+        GroupManifest group{std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), {}};
+        const std::string why = CheckManifest(label, group.Text);
+        if (!why.empty()) {
+            engine::Log::WarningText("CONTENT Group " + label + " not published: " + why);
+            continue;
         }
-        GroupManifest group{manifest.dump(), {}};
         group.ETag = ETagOf(group.Text);
         _manifests.emplace(label, std::move(group));
     }
+}
+
+// The content tool's manifest is served as it was written; a group whose files no longer match it
+// would be refused by every game, so it is not offered at all.
+std::string ContentFolder::CheckManifest(const std::string& label, const std::string& text) const {
+    const Json manifest = Json::parse(text, nullptr, false);
+    if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) return "manifest without a file list";
+    if (manifest.value("label", "") != label) return "manifest of another group";
+    std::set<std::string> listed;
+    for (const auto& item : manifest["files"]) {
+        if (!item.is_object() || !item.contains("path") || !item["path"].is_string() || !item.contains("size") ||
+            !item["size"].is_number_unsigned() || !item.contains("sha256") || !item["sha256"].is_string())
+            return "unreadable file entry";
+        const std::string path = item["path"];
+        const auto file = IsSafeRelativePath(path) ? Resolve("groups/" + label + "/" + path) : std::nullopt;
+        if (!file) return "no such file in the group: " + path;
+        std::ifstream in(*file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != item["size"].get<std::size_t>() || Crypto::Sha256Hex(bytes) != item["sha256"]) return path + " does not match the manifest";
+        if (!listed.insert(path).second) return "file listed twice: " + path;
+    }
+    if (!listed.contains("index.json")) return "no index.json";
+    const Json themes = manifest.value("themes", Json::array());
+    if (!themes.is_array()) return "unreadable theme list";
+    for (const auto& theme : themes) {
+        const Json files = theme.is_object() ? theme.value("files", Json::array()) : Json();
+        if (!files.is_array()) return "unreadable theme entry";
+        for (const auto& path : files)
+            if (!path.is_string() || !listed.contains(path.get<std::string>())) return "a theme names a file the manifest does not list";
+    }
+    return {};
 }
 
 const GroupManifest* ContentFolder::Manifest(const std::string& label) const {
@@ -71,20 +104,6 @@ bool ContentFolder::IsValidLabel(const std::string& label) {
     return std::all_of(label.begin(), label.end(), [](unsigned char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     }) && label.front() != '.';
-}
-
-std::vector<std::string> ContentFolder::GroupFiles(const std::string& label) const {
-    std::vector<std::string> files;
-    if (!IsValidLabel(label)) return files;
-    const fs::path group = _root / "groups" / label;
-    std::error_code ec;
-    if (!fs::is_directory(group, ec)) return files;
-    for (auto it = fs::recursive_directory_iterator(group, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string relative = fs::relative(it->path(), _root, ec).generic_string();
-        if (it->is_regular_file(ec) && Resolve(relative)) files.push_back(relative);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 std::string ContentFolder::MimeType(const fs::path& file) {

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tilvo::server {
 
-// A group's manifest as the game's asset loader reads it, made once at start-up: a group that
-// changes on disk afterwards no longer matches it and is refused by the game.
+// A group's manifest.json as the content tool wrote it (docs/content-groups.md), checked against
+// the group's files once at start-up: a group that changes on disk afterwards no longer matches
+// it and is refused by the game.
 struct GroupManifest {
-    std::string Text;  // {"error":0,...,"label", "files": [{"path", "size", "sha256"}]}
+    std::string Text;  // the file's bytes, served unchanged
     std::string ETag;  // quoted SHA-256 of Text
 };
 
@@ -26,14 +26,15 @@ public:
 
     static bool IsSafeRelativePath(std::string_view relative);
     std::optional<std::filesystem::path> Resolve(std::string_view relative) const;  // a regular file inside the folder
-    std::vector<std::string> GroupFiles(const std::string& label) const;  // files of groups/<label>/, relative to the root
     static bool IsValidLabel(const std::string& label);
-    const GroupManifest* Manifest(const std::string& label) const;  // groups/<label>/ with an index.json
+    const GroupManifest* Manifest(const std::string& label) const;  // groups/<label>/ with a matching manifest.json
     const std::map<std::string, GroupManifest>& Manifests() const { return _manifests; }
     static std::string ETagOf(std::string_view bytes);  // quoted SHA-256
     static std::string MimeType(const std::filesystem::path& file);
 
 private:
+    std::string CheckManifest(const std::string& label, const std::string& text) const;  // why it cannot be served, or empty
+
     std::filesystem::path _root;  // canonical
     std::map<std::string, GroupManifest> _manifests;
 };

@@ -1,7 +1,10 @@
 // Downloadable theme groups: the asset loader against the real tilvo-server (first start online,
 // second start offline from the cache, a tampered group), and against a hostile host.
+#include "LoopbackServer.h"
 #include "ServerProcess.h"
 
+#include "app/Screenshot.h"
+#include "app/TestTheme.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/net/WebRequests.h"
@@ -14,6 +17,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace tilvo;
@@ -37,11 +44,14 @@ public:
         loader.reset();
         engine::Services::Clear<engine::WebRequests>(&web);
     }
+    // The ids of the themes delivered; `pictures` gets a digest of each of their pictures.
     std::vector<std::string> Load(const std::string& label) {
         std::vector<std::string> ids;
         loader->LoadLabel(label, [&](engine::LoadedAsset& asset) {
             EXPECT_FALSE(asset.Pictures.empty());
             ids.push_back(asset.Manifest.value("themeId", ""));
+            for (const engine::Image& picture : asset.Pictures)
+                pictures.push_back(engine::Sha256::Hex(std::string_view(reinterpret_cast<const char*>(picture.Rgba.data()), picture.Rgba.size())));
         });
         for (int i = 0; i < 20000 && loader->Busy(); ++i) {
             player.Step();
@@ -53,6 +63,7 @@ public:
 
     engine::HeadlessPlayer player;
     engine::WebRequests web;
+    std::vector<std::string> pictures;
     std::unique_ptr<AssetLoader> loader;
 };
 
@@ -65,6 +76,17 @@ int LinesStartingWith(const LogCapture& log, const std::string& start) {
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the content tool does after a change: the group's manifest.json lists its files as they are now.
+void Republish(const std::filesystem::path& group) {
+    auto manifest = nlohmann::ordered_json::parse(ReadAll(group / "manifest.json"));
+    for (auto& file : manifest["files"]) {
+        const std::string bytes = ReadAll(group / file["path"].get<std::string>());
+        file["size"] = bytes.size();
+        file["sha256"] = engine::Sha256::Hex(bytes);
+    }
+    std::ofstream(group / "manifest.json", std::ios::binary | std::ios::trunc) << manifest.dump(2) << "\n";
 }
 
 }  // namespace
@@ -124,6 +146,7 @@ TEST_F(GroupDownload, ATamperedGroupIsRefusedAndTheCachedCopyStaysInUse) {
         if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     ASSERT_GE(pictures.size(), 2u);
     std::filesystem::copy_file(pictures[1], pictures[0], std::filesystem::copy_options::overwrite_existing);
+    Republish(content / "groups" / "extra");
     auto server = Serve();
     {
         std::fstream file(pictures[0], std::ios::binary | std::ios::in | std::ios::out);
@@ -136,4 +159,223 @@ TEST_F(GroupDownload, ATamperedGroupIsRefusedAndTheCachedCopyStaysInUse) {
     EXPECT_EQ(second.Load("extra"), cached);
     EXPECT_EQ(LinesStartingWith(log, "ASSETS Refused group extra: digest mismatch for "), 1);
     EXPECT_EQ(ReadAll(cache / "extra" / "group.json"), record);  // the cache is as it was
+}
+
+namespace {
+
+std::string PngBytes(int index, int side) {
+    const auto file = std::filesystem::temp_directory_path() / ("tilvo-png-" + std::to_string(::getpid()) + ".png");
+    std::string why;
+    EXPECT_TRUE(SavePng(GenerateTestPicture(index, side), file.string(), why)) << why;
+    std::string bytes = ReadAll(file);
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+// A download host that serves one group, "extra", as the test makes it: the files, the manifest
+// published for them (which the test may then break) and misbehaviour per file.
+class HostileHost {
+public:
+    HostileHost() {
+        server.Routes().Get("/groups/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            ++manifestRequests;
+            lastIfNoneMatch = req.get_header_value("If-None-Match");
+            if (!manifestRedirect.empty()) return res.set_redirect(manifestRedirect);
+            const std::string etag = "\"" + engine::Sha256::Hex(manifest) + "\"";
+            res.set_header("ETag", etag);
+            if (req.matches[1] != "extra") {
+                res.status = 404;
+            } else if (lastIfNoneMatch == etag) {
+                res.status = 304;
+            } else {
+                res.set_content(manifest, "application/json");
+            }
+        });
+        server.Routes().Get("/groups/extra/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock lock(mutex);
+            const std::string path = req.matches[1];
+            if (redirects.contains(path)) return res.set_redirect(redirects[path]);
+            if (!files.contains(path)) {
+                res.status = 404;
+                return;
+            }
+            if (stalls.contains(path)) {
+                lock.unlock();
+                res.set_chunked_content_provider("image/png", [this](std::size_t, httplib::DataSink&) {
+                    server.WaitForRelease();  // the headers, then nothing while the test runs
+                    return false;
+                });
+                return;
+            }
+            res.set_content(files[path], "image/png");
+        });
+        server.Start();
+        // The group as the content tool writes it: one theme of two pictures and a thumbnail.
+        files["index.json"] = R"({"label": "extra", "assets": ["kiwi"]})";
+        files["kiwi/theme.json"] =
+            R"({"themeId": "tilvo.theme.kiwi", "name": "kiwi", "description": "d", "pictures": ["00.png", "01.png"], "thumbnail": "thumbnail.png"})";
+        files["kiwi/00.png"] = PngBytes(0, 8);
+        files["kiwi/01.png"] = PngBytes(1, 8);
+        files["kiwi/thumbnail.png"] = PngBytes(2, 8);
+        Publish();
+    }
+
+    // The manifest for the files as they are now, in the content tool's format.
+    void Publish(const std::function<void(nlohmann::ordered_json&)>& edit = {}) {
+        nlohmann::ordered_json doc{{"label", "extra"}, {"themes", nlohmann::ordered_json::array()}, {"files", nlohmann::ordered_json::array()}};
+        nlohmann::ordered_json theme{{"themeId", "tilvo.theme.kiwi"}, {"asset", "kiwi"}, {"pictureCount", 2}, {"files", nlohmann::ordered_json::array()}};
+        for (const auto& [path, bytes] : files) {
+            doc["files"].push_back({{"path", path}, {"size", bytes.size()}, {"sha256", engine::Sha256::Hex(bytes)}});
+            if (path.starts_with("kiwi/")) theme["files"].push_back(path);
+        }
+        doc["themes"].push_back(theme);
+        if (edit) edit(doc);
+        manifest = doc.dump(2);
+    }
+
+    engine::test::LoopbackServer server;
+    std::mutex mutex;
+    std::map<std::string, std::string> files;
+    std::string manifest;
+    std::string manifestRedirect;
+    std::map<std::string, std::string> redirects;
+    std::set<std::string> stalls;
+    int manifestRequests = 0;
+    std::string lastIfNoneMatch;
+};
+
+// Every file under `folder` with its bytes.
+std::map<std::string, std::string> Tree(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) tree[std::filesystem::relative(entry.path(), folder).generic_string()] = ReadAll(entry.path());
+    return tree;
+}
+
+}  // namespace
+
+TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUse) {
+    struct Case {
+        const char* kind;
+        std::function<void(HostileHost&)> breakIt;  // a new version of the group, broken
+        std::string refusal;                        // the one log line
+    };
+    // The new version changes one picture, so that file is downloaded and the others come from the cache.
+    const auto changed = [](HostileHost& h) { h.files["kiwi/01.png"] = PngBytes(7, 8); };
+    const std::string other = "http://elsewhere.example/groups/extra";
+    const Case cases[] = {
+        {"digest mismatch",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.files["kiwi/01.png"].replace(40, 8, "tampered");  // same size, other bytes
+         },
+         "digest mismatch for kiwi/01.png"},
+        {"a file shorter than listed",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.files["kiwi/01.png"].resize(h.files["kiwi/01.png"].size() - 10);
+         },
+         "size mismatch for kiwi/01.png"},
+        {"a file longer than listed",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.files["kiwi/01.png"] += std::string(4096, 'x');
+         },
+         "size mismatch for kiwi/01.png: more bytes than listed"},
+        {"a path that leaves the group folder",
+         [&](HostileHost& h) {
+             h.files["../outside.png"] = PngBytes(3, 8);
+             h.Publish();
+         },
+         "path leaves the group folder or is no picture or manifest: ../outside.png"},
+        {"an absolute path",
+         [&](HostileHost& h) {
+             h.files["/tmp/kiwi.png"] = PngBytes(3, 8);
+             h.Publish();
+         },
+         "path leaves the group folder or is no picture or manifest: /tmp/kiwi.png"},
+        {"a picture that is not a PNG",
+         [&](HostileHost& h) {
+             h.files["kiwi/01.png"] = "GIF89a" + std::string(64, '\0');
+             h.Publish();
+         },
+         "kiwi/01.png: not a PNG picture"},
+        {"a picture beyond the size limit",
+         [&](HostileHost& h) {
+             h.files["kiwi/01.png"] = PngBytes(1, 32);
+             h.Publish();
+         },
+         "kiwi/01.png: picture of 32x32 beyond 16 pixels"},
+        {"a manifest over its limit",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish([](nlohmann::ordered_json& doc) { doc["padding"] = std::string(9000, ' '); });
+         },
+         "manifest larger than 8192 bytes"},
+        {"the manifest redirected to another host", [&](HostileHost& h) { h.manifestRedirect = other; }, "redirect to another host: " + other},
+        {"a file redirected to another host",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.redirects["kiwi/01.png"] = other + "/kiwi/01.png";
+         },
+         "redirect to another host: " + other + "/kiwi/01.png"},
+        {"a download that stalls",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.stalls.insert("kiwi/01.png");
+         },
+         "kiwi/01.png: download stalled"},
+    };
+    engine::AssetDownloadLimits limits;
+    limits.MaxManifestBytes = 8192;
+    limits.MaxPictureSide = 16;
+    limits.StallSeconds = 1;  // the stall ends the download at once, not after the app's 20 s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const auto cache = dir.Path() / "cache";
+        HostileHost host;
+        const std::string url = host.server.Url("");
+        std::vector<std::string> played, pictures;
+        {
+            Start first(url, cache, limits);
+            played = first.Load("extra");
+            pictures = first.pictures;
+            ASSERT_EQ(played, std::vector<std::string>{"tilvo.theme.kiwi"});
+        }
+        const auto cached = Tree(cache);
+        const std::string etag = "\"" + engine::Sha256::Hex(host.manifest) + "\"";
+        {
+            std::lock_guard lock(host.mutex);
+            c.breakIt(host);
+        }
+
+        LogCapture log;
+        {
+            Start second(url, cache, limits);
+            EXPECT_EQ(second.Load("extra"), played);
+            EXPECT_EQ(second.pictures, pictures);  // the previous copy, not a part of the new one
+        }
+        std::vector<std::string> refusals;
+        for (const std::string& line : log.Texts())
+            if (line.starts_with("ASSETS Refused")) refusals.push_back(line);
+        EXPECT_EQ(refusals, std::vector<std::string>{"ASSETS Refused group extra: " + c.refusal});
+        EXPECT_EQ(Tree(cache), cached);
+
+        // The next start asks again, as one that has the cached version.
+        const int asked = host.manifestRequests;
+        {
+            Start third(url, cache, limits);
+            EXPECT_EQ(third.Load("extra"), played);
+        }
+        std::lock_guard lock(host.mutex);
+        EXPECT_GT(host.manifestRequests, asked);
+        EXPECT_EQ(host.lastIfNoneMatch, etag);
+    }
 }

@@ -1,10 +1,17 @@
+#include "LoopbackServer.h"
 #include "PlayFixture.h"
 
 #include "app/Screenshot.h"
+#include "backend/TilvoApi.h"
+#include "engine/core/Services.h"
+#include "engine/net/WebRequests.h"
 #include "engine/services/AssetLoader.h"
+#include "engine/ui/TextLabel.h"
 #include "themes/ThemeManager.h"
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
 
 using namespace tilvo;
 using namespace tilvo::testing;
@@ -40,28 +47,123 @@ protected:
         PlayFixture::SetUp();
         content = FreshFolder("tilvo-content");
         WriteGroup(content, "builtin", {{"tilvo.theme.zoo", 12}, {"tilvo.theme.big", 27}});
-        loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
-        catalog = game.themeManager;
+        WriteGroup(content, "fresh", {{"tilvo.theme.kiwi", 30}});
+        // The backend: its theme list is whatever the test sets.
+        backend.Routes().Get("/themes", [this](const httplib::Request&, httplib::Response& res) {
+            ++listRequests;
+            std::lock_guard lock(listMutex);
+            res.set_content(listBody, "application/json");
+        });
+        backend.Start();
+        Attach();
         GetThemes().clear();  // the fixture's own test theme is not part of this catalogue
     }
     void TearDown() override {
-        loader.reset();
+        Detach();
         std::filesystem::remove_all(content);
         PlayFixture::TearDown();
     }
+    // This run's asset loader and web requests, and the backend's address.
+    void Attach() {
+        loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
+        web = std::make_unique<engine::WebRequests>();
+        engine::Services::Set<engine::WebRequests>(web.get());
+        player->GetScene().AddFrameHook(engine::FramePhase::BeforeUpdate, [w = web.get()] { w->Poll(); });
+        TilvoApi::Current().endPoint = backend.Url("");
+        catalog = game.themeManager;
+    }
+    void Detach() {
+        loader.reset();
+        if (web) engine::Services::Clear<engine::WebRequests>(web.get());
+        // The scene's hook still holds the pointer: the scene goes before it is used again.
+    }
+    // The next start of the app: the saves as written, a fresh scene, nothing loaded yet.
+    void Restart() {
+        loader.reset();
+        StopScene();
+        if (web) engine::Services::Clear<engine::WebRequests>(web.get());
+        web.reset();
+        SaveManager::ResetForTests();
+        StartScene();
+        Attach();
+    }
     std::vector<ThemeData>& GetThemes() { return SaveManager::Current().GetLocalData().Themes; }
-    void Collect() {
-        catalog->CollectThemes();
+    std::vector<std::string>& Labels() { return SaveManager::Current().GetLocalData().ThemeLabels; }
+    // Frames until no request is in flight, no group loads and nothing changed for a few frames:
+    // a request's routine resumes a frame after its completion, and a merge starts loads.
+    void Settle() {
+        int quiet = 0;
         // Generous: the pictures decode on a worker thread, which a loaded machine may delay.
-        for (int i = 0; i < 10000 && loader->Busy(); ++i) {
+        for (int i = 0; i < 10000 && quiet < 3; ++i) {
             player->Step();
+            quiet = (loader && loader->Busy()) || web->InFlight() > 0 ? 0 : quiet + 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_FALSE(loader->Busy());
+        ASSERT_EQ(quiet, 3);
+    }
+    void Collect() {
+        catalog->CollectThemes();
+        Settle();
+    }
+    void ServeList(const std::vector<nlohmann::json>& themes) {
+        std::lock_guard lock(listMutex);
+        listBody = nlohmann::json{{"error", 0}, {"message", ""}, {"code", ""}, {"themes", nlohmann::json(themes)}}.dump();
+    }
+    void ServeBody(std::string body) {
+        std::lock_guard lock(listMutex);
+        listBody = std::move(body);
+    }
+    void ReceiveList() {
+        catalog->RetrieveThemeList();
+        Settle();
+    }
+    static nlohmann::json Item(const std::string& id, const std::string& label, int pictures, const std::string& name = "") {
+        return {{"themeId", id},
+                {"name", name.empty() ? id.substr(id.rfind('.') + 1) + " from server" : name},
+                {"description", "listed"},
+                {"thumbnail", "https://cdn.example/" + id + ".png"},
+                {"label", label},
+                {"pictureCount", pictures}};
+    }
+    // One line per record, every saved field: what a comparison of two catalogues needs.
+    std::vector<std::string> Summary() {
+        std::vector<std::string> out;
+        for (const ThemeData& t : GetThemes())
+            out.push_back(t.themeId + "|" + t.name + "|" + t.description + "|" + t.thumbnail + "|" + t.label + "|" +
+                          std::to_string(t.pictureCount) + "|" + (t.downloaded ? "d" : "-") + (t.inServerList ? "s" : "-"));
+        return out;
+    }
+    // The open message box's title and text; the box is closed. Empty when there is none.
+    std::pair<std::string, std::string> TakeMessageBox() {
+        auto* dialogs = player->GetScene().FindObjectOfType<DialogManager>();
+        std::pair<std::string, std::string> texts;
+        if (!dialogs || !dialogs->canvas) return texts;
+        engine::GameObject& canvas = dialogs->canvas->GetGameObject();
+        for (std::size_t i = 0; i < canvas.ChildCount(); ++i) {
+            engine::GameObject& dialog = canvas.Child(i);
+            engine::GameObject* title = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Header/Title") : nullptr;
+            engine::GameObject* message = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Body/Message") : nullptr;
+            if (!title || !message) continue;
+            texts = {title->GetComponent<engine::TextLabel>()->Text(), message->GetComponent<engine::TextLabel>()->Text()};
+        }
+        CloseMessageBox();
+        return texts;
+    }
+    // Where `line` first appears in the log, or -1.
+    static int LineAt(const LogCapture& log, const std::string& line, int from = 0) {
+        const auto texts = log.Texts();
+        for (std::size_t i = static_cast<std::size_t>(from); i < texts.size(); ++i)
+            if (texts[i] == line) return static_cast<int>(i);
+        return -1;
     }
 
     std::filesystem::path content;
+    engine::test::LoopbackServer backend;
+    std::mutex listMutex;
+    std::string listBody;
+    std::atomic<int> listRequests{0};
     std::unique_ptr<engine::AssetLoader> loader;
+    std::unique_ptr<engine::WebRequests> web;
     ThemeManager* catalog = nullptr;
 };
 
@@ -109,4 +211,172 @@ TEST_F(ThemeCatalog, AGroupThatDoesNotExistChangesNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(GetThemes().empty());
+}
+
+TEST_F(ThemeCatalog, AListArrivingAfterTheAssetsMakesTheRecordsAnewAndLoadsTheirGroupsAgain) {
+    Collect();
+    ASSERT_EQ(GetThemes().size(), 2u);
+    ServeList({Item("tilvo.theme.zoo", "builtin", 12), Item("tilvo.theme.big", "builtin", 27)});
+    LogCapture log;
+    ReceiveList();
+    EXPECT_EQ(Summary(), (std::vector<std::string>{
+                             "tilvo.theme.zoo|zoo from server|listed|https://cdn.example/tilvo.theme.zoo.png|builtin|12|ds",
+                             "tilvo.theme.big|big from server|listed|https://cdn.example/tilvo.theme.big.png|builtin|27|ds"}));
+    EXPECT_NE(catalog->GetThemeData("tilvo.theme.zoo")->GetThumbnailTexture(), nullptr);
+    // Dropped, made anew from the list (not updated, not downloaded), then the group loaded again.
+    const int cleared = LineAt(log, "THEMEMGR Clearing current theme list...");
+    const int made = LineAt(log, "THEMEMGR SRV Adding tilvo.theme.zoo to local data...", cleared);
+    const int loaded = LineAt(log, "THEMEMGR Remote Theme builtin/tilvo.theme.zoo loaded", made);
+    const int updated = LineAt(log, "tilvo.theme.zoo Updating from SO...", loaded);
+    EXPECT_GE(cleared, 0);
+    EXPECT_GT(made, cleared);
+    EXPECT_GT(loaded, made);
+    EXPECT_GT(updated, loaded);
+    EXPECT_TRUE(log.Contains("THEMEMGR Retrieving themes from server..."));
+    EXPECT_TRUE(log.Contains("Theme list retrieved"));
+    EXPECT_TRUE(log.Contains("THEMEMGR Got theme tilvo.theme.zoo from server"));
+    EXPECT_FALSE(log.Contains("tilvo.theme.zoo Updating from server..."));
+}
+
+TEST_F(ThemeCatalog, AListArrivingFirstIsUpdatedByTheAssetsAsTheyComeIn) {
+    ServeList({Item("tilvo.theme.big", "builtin", 0), Item("tilvo.theme.zoo", "builtin", 12)});
+    loader.reset();  // no group has arrived when the list does
+    ReceiveList();
+    EXPECT_EQ(Summary(), (std::vector<std::string>{
+                             "tilvo.theme.big|big from server|listed|https://cdn.example/tilvo.theme.big.png|builtin|0|-s",
+                             "tilvo.theme.zoo|zoo from server|listed|https://cdn.example/tilvo.theme.zoo.png|builtin|12|-s"}));
+    EXPECT_EQ(catalog->GetThemeData("tilvo.theme.big")->GetThumbnailTexture(), nullptr);
+
+    loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
+    LogCapture log;
+    Collect();
+    // The backend's records, in its order, with the backend's texts; the assets give counts and pictures.
+    EXPECT_EQ(Summary(), (std::vector<std::string>{
+                             "tilvo.theme.big|big from server|listed|https://cdn.example/tilvo.theme.big.png|builtin|27|ds",
+                             "tilvo.theme.zoo|zoo from server|listed|https://cdn.example/tilvo.theme.zoo.png|builtin|12|ds"}));
+    EXPECT_NE(catalog->GetThemeData("tilvo.theme.big")->GetThumbnailTexture(), nullptr);
+    EXPECT_TRUE(log.Contains("THEMEMGR tilvo.theme.big FOUND in local data..."));
+    EXPECT_FALSE(log.Contains("THEMEMGR SO Adding tilvo.theme.big to local data..."));
+}
+
+TEST_F(ThemeCatalog, BuiltInThemesTheBackendDoesNotListLeaveTheCatalogueUntilTheNextStart) {
+    Collect();
+    ServeList({Item("tilvo.theme.kiwi", "fresh", 30)});
+    ReceiveList();
+    EXPECT_FALSE(catalog->HasThemeData("tilvo.theme.big"));
+    EXPECT_FALSE(catalog->HasThemeData("tilvo.theme.zoo"));
+    ASSERT_NE(catalog->GetThemeSO("tilvo.theme.big"), nullptr);  // still registered
+    EXPECT_EQ(catalog->GetValidThemes(*MakeCubeBoard("s", "S", "Normal", 2, 2), "Relaxed"), std::vector<std::string>{"tilvo.theme.kiwi"});
+
+    Restart();
+    TilvoApi::Current().endPoint = engine::test::LoopbackServer::UnusedUrl("");  // the list does not arrive this time
+    LogCapture log;
+    Collect();
+    catalog->RetrieveThemeList();
+    Settle();
+    TakeMessageBox();
+    ASSERT_TRUE(catalog->HasThemeData("tilvo.theme.big"));
+    const ThemeData& big = *catalog->GetThemeData("tilvo.theme.big");
+    EXPECT_TRUE(big.downloaded);
+    EXPECT_FALSE(big.inServerList);
+    EXPECT_EQ(big.name, "big-asset");
+    EXPECT_TRUE(log.Contains("THEMEMGR SO Adding tilvo.theme.big to local data..."));
+    EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.kiwi")->inServerList);  // kept from the last run
+
+    // When the list names another theme of the same group, that group is loaded again and its
+    // unlisted theme comes straight back as a record of its data asset alone.
+    TilvoApi::Current().endPoint = backend.Url("");
+    ServeList({Item("tilvo.theme.zoo", "builtin", 12)});
+    ReceiveList();
+    ASSERT_TRUE(catalog->HasThemeData("tilvo.theme.big"));
+    EXPECT_FALSE(catalog->GetThemeData("tilvo.theme.big")->inServerList);
+    EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.zoo")->inServerList);
+}
+
+TEST_F(ThemeCatalog, AThemeUnderANewLabelIsDownloadedOnceItsGroupLoadedAndLoadedFirstThingAtTheNextStart) {
+    Collect();
+    ServeList({Item("tilvo.theme.zoo", "builtin", 12), Item("tilvo.theme.kiwi", "fresh", 30)});
+    ReceiveList();
+    ASSERT_TRUE(catalog->HasThemeData("tilvo.theme.kiwi"));
+    EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.kiwi")->downloaded);
+    EXPECT_NE(catalog->GetThemeSO("tilvo.theme.kiwi"), nullptr);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"builtin", "fresh"}));
+
+    Restart();
+    const int asked = listRequests;
+    LogCapture log;
+    Collect();  // before any list
+    EXPECT_EQ(listRequests, asked);
+    EXPECT_TRUE(log.Contains("THEMEMGR Remote Theme fresh/tilvo.theme.kiwi loaded"));
+    ASSERT_NE(catalog->GetThemeSO("tilvo.theme.kiwi"), nullptr);
+    EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.kiwi")->downloaded);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"builtin", "fresh"}));  // loading again adds nothing
+}
+
+TEST_F(ThemeCatalog, TheLabelListHoldsEachLabelOnceAndAlwaysBuiltIn) {
+    Labels() = {"fresh"};  // a save from before "builtin" was recorded
+    Collect();
+    Collect();
+    catalog->AddThemeLabel("fresh");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"fresh", "builtin"}));
+    EXPECT_TRUE(catalog->HasThemeData("tilvo.theme.kiwi"));
+}
+
+TEST_F(ThemeCatalog, ARepeatedIdUpdatesTheFirstRecordAndPictureCountsFollowTheirRules) {
+    // zoo: made with 0 pictures, takes the repeat's 40. big: made with 5, keeps it against 99.
+    ServeList({Item("tilvo.theme.zoo", "builtin", 0), Item("tilvo.theme.big", "builtin", 5),
+               Item("tilvo.theme.zoo", "fresh", 40, "zoo again"), Item("tilvo.theme.big", "builtin", 99, "big again")});
+    loader.reset();
+    LogCapture log;
+    ReceiveList();
+    EXPECT_EQ(Summary(), (std::vector<std::string>{
+                             "tilvo.theme.zoo|zoo again|listed|https://cdn.example/tilvo.theme.zoo.png|fresh|40|-s",
+                             "tilvo.theme.big|big again|listed|https://cdn.example/tilvo.theme.big.png|builtin|5|-s"}));
+    EXPECT_TRUE(log.Contains("tilvo.theme.zoo Updating from server..."));
+    EXPECT_TRUE(log.Contains("tilvo.theme.big Updating from server..."));
+
+    // Loading the asset always sets the count, whatever the record had.
+    loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
+    Collect();
+    EXPECT_EQ(catalog->GetThemeData("tilvo.theme.zoo")->pictureCount, 12);
+    EXPECT_EQ(catalog->GetThemeData("tilvo.theme.big")->pictureCount, 27);
+}
+
+TEST_F(ThemeCatalog, AFailedOrEmptyListLeavesTheCatalogueAsItWas) {
+    Collect();
+    ServeList({Item("tilvo.theme.zoo", "builtin", 12)});
+    ReceiveList();  // one record from the backend, one not listed: both kinds must stay as they are
+    Collect();
+    const auto before = Summary();
+    ASSERT_EQ(before.size(), 2u);
+    struct Case {
+        const char* what;
+        std::string body;  // empty: the backend cannot be reached
+        bool box;
+        bool warning;
+    };
+    const Case cases[] = {
+        {"unreachable", "", true, false},
+        {"an answer reporting an error", R"({"error":1,"message":"down","code":"X"})", true, false},
+        {"not JSON", "<html>", true, false},
+        {"an empty list", R"({"error":0,"message":"","code":"","themes":[]})", false, true},
+        {"no list", R"({"error":0,"message":"","code":""})", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TilvoApi::Current().endPoint = c.body.empty() ? engine::test::LoopbackServer::UnusedUrl("") : backend.Url("");
+        ServeBody(c.body);
+        LogCapture log;
+        ReceiveList();
+        EXPECT_EQ(Summary(), before);
+        EXPECT_FALSE(log.Contains("THEMEMGR Clearing current theme list..."));
+        const auto box = TakeMessageBox();
+        if (c.box) {
+            EXPECT_EQ(box, (std::pair<std::string, std::string>{"ERROR", "Failed to connect to the server.\nPlease try again later."}));
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Failed to retrieve theme list"));
+        } else {
+            EXPECT_EQ(box.first, "");
+        }
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "THEMEMGR NO themes in response from server..."), c.warning);
+    }
 }

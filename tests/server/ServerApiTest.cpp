@@ -569,8 +569,30 @@ TEST_F(ServerOps, ContentPathsCannotLeaveTheContentFolder) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
     const json group = server->Get("/groups/extra");
-    ASSERT_EQ(group["error"], 0);
+    ASSERT_EQ(group["label"], "extra");
     EXPECT_FALSE(group["files"].empty());
+}
+
+TEST_F(ServerOps, AGroupIsServedWithTheContentToolsManifestOnlyWhileItsFilesMatchIt) {
+    const auto content = _dir.Path() / "content";
+    std::filesystem::copy(ContentDir(), content, std::filesystem::copy_options::recursive);
+    const auto slurp = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // One file of "world" changed after its manifest was written; "nature" is no published group.
+    std::ofstream(content / "groups" / "world" / "index.json", std::ios::app) << " ";
+    std::filesystem::create_directories(content / "groups" / "nature");
+    std::ofstream(content / "groups" / "nature" / "index.json") << R"({"label": "nature", "assets": []})";
+    auto server = Start({"--content", content.string()});
+
+    const auto extra = server->Raw("/groups/extra");
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->status, 200);
+    EXPECT_EQ(extra->body, slurp(content / "groups" / "extra" / "manifest.json"));  // as written, not made anew
+    EXPECT_EQ(server->Raw("/groups/world")->status, 404);
+    EXPECT_EQ(server->Raw("/groups/nature")->status, 404);
+    EXPECT_NE(slurp(_dir.Path() / "server.log").find("CONTENT Group world not published: index.json does not match the manifest"), std::string::npos);
 }
 
 TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmallAnswer) {

@@ -2,7 +2,8 @@
 // pictures (an emoji from the colour emoji font on a soft tile of the theme's palette), a
 // thumbnail and a manifest, and per group label an index, a manifest of every file with its
 // size and SHA-256 digest, and the font's licence notice. The game's asset loader reads what
-// this writes. With --server it also writes the server's theme list and thumbnails.
+// this writes, and the download host serves each group's manifest.json unchanged
+// (docs/content-groups.md). With --server it also writes the server's theme list and thumbnails.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>

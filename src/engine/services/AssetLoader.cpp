@@ -96,7 +96,8 @@ std::string ReadFileList(const nlohmann::json& manifest, const std::string& labe
 
 // The checks every downloaded or cached file passes before it is kept or read.
 std::string CheckFile(const std::string& path, const FileEntry& entry, std::string_view bytes, const AssetDownloadLimits& limits) {
-    if (bytes.size() != entry.Size || Sha256::Hex(bytes) != entry.Sha256) return "digest mismatch for " + path;
+    if (bytes.size() != entry.Size) return "size mismatch for " + path;
+    if (Sha256::Hex(bytes) != entry.Sha256) return "digest mismatch for " + path;
     if (EndsWith(path, ".png")) {
         const std::string why = CheckPng(bytes, limits.MaxPictureSide);
         if (!why.empty()) return path + ": " + why;
@@ -373,7 +374,7 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
     std::string next;
     if (!FollowOrRefuse(fetch, request, hops, next)) return;
     if (!next.empty()) return RequestManifest(fetch, next, hops + 1);
-    if (Failed(fetch, request, "manifest")) return;
+    if (Failed(fetch, request, "manifest", "manifest larger than " + std::to_string(_settings.Limits.MaxManifestBytes) + " bytes")) return;
     if (request.StatusCode() == 304) {
         if (!LoadCached(fetch)) return Refuse(fetch, "not modified, but nothing is cached");
         return EndFetch(fetch);
@@ -430,7 +431,7 @@ void AssetLoader::OnFile(const std::shared_ptr<Fetch>& fetch, const std::string&
     std::string next;
     if (!FollowOrRefuse(fetch, request, hops, next)) return;
     if (!next.empty()) return RequestFile(fetch, path, next, hops + 1);
-    if (Failed(fetch, request, path)) return;
+    if (Failed(fetch, request, path, "size mismatch for " + path + ": more bytes than listed")) return;
     if (request.StatusCode() != 200) return Refuse(fetch, path + " answered HTTP " + std::to_string(request.StatusCode()));
     const std::string why = CheckFile(path, fetch->Files.at(path), request.Text(), _settings.Limits);
     if (!why.empty()) return Refuse(fetch, why);
@@ -458,12 +459,12 @@ bool AssetLoader::FollowOrRefuse(const std::shared_ptr<Fetch>& fetch, const WebR
 
 // A transfer that did not succeed: a stall or an oversized body is refused; an unreachable host
 // leaves the cached copy in use.
-bool AssetLoader::Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what) {
+bool AssetLoader::Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what, const std::string& tooLarge) {
     if (request.Succeeded()) return false;
     if (request.Stalled()) {
         Refuse(fetch, what + ": download stalled");
     } else if (request.Result() == WebResult::DataProcessingError) {
-        Refuse(fetch, what + " larger than allowed");
+        Refuse(fetch, tooLarge);
     } else if (request.Result() == WebResult::ProtocolError) {
         Refuse(fetch, what + ": " + request.Error());
     } else {

@@ -2,8 +2,10 @@
 // ("<root>/themes/builtin/index.json", each listed asset folder with its manifest "theme.json"
 // and the pictures it names). Any other label is a downloadable group of the download host:
 //
-//   GET <host>/groups/<label>          the group's manifest: {"label", "files": [{"path", "size", "sha256"}]}
+//   GET <host>/groups/<label>          the group's manifest.json as the content tool wrote it:
+//                                      {"label", "themes", "files": [{"path", "size", "sha256"}]}
 //   GET <host>/groups/<label>/<path>   one file of it, laid out as in the content folder
+// (docs/content-groups.md has the format and the limits).
 //
 // A downloaded group is verified whole (sizes, SHA-256 digests, safe paths, PNG pictures within
 // the limits) before anything of it is kept, written to the cache under its own version folder and
@@ -101,7 +103,7 @@ private:
     void RequestFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const std::string& url, int hops);
     void OnFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const WebRequest& request, int hops);
     bool FollowOrRefuse(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops, std::string& next);
-    bool Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what);
+    bool Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what, const std::string& tooLarge);
     void Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason);
     void Commit(const std::shared_ptr<Fetch>& fetch);
     void EndFetch(const std::shared_ptr<Fetch>& fetch);
