@@ -207,7 +207,7 @@ void RemoteUser::Save() {
 
 // ---------------------------------------------------------------- [SECTION] scores
 void RemoteUser::KeepScore(ScoreData score) {
-    score.scoreAt = engine::Clock::UtcNowTicks();
+    if (score.scoreAt == 0) score.scoreAt = engine::Clock::UtcNowTicks();
     LocalData& local = SaveManager::Current().GetLocalData();
     local.Scores.push_back(std::move(score));
     while (local.Scores.size() > MAX_KEPT_SCORES) {
@@ -275,6 +275,8 @@ void RemoteUser::SaveScore(const GameData& gameData) {
     kept.elapsed = gameData.elapsedTime;
     kept.matchStreak = gameData.bestMatchStreak;
     kept.mismatchStreak = gameData.mismatchStreak;
+    // One moment for the result, sent or kept: if a reply is lost after the server stored it, the resend is the same result.
+    kept.scoreAt = engine::Clock::UtcNowTicks();
 
     if (!CanSend()) {
         Log::WarningText("CANNOT ADD SCORE since NOT logged in or had ERROR...");
@@ -290,7 +292,7 @@ void RemoteUser::SaveScore(const GameData& gameData) {
     request.moves = gameData.moves;
     request.elapsed = gameData.elapsedTime;
     request.score = gameData.score;
-    request.scoreAt = engine::Clock::UtcNowTicks();
+    request.scoreAt = kept.scoreAt;
     request.matchStreak = gameData.bestMatchStreak;
     request.mismatchStreak = gameData.mismatchStreak;
     const std::string body = engine::ToJson(request);
