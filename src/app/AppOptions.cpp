@@ -25,6 +25,15 @@ bool IsBaseUrl(const std::string& url) {
     }
     return false;
 }
+// A link into the game: the tilvo scheme and something after it, no spaces or control characters
+// (it is written to the log and sent to the backend as it is).
+bool IsGameLink(const std::string& url) {
+    constexpr std::string_view scheme = "tilvo://";
+    if (!url.starts_with(scheme) || url.size() == scheme.size()) return false;
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f') return false;
+    return true;
+}
 }  // namespace
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -57,6 +66,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
                 error = "--backend takes a base URL, e.g. http://127.0.0.1:8787, not \"" + options.backendUrl + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--open-url") {
+            if (!value(options.openUrl)) return std::nullopt;
+            if (!IsGameLink(options.openUrl)) {
+                error = "--open-url takes a tilvo:// link, e.g. tilvo://play, not \"" + options.openUrl + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--window") {
             std::string size;
             if (!value(size)) return std::nullopt;
@@ -82,6 +97,7 @@ std::string AppOptions::Usage() {
            "                     the shown interface as JSON; see src/app/Script.h)\n"
            "  --backend URL     another backend, e.g. http://127.0.0.1:9000: its /config, /health, downloads\n"
            "                    and analytics are used instead of the build's settings\n"
+           "  --open-url URL    start as if opened through this tilvo:// link\n"
            "  --data-dir DIR    where the saves go (default: the per-user data folder)\n"
            "  --window WxH      window size in points (default 1280x720; 540x960 is a phone held upright)\n"
            "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"

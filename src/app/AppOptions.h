@@ -15,6 +15,7 @@ struct AppOptions {
     std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there
     std::string contentDir;  // --content-dir DIR: built content (theme asset groups); default the build's
     std::string backendUrl;  // --backend URL: another backend; configuration, downloads, analytics and probe follow it
+    std::string openUrl;     // --open-url URL: the tilvo:// link the game was opened with
     bool gles = false;       // --gles: OpenGL ES 3.0 context, as on phones
     bool help = false;
 

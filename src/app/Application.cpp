@@ -7,6 +7,7 @@
 #include "app/Screenshot.h"
 #include "app/ScriptPlayer.h"
 #include "BuildSettings.h"
+#include "backend/Environment.h"
 #include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -116,6 +117,8 @@ int Application::Run() {
         Log::ErrorText("tilvo: " + error);
         return 1;
     }
+    Environment::SetRefreshRate(s.window->RefreshRate());
+    if (!_options.openUrl.empty()) Environment::SetOpenUrl(_options.openUrl);
     GlRendererOptions rendererOptions;
     rendererOptions.gles = s.window->IsGles();
     rendererOptions.pieceMaterial = PieceHelper::MaterialKeys();

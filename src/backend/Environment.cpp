@@ -21,11 +21,14 @@ using engine::Screen;
 
 namespace {
 
-// The desktop has no notch or rounded corners: the safe area is the whole screen.
+// The screen less the device's insets (notch, rounded corners, home bar), origin at the bottom left.
 struct SafeRect {
     float x = 0, y = 0, width = 0, height = 0;
 };
-SafeRect SafeArea() { return {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+SafeRect SafeArea() {
+    const engine::ScreenArea area = Screen::SafeArea();
+    return {static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width), static_cast<float>(area.height)};
+}
 
 std::string OrientationName() { return Screen::Height() > Screen::Width() ? "Portrait" : "LandscapeLeft"; }
 

@@ -36,10 +36,11 @@ ViewData MovementControl::GetViewData() const {
 void MovementControl::SetViewData(const ViewData& view) {
     if (!target) return;
     Log::InfoText(ToText(target->Position()) + " => " + ToText(view.position));
-    Log::InfoText(ToText(target->LocalEulerAngles()) + " => " + ToText(view.angles));
+    Log::InfoText(ToText(engine::ToEulerDegrees(target->Rotation())) + " => " + ToText(view.angles));
     target->SetPosition(view.position);
     currentRotation = {view.angles.x, view.angles.y};
-    target->SetLocalEulerAngles({view.angles.x, view.angles.y, 0});
+    // Views are world placements: the same view looks the same way whatever the target hangs under.
+    target->SetRotation(engine::EulerDegrees({view.angles.x, view.angles.y, 0}));
 }
 
 void MovementControl::Look() {
@@ -55,7 +56,7 @@ void MovementControl::Start() {
 void MovementControl::Update() {
     if (!paused && target) {
         Look();
-        target->SetLocalEulerAngles({currentRotation.x * lookSpeed, lookSpeed * currentRotation.y, 0});
+        target->SetRotation(engine::EulerDegrees({currentRotation.x * lookSpeed, lookSpeed * currentRotation.y, 0}));
 
         float speed = moveSpeed;
         if (Held(KeyCode::LeftShift) || Held(KeyCode::RightShift)) speed *= speedMultiplier;

@@ -295,7 +295,12 @@ void GameManager::Quit() {
 // ---------------------------------------------------------------- [SECTION] match loop
 void GameManager::PieceSelected(engine::GameObject& obj) {
     Log::InfoText("Piece Selected: " + obj.Name());
-    PieceHelper* piece = _boardHelper ? _boardHelper->GetPieceHelper(obj.Name()) : nullptr;
+    // Without a board no name is a piece of it: the same error as a name the board lacks.
+    if (!_boardHelper) {
+        Log::ErrorText("No piece named " + obj.Name() + " on the board");
+        return;
+    }
+    PieceHelper* piece = _boardHelper->GetPieceHelper(obj.Name());
     if (!piece) return;
     if (piece->IsOpen()) {
         Log::Info("Selected already open piece! Ignoring...");

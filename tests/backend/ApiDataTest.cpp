@@ -2,6 +2,7 @@
 #include "backend/ApiData.h"
 #include "backend/DeviceEnvironment.h"
 #include "backend/Environment.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/serialization/Json.h"
 
@@ -100,4 +101,32 @@ TEST(DeviceEnvironment, OrientationAndResolutionFollowTheScreen) {
     EXPECT_EQ(landscape.resolution, "1280 x 720");
     EXPECT_EQ(portrait.resolution, "720 x 1280");
     EXPECT_EQ(portrait.safearea, "(x:0.00, y:0.00, width:720.00, height:1280.00)");
+}
+
+// The device's facts as the platform layer hands them over: the safe area less the insets, the
+// display's refresh rate and the link the game was opened with, in the record and in the dump.
+TEST(DeviceEnvironment, CarriesTheSafeAreaRefreshRateAndLinkIntoRecordAndDump) {
+    engine::Screen::Set(1000, 2000, 96);
+    engine::Screen::SetSafeAreaInsets({.left = 0, .bottom = 50, .right = 0, .top = 100});
+    Environment::SetRefreshRate(60);
+    Environment::SetOpenUrl("tilvo://play?board=cube2x2");
+    engine::LogCapture log;
+    const DeviceEnvironment env = Environment::Current().GetEnvironment();
+    Environment::Current().Dump();
+    engine::Screen::SetSafeAreaInsets({});
+    Environment::SetRefreshRate(0);
+    Environment::SetOpenUrl("");
+    const DeviceEnvironment plain = Environment::Current().GetEnvironment();
+    engine::Screen::Set(1280, 720, 96);
+
+    EXPECT_EQ(env.safearea, "(x:0.00, y:50.00, width:1000.00, height:1850.00)");
+    EXPECT_EQ(env.resolution, "1000 x 2000 @ 60Hz");
+    EXPECT_EQ(env.deeplink, "tilvo://play?board=cube2x2");
+    for (const char* line : {"URL: tilvo://play?board=cube2x2", "Resolution: 1000 x 2000 @ 60Hz", "Dimensions: 1000x2000",
+                             "SafeArea wh: 1000x1850", "SafeArea pos: 0x50", "SafeArea min: 0x50", "SafeArea max: 1000x1900",
+                             "SafeArea center: 500x975"})
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, line)) << line;
+    EXPECT_EQ(plain.safearea, "(x:0.00, y:0.00, width:1000.00, height:2000.00)") << "no insets: the whole screen";
+    EXPECT_EQ(plain.resolution, "1000 x 2000") << "an unknown rate is left out";
+    EXPECT_EQ(plain.deeplink, "");
 }

@@ -90,3 +90,30 @@ TEST_F(FreeFlight, ShortcutsStoreWithShiftAndRestoreOnTheDigit) {
     shortcuts->RestoreShortcut(10);
     EXPECT_TRUE(log.Contains("Index out of bounds: 10"));
 }
+
+// Look and stored views are world angles: under a turned parent the target still faces the view's
+// world direction, and a restored view logs and sets the world placement.
+TEST_F(FreeFlight, AnglesAreWorldAnglesUnderATurnedParent) {
+    Transform& parent = player.GetScene().CreateObject("Rig parent").GetTransform();
+    parent.localPosition = {1, 2, 3};
+    parent.SetLocalEulerAngles({0, 90, 0});
+    target->SetParent(&parent, false);
+
+    player.Step();  // no mouse movement: zero look angles
+    EXPECT_NEAR(glm::distance(target->Forward(), VectorForward), 0.0f, 1e-4f);
+
+    const std::string worldBefore = ToText(engine::ToEulerDegrees(target->Rotation()));
+    ASSERT_NE(worldBefore, ToText(target->LocalEulerAngles()));
+    LogCapture log;
+    ViewData view;
+    view.position = {4, 5, 6};
+    view.angles = {10, 30, 0};
+    control->SetViewData(view);
+    EXPECT_TRUE(log.Contains("(1.00, 2.00, 3.00) => (4.00, 5.00, 6.00)"));
+    EXPECT_TRUE(log.Contains(worldBefore + " => (10.00, 30.00, 0.00)")) << "the world angles before";
+    EXPECT_NEAR(glm::distance(target->Position(), view.position), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(engine::ToEulerDegrees(target->Rotation()), view.angles), 0.0f, 1e-3f);
+    const ViewData back = control->GetViewData();
+    EXPECT_NEAR(glm::distance(back.position, view.position), 0.0f, 1e-4f);
+    EXPECT_EQ(back.angles, view.angles);
+}

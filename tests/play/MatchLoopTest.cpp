@@ -164,3 +164,27 @@ TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     EXPECT_EQ(game.screenManager->Top()->ClassName(), "GameOverScreen");
     EXPECT_FALSE(game.boardParent->GetGameObject().ActiveSelf());
 }
+
+// A tap on something that is not a piece of the shown board is an error and changes nothing,
+// whether there is no board yet (the menus) or the board lacks the name.
+class StrayTap : public PlayFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StrayTap, IsAnErrorAndChangesNothing) {
+    const bool withBoard = GetParam();
+    if (withBoard) {
+        StartFromMenus();
+        player->RunFor(1.0f);
+    }
+    ASSERT_EQ(Manager().GetBoardHelper() != nullptr, withBoard);
+    const RunStates before = State().RunState;
+    engine::GameObject& stray = player->GetScene().CreateObject("stray");
+    LogCapture log;
+    Manager().PieceSelected(stray);
+    EXPECT_TRUE(log.Contains("Piece Selected: stray"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "No piece named stray on the board"));
+    EXPECT_EQ(State().RunState, before);
+    EXPECT_EQ(State().Piece1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(MatchLoop, StrayTap, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BoardLacksTheName" : "NoBoard"; });

@@ -147,3 +147,17 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     EXPECT_FALSE(AppOptions::Parse({"--backend"}, error));
     EXPECT_NE(AppOptions::Usage().find("--backend URL"), std::string::npos);
 }
+
+TEST(AppOptionsTest, OpensOnlyGameLinks) {
+    std::string error;
+    EXPECT_TRUE(AppOptions::Parse({}, error)->openUrl.empty()) << "a normal launch";
+    EXPECT_EQ(AppOptions::Parse({"--open-url", "tilvo://play?board=cube2x2"}, error)->openUrl, "tilvo://play?board=cube2x2");
+    for (const char* bad : {"https://tilvo.example.org/play", "tilvo:play", "TILVO://play", "tilvo://", "tilvo://a b", "tilvo://a\nb", "file:///etc"}) {
+        error.clear();
+        EXPECT_FALSE(AppOptions::Parse({"--open-url", bad}, error)) << bad;
+        EXPECT_NE(error.find("--open-url takes a tilvo:// link"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(AppOptions::Parse({"--open-url"}, error));
+    EXPECT_EQ(error, "--open-url needs a value");
+    EXPECT_NE(AppOptions::Usage().find("--open-url URL"), std::string::npos);
+}

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace tilvo::engine {
 
 namespace {
@@ -76,6 +78,8 @@ void Window::RefreshSizes() {
     const int display = SDL_GetWindowDisplayIndex(_window);
     const float baseDpi = display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 0 ? hdpi : 96.0f;
     _dpi = baseDpi * (w > 0 ? static_cast<float>(_drawableWidth) / static_cast<float>(w) : 1.0f);
+    SDL_DisplayMode mode{};
+    _refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? std::max(0, mode.refresh_rate) : 0;
     _translator.SetSizes(w, h, _drawableWidth, _drawableHeight);
     Screen::Set(_drawableWidth, _drawableHeight, _dpi);
     // SDL 2.26 reports no safe area on desktop: the insets stay zero and the safe area is the screen.

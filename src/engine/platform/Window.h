@@ -33,6 +33,7 @@ public:
     int DrawableWidth() const { return _drawableWidth; }
     int DrawableHeight() const { return _drawableHeight; }
     float Dpi() const { return _dpi; }  // of the drawable (window DPI × pixel ratio)
+    int RefreshRate() const { return _refreshRate; }  // hertz of the window's display mode; 0 when unknown
 
     // Reads every pending event into `out`; refreshes the sizes and Screen on a resize.
     void PollEvents(std::vector<InputEvent>& out);
@@ -59,6 +60,7 @@ private:
     bool _gles = false;
     int _drawableWidth = 0, _drawableHeight = 0;
     float _dpi = 96.0f;
+    int _refreshRate = 0;
     EventTranslator _translator;
 };
 
