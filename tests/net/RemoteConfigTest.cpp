@@ -51,7 +51,7 @@ public:
                 case 1: response.status = 500; response.set_content(R"({"error":1})", "application/json"); break;
                 case 2: response.set_content("<html>maintenance</html>", "text/html"); break;
                 case 3: response.set_content(R"({"assignmentId":"x"})", "application/json"); break;
-                default: _server.WaitForRelease(); break;
+                default: _server.WaitForRelease(std::chrono::seconds(60)); break;  // outlasts the test's polling
             }
         });
         _server.Start();
@@ -207,6 +207,9 @@ TEST_F(RemoteConfigTest, AFailedFetchIsCachedWithACopyFromAnEarlierRunElseDefaul
             ASSERT_EQ(heard.size(), 1u);
             EXPECT_EQ(heard[0].Status, ConfigRequestStatus::Failed);
             EXPECT_FALSE(heard[0].Error.empty());
+            if (failure == Failure::Stalls) {
+                EXPECT_NE(heard[0].Error.find("Timeout"), std::string::npos) << heard[0].Error;
+            }
             if (earlierRun) {
                 EXPECT_EQ(heard[0].Origin, ConfigOrigin::Cached);
                 EXPECT_EQ(heard[0].AssignmentId, "exp-42");

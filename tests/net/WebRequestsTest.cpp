@@ -237,6 +237,55 @@ TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {
     }
 }
 
+TEST(WebRequests, ARequestsOwnTimeOutEndsAnAnswerThatNeverComes) {
+    LoopbackServer server;
+    server.Routes().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {
+        server.WaitForRelease(std::chrono::seconds(60));  // well past the poll limit below
+        response.set_content("late", "text/plain");
+    });
+    server.Start();
+    WebRequests web;  // the stall limit (30 s) is far off: only the request's own time-out can end it
+
+    WebRequestOptions options;
+    options.Url = server.Url("/silent");
+    options.TimeoutMs = 300;
+    const auto request = web.Send(std::move(options));
+    ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(request->Result(), WebResult::ConnectionError);
+    EXPECT_TRUE(request->Stalled());
+    EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+}
+
+TEST(WebRequests, ABodyOverItsCapIsRefused) {
+    LoopbackServer server;
+    server.Routes().Get("/sixteen", [](const httplib::Request&, httplib::Response& response) { response.set_content("0123456789abcdef", "text/plain"); });
+    server.Start();
+    struct Case {
+        std::string Name;
+        std::size_t SettingsCap, RequestCap;
+        WebResult Expected;
+        std::string Error;
+    };
+    const std::vector<Case> cases{
+        {"exactly the settings' cap", 16, 0, WebResult::Success, ""},
+        {"one byte over the settings' cap", 15, 0, WebResult::DataProcessingError, "Response body larger than 15 bytes"},
+        {"over the request's lower cap", 16, 8, WebResult::DataProcessingError, "Response body larger than 8 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WebRequestSettings settings;
+        settings.MaxBodyBytes = c.SettingsCap;
+        WebRequests web(settings);
+        WebRequestOptions options;
+        options.Url = server.Url("/sixteen");
+        options.MaxBodyBytes = c.RequestCap;
+        const auto request = web.Send(std::move(options));
+        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Result(), c.Expected);
+        EXPECT_EQ(request->Error(), c.Error);
+    }
+}
+
 TEST(WebRequests, CompletionsArriveOnlyThroughPollOnTheCallingThread) {
     LoopbackServer server;
     std::atomic<bool> received{false};

@@ -2,6 +2,7 @@
 #include "SaveTrees.h"
 
 #include "engine/core/Log.h"
+#include "engine/serialization/Aes.h"
 #include "engine/serialization/AtomicFile.h"
 #include "engine/serialization/Json.h"
 #include "persistence/SerializationManager.h"
@@ -113,24 +114,33 @@ TEST_F(SaveFiles, UnreadableFilesFailWithTheLoadLines) {
     const auto other = engine::AesKey::FromHex("00112233445566778899aabbccddeeff");
     ASSERT_TRUE(other);
 
+    constexpr const char* Padding = "decryption failed: wrong key or damaged file (bad padding)";
+    constexpr const char* Ragged = "ciphertext is not a positive multiple of 16 bytes";
+    constexpr const char* Short = "file is shorter than the 16-byte initialisation vector";
     struct Case {
         const char* name;
         std::vector<std::uint8_t> content;
         bool withOtherKey;
+        const char* error;  // null: the cut-off stream's own complaint, whatever it meets first
     };
     const std::vector<Case> cases{
-        {"other-key", bytes, true},
-        {"truncated-mid-block", {bytes.begin(), bytes.end() - 5}, false},
-        {"truncated-whole-blocks", {bytes.begin(), bytes.begin() + 16 + 64}, false},
-        {"empty", {}, false},
-        {"shorter-than-vector", {bytes.begin(), bytes.begin() + 10}, false},
-        {"vector-only", {bytes.begin(), bytes.begin() + 16}, false},
+        {"other-key", bytes, true, Padding},
+        {"truncated-mid-block", {bytes.begin(), bytes.end() - 5}, false, Ragged},
+        {"truncated-whole-blocks", {bytes.begin(), bytes.begin() + 16 + 64}, false, nullptr},
+        {"empty", {}, false, Short},
+        {"shorter-than-vector", {bytes.begin(), bytes.begin() + 10}, false, Short},
+        {"vector-only", {bytes.begin(), bytes.begin() + 16}, false, Ragged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (Folder() / (std::string(c.name) + ".save")).string();
         if (c.withOtherKey) {
-            ASSERT_TRUE(SerializationManager(other.Value()).Save(path, *local));
+            // About one vector in 256 decrypts under the wrong key to a valid padding by chance:
+            // sealed again then, so the case is always the wrong key's usual failure.
+            int attempts = 0;
+            do {
+                ASSERT_TRUE(SerializationManager(other.Value()).Save(path, *local));
+            } while (engine::Aes::Decrypt(ReadBytes(path), engine::AesKey::BuildDefault()) && ++attempts < 8);
         } else {
             WriteBytes(path, c.content);
         }
@@ -143,6 +153,9 @@ TEST_F(SaveFiles, UnreadableFilesFailWithTheLoadLines) {
         EXPECT_EQ(lines[0], (engine::LogLine{LogLevel::Error, "Failed to load data from " + path}));
         EXPECT_EQ(lines[1].Level, LogLevel::Error);
         EXPECT_FALSE(lines[1].Text.empty());
+        if (c.error) {
+            EXPECT_EQ(lines[1].Text, c.error);
+        }
         EXPECT_EQ(ReadBytes(path), onDisk);  // a failed load leaves the file alone
     }
     LogCapture capture;

@@ -102,6 +102,21 @@ TEST_F(BoardFixture, RestoreOpensExactlyTheFoundPairs) {
     EXPECT_EQ(partner->GetPictureIndex(), some.GetPictureIndex());
 }
 
+TEST_F(BoardFixture, RestoreRefusesAPictureTheSmallerThemeNoLongerHas) {
+    BoardHelper dealt(*board, Build(*board), *MakeTheme("t", 12));  // pictures 0 to 11
+    LogCapture log;
+    const auto smaller = MakeTheme("t", 11);
+    BoardHelper restored(*board, Build(*board), *smaller, game());
+    EXPECT_FALSE(restored.Ready());
+    std::string last;  // the first piece restored with the picture one past the smaller theme
+    for (const auto& [name, data] : *game().pieces)
+        if (data.pictureIndex == 11) {
+            last = name;
+            break;
+        }
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Piece " + last + " has picture 11; the theme has 11"));
+}
+
 TEST_F(BoardFixture, SlotNamesAreFaceRowColumn) {
     const auto theme = MakeTheme("t", 12);
     BoardHelper helper(*board, Build(*board), *theme);
@@ -190,6 +205,19 @@ TEST(Scoring, PointsByDifficultyPairsLeftAndStreak) {
     LogCapture log;
     scoring.GetMoveScore("w", 7, 1, 12, 1, 2);
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{"UNRECOGNIZED Board: w", "SCORINGSYS 7/1/12/1/2", "SCORINGSYS 0, 60, 0, 60"}));
+}
+
+TEST(Scoring, BaseScoreOfEachDifficulty) {
+    ScoringSystem& scoring = ScoringSystem::Current();
+    const std::vector<std::pair<std::string, int>> cases{{"Tutorial", 1}, {"Normal", 10}, {"Expert", 25}, {"Hardcore", 50}};
+    std::vector<std::shared_ptr<BoardSO>> boards;
+    for (const auto& [difficulty, base] : cases) boards.push_back(MakeCubeBoard(difficulty, difficulty, difficulty, 2, 2));
+    scoring.boards = std::make_shared<const BoardCatalogue>(boards);
+    for (const auto& [difficulty, base] : cases) {
+        const ScoringSystem::ScoreData score = scoring.GetMoveScore(difficulty, 1, 12, 12, 1, 0);
+        EXPECT_EQ(score.baseScore, base) << difficulty;
+        EXPECT_EQ(score.TotalScore(), base + 5) << difficulty;  // the last pair, no run
+    }
 }
 
 TEST(ElapsedTime, MinutesAndSeconds) {

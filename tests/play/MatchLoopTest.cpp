@@ -120,6 +120,22 @@ TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {
     EXPECT_EQ(Game().matchStreak, 0);
 }
 
+TEST_F(MatchLoop, AMatchEndsTheMismatchRunAndSendsItsEnd) {
+    for (int miss = 0; miss < 2; ++miss) {
+        const auto [a, unused] = ClosedPair();
+        TapPiece(a);
+        TapPiece(ClosedOtherThan(a));
+        player->RunFor(0.75f);
+    }
+    ASSERT_EQ(Game().mismatchStreak, 2);
+    LogCapture log;
+    const auto [a, b] = ClosedPair();
+    TapPiece(a);
+    TapPiece(b);
+    EXPECT_EQ(Game().mismatchStreak, 0);
+    EXPECT_TRUE(log.Contains("SCORINGSYS 3/1/12/1/0"));  // the score of the match already sees the run ended
+}
+
 TEST_F(MatchLoop, TheLastPairBeginsTheGameOverEffect) {
     LogCapture log;
     std::vector<GameResult> finished;

@@ -58,6 +58,18 @@ TEST(Aes, AnotherKeyNeverYieldsTheSave) {
     }
 }
 
+TEST(Aes, AnotherKeyFailsOnThePadding) {
+    // "tilvo" sealed under First with a zero vector; under Second its last byte reads 0x4f, no padding.
+    const std::vector<std::uint8_t> sealed{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0x8f, 0xae, 0x37, 0x65, 0x50, 0xb2, 0xce, 0x90, 0xcd, 0x66, 0x3a, 0x0e, 0x35, 0xa5, 0x48, 0x69};
+    const auto right = Aes::Decrypt(sealed, First);
+    ASSERT_TRUE(right) << right.Error();
+    EXPECT_EQ(std::string(right.Value().begin(), right.Value().end()), "tilvo");
+    const auto wrong = Aes::Decrypt(sealed, Second);
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.Error(), "decryption failed: wrong key or damaged file (bad padding)");
+}
+
 TEST(Aes, ShortOrRaggedInputFails) {
     struct Case {
         std::size_t size;

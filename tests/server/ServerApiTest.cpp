@@ -346,8 +346,11 @@ TEST_P(ServerApi, BadInputGetsAClearCodeAndChangesNothing) {
 
 TEST_P(ServerApi, LeaderboardsRankTiesTogetherAndHideOtherPlayersIds) {
     auto server = Start({"--leaderboard-size", "3"});
-    std::vector<Player> players;
-    for (const char* id : {"lb-a", "lb-b", "lb-c", "lb-d"}) players.push_back(Signup(*server, id));
+    // lb-c, who asks, signs up between lb-a and lb-b: accounts before and after its own are shown,
+    // so only the exact account names the caller's row.
+    std::vector<Player> players(4);
+    const char* ids[] = {"lb-a", "lb-b", "lb-c", "lb-d"};
+    for (const int i : {0, 2, 1, 3}) players[i] = Signup(*server, ids[i]);
     // score, moves, elapsed, streak per player; lb-a plays twice and keeps its best of each.
     ASSERT_EQ(server->PostJson("/score", ScoreBody(players[0], 810, 20, 90, 6))["error"], 0);
     ASSERT_EQ(server->PostJson("/score", ScoreBody(players[0], 1830, 12, 95, 12))["error"], 0);
@@ -364,7 +367,8 @@ TEST_P(ServerApi, LeaderboardsRankTiesTogetherAndHideOtherPlayersIds) {
     };
     using Row = std::tuple<std::string, std::string, int, double>;
     EXPECT_EQ(rows("scoreLB"), (std::vector<Row>{{players[0].Name, "", 1, 1830}, {players[1].Name, "", 1, 1830}, {players[2].Name, "lb-c", 3, 1110}}));
-    EXPECT_EQ(rows("timeLB"), (std::vector<Row>{{players[1].Name, "", 1, 60}, {players[2].Name, "lb-c", 1, 60}, {players[0].Name, "", 3, 90}}));
+    // ties in account order: lb-c's account is older than lb-b's
+    EXPECT_EQ(rows("timeLB"), (std::vector<Row>{{players[2].Name, "lb-c", 1, 60}, {players[1].Name, "", 1, 60}, {players[0].Name, "", 3, 90}}));
     EXPECT_EQ(rows("moveLB"), (std::vector<Row>{{players[0].Name, "", 1, 12}, {players[1].Name, "", 1, 12}, {players[2].Name, "lb-c", 3, 13}}));
     const std::string text = lb.dump();
     for (const auto& other : {players[0], players[1], players[3]}) {
