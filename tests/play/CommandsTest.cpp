@@ -112,6 +112,7 @@ constexpr const char* Message = "DialogPanel/Body/Message";
 }  // namespace
 
 TEST_F(Commands, ShortcutsWaitForTheBackQuoteThenActInOrder) {
+    if constexpr (!build::DeveloperShortcuts) GTEST_SKIP() << "a player's build has no developer shortcuts";
     Manager().StartGame();
     player->RunFor(1.0f);
     LogCapture log;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace tilvo;
 using namespace tilvo::engine;
 
@@ -25,7 +27,7 @@ protected:
         scene.EndConstruction();
         player.Step();
     }
-    void Hold(std::initializer_list<KeyCode> keys, int frames) {
+    void Hold(const std::vector<KeyCode>& keys, int frames) {
         for (KeyCode k : keys) input().InjectKey(k, true);
         player.Step(frames);
         for (KeyCode k : keys) input().InjectKey(k, false);
@@ -43,7 +45,7 @@ protected:
 
 TEST_F(FreeFlight, TheFirstHeldKeyPicksTheOneDirectionAndShiftMultiplies) {
     struct Case {
-        std::initializer_list<KeyCode> keys;
+        std::vector<KeyCode> keys;  // owned: an initializer_list member would outlive its array
         Vector3 expected;  // after 10 frames of 0.1 s at speed 5
     };
     const std::vector<Case> cases{{{KeyCode::W, KeyCode::S}, {0, 0, 5}},
