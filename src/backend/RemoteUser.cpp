@@ -206,6 +206,22 @@ void RemoteUser::Save() {
 }
 
 // ---------------------------------------------------------------- [SECTION] scores
+ApiData::ScoreRequest RemoteUser::ScoreRequestFor(const ScoreData& score) const {
+    ApiData::ScoreRequest request;
+    request.localId = Id();
+    request.authToken = Account()->AuthToken;
+    request.boardId = score.boardId;
+    request.gameMode = score.gameMode;
+    request.themeId = score.themeId;
+    request.moves = score.moves;
+    request.elapsed = score.elapsed;
+    request.score = score.score;
+    request.scoreAt = score.scoreAt;  // when it was played: a resend of the same result counts once
+    request.matchStreak = score.matchStreak;
+    request.mismatchStreak = score.mismatchStreak;
+    return request;
+}
+
 void RemoteUser::KeepScore(ScoreData score) {
     if (score.scoreAt == 0) score.scoreAt = engine::Clock::UtcNowTicks();
     LocalData& local = SaveManager::Current().GetLocalData();
@@ -226,19 +242,7 @@ void RemoteUser::DeliverKeptScores(std::size_t left, std::function<void(RemoteUs
         return;
     }
     const ScoreData score = kept.front();
-    ApiData::ScoreRequest request;
-    request.localId = Id();
-    request.authToken = Account()->AuthToken;
-    request.boardId = score.boardId;
-    request.gameMode = score.gameMode;
-    request.themeId = score.themeId;
-    request.moves = score.moves;
-    request.elapsed = score.elapsed;
-    request.score = score.score;
-    request.scoreAt = score.scoreAt;  // when it was played: a resend of the same result counts once
-    request.matchStreak = score.matchStreak;
-    request.mismatchStreak = score.mismatchStreak;
-    const std::string body = engine::ToJson(request);
+    const std::string body = engine::ToJson(ScoreRequestFor(score));
     Log::InfoText("RUSER Sending a kept result: " + engine::MaskCredentials(body));
     PostJson("/score", body, Bind([score, left, then = std::move(then)](RemoteUser& self, bool error, const std::string& text) {
                  if (!TilvoUtilities::CheckError(error, text, "Kept result delivered", "Failed to deliver a kept result")) {
@@ -283,19 +287,7 @@ void RemoteUser::SaveScore(const GameData& gameData) {
         KeepScore(std::move(kept));
         return;
     }
-    ApiData::ScoreRequest request;
-    request.localId = Id();
-    request.authToken = Account()->AuthToken;
-    request.boardId = gameData.boardId;
-    request.gameMode = gameData.mode;
-    request.themeId = gameData.themeId;
-    request.moves = gameData.moves;
-    request.elapsed = gameData.elapsedTime;
-    request.score = gameData.score;
-    request.scoreAt = kept.scoreAt;
-    request.matchStreak = gameData.bestMatchStreak;
-    request.mismatchStreak = gameData.mismatchStreak;
-    const std::string body = engine::ToJson(request);
+    const std::string body = engine::ToJson(ScoreRequestFor(kept));
     Log::InfoText(engine::MaskCredentials(body));
     PostJson("/score", body, [kept = std::move(kept)](bool error, const std::string& text) {
         if (TilvoUtilities::CheckError(error, text, "User score report SUCCESSFUL!", "User failed to save data")) {

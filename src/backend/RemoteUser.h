@@ -10,6 +10,7 @@
 // is not logged in or is in error; Signin, UpdateUser and the links always send.
 #pragma once
 
+#include "backend/ApiData.h"
 #include "backend/TilvoUser.h"
 #include "engine/scene/Handle.h"
 
@@ -57,6 +58,7 @@ private:
     void Link(const std::string& path, const std::string& body, const std::string& success, const std::string& failure,
               RequestCallback cb);
     static void KeepScore(ScoreData score);
+    ApiData::ScoreRequest ScoreRequestFor(const ScoreData& score) const;  // the "/score" body of a result, sent or kept
     // Sends the results kept on the device one at a time, then calls `then`; `left` bounds the
     // round to the results there were when it began.
     void DeliverKeptScores(std::size_t left, std::function<void(RemoteUser&)> then);
