@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "LoopbackServer.h"
+#include "PollUntil.h"
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -133,18 +136,16 @@ protected:
         GameMaster::RestoreBuiltInSettings();
     }
     void Serve(std::string document) {
-        port = server.bind_to_any_port("127.0.0.1");
-        server.Get("/config", [document](const httplib::Request&, httplib::Response& res) {
+        server = std::make_unique<test::LoopbackServer>();
+        server->Routes().Get("/config", [document](const httplib::Request&, httplib::Response& res) {
             res.set_content(document, "application/json");
         });
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server->Start();
     }
     void StopServer() {
-        server.stop();
-        if (thread.joinable()) thread.join();
+        if (server) server->Stop();
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
+    std::string Url() const { return server->Url("/config"); }
 
     // Runs GameMaster.Init with a fresh service and waits until the settings are ready.
     void Fetch(const std::string& url) {
@@ -156,18 +157,13 @@ protected:
         Services::Set<RemoteConfig>(&config);
         GameMaster::remoteReady = false;
         GameMaster::Init();
-        for (int i = 0; i < 500 && !GameMaster::remoteReady; ++i) {
-            web.Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const bool ready = test::PollUntil(web, [] { return GameMaster::remoteReady; });
         Services::Set<RemoteConfig>(nullptr);
-        ASSERT_TRUE(GameMaster::remoteReady);
+        ASSERT_TRUE(ready) << "the settings were never ready";
     }
 
     std::filesystem::path cacheFile;
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    std::unique_ptr<test::LoopbackServer> server;
 };
 }  // namespace
 

@@ -292,7 +292,7 @@ TEST(WebRequests, CompletionsArriveOnlyThroughPollOnTheCallingThread) {
     std::atomic<bool> answer{false};  // the server holds its answer until the test has looked
     server.Routes().Get("/ping", [&](const httplib::Request&, httplib::Response& response) {
         received = true;
-        while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)tilvo::engine::test::WaitUntil([&] { return answer.load(); }, std::chrono::seconds(10));
         response.set_content("pong", "text/plain");
     });
     server.Start();

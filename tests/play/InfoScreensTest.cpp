@@ -17,6 +17,9 @@
 #include "ui/ScreenManager.h"
 
 #include <httplib.h>
+
+#include "LoopbackServer.h"
+#include "WaitUntil.h"
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -171,14 +174,11 @@ protected:
         folder = FreshFolder("tilvo-debug");
         SaveManager::SetDataFolder(folder);
         SaveManager::ResetForTests();
-        server.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 5000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        server.Routes().Get("/health", [this](const httplib::Request&, httplib::Response& res) {
+            (void)engine::test::WaitUntil([this] { return release.load(); }, std::chrono::seconds(10));
             res.set_content("ok", "text/plain");
         });
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server.Start();
         GameObject& o = player.GetScene().CreateObject("Debug");
         screen = &o.AddComponent<DebugScreen>();
         screen->DebugText = &o.AddComponent<TextLabel>();
@@ -187,8 +187,7 @@ protected:
     void TearDown() override {
         release = true;
         DebugScreen::URL = savedUrl;
-        server.stop();
-        thread.join();
+        server.Stop();
         player.Quit();
         SaveManager::ResetForTests();
         std::filesystem::remove_all(folder);
@@ -198,25 +197,25 @@ protected:
         return t.size() >= last.size() && t.compare(t.size() - last.size(), last.size(), last) == 0;
     }
     void RunUntilChecked() {
-        for (int i = 0; i < 5000 && EndsWith("Checking connection..."); ++i) {
+        const auto frame = [this] {
             player.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        };
+        ASSERT_TRUE(engine::test::WaitUntil([this] { return !EndsWith("Checking connection..."); }, frame, std::chrono::seconds(20)))
+            << "the connection check never ended";
     }
 
     std::filesystem::path folder;
     HeadlessPlayer player{1.0f / 60.0f};
     EngineRuntime runtime{player.GetScene()};
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    engine::test::LoopbackServer server;
     std::atomic<bool> release{false};
     DebugScreen* screen = nullptr;
     std::string savedUrl;
 };
 
 TEST_F(DebugConnection, TheTextSaysCheckingUntilTheProbeAnswersThenWhatItFound) {
-    DebugScreen::URL = "http://127.0.0.1:" + std::to_string(port) + "/health";
+    DebugScreen::URL = server.Url("/health");
     screen->PrePush();
     for (int i = 0; i < 5; ++i) player.Step();
     EXPECT_TRUE(EndsWith("\nError: False\nChecking connection...")) << screen->DebugText->Text();
@@ -226,7 +225,7 @@ TEST_F(DebugConnection, TheTextSaysCheckingUntilTheProbeAnswersThenWhatItFound) 
     EXPECT_TRUE(EndsWith("\nActive Connection found.")) << screen->DebugText->Text();
     EXPECT_EQ(Platform::CopiedText(), screen->DebugText->Text());
 
-    DebugScreen::URL = "http://127.0.0.1:" + std::to_string(port) + "/missing";  // an HTTP error is no connection
+    DebugScreen::URL = server.Url("/missing");  // an HTTP error is no connection
     screen->PrePush();
     RunUntilChecked();
     EXPECT_TRUE(EndsWith("\nNO Connection found.")) << screen->DebugText->Text();

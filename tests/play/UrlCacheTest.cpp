@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "LoopbackServer.h"
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -38,37 +41,32 @@ class UrlCacheFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         png = PngBytes();
-        server.Get("/pic.png", [this](const httplib::Request&, httplib::Response& res) {
+        server.Routes().Get("/pic.png", [this](const httplib::Request&, httplib::Response& res) {
             ++downloads;
             res.set_content(png, "image/png");
         });
-        server.Get("/note.txt", [this](const httplib::Request&, httplib::Response& res) {
+        server.Routes().Get("/note.txt", [this](const httplib::Request&, httplib::Response& res) {
             ++downloads;
             res.set_content("hello", "text/plain");
         });
-        server.set_keep_alive_max_count(1);  // no idle connection holds the server at stop
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server.Start();
         cache = &player.GetScene().CreateObject("UrlCache").AddComponent<UrlCache>();
     }
     void TearDown() override {
-        server.stop();
-        thread.join();
+        server.Stop();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const { return server.Url(path); }
     void RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {  // generous, for a loaded machine
+        const auto frame = [this] {
             player.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        };
+        ASSERT_TRUE(engine::test::WaitUntil(done, frame, std::chrono::seconds(20))) << "the awaited state never came";
     }
 
     HeadlessPlayer player{1.0f / 60.0f};
     EngineRuntime runtime{player.GetScene()};
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    engine::test::LoopbackServer server;
     std::string png;
     std::atomic<int> downloads{0};
     UrlCache* cache = nullptr;

@@ -1,4 +1,5 @@
 // The game's configuration service reads what the server serves at "/config".
+#include "PollUntil.h"
 #include "ServerProcess.h"
 
 #include "engine/net/WebRequests.h"
@@ -24,11 +25,7 @@ TEST(GameConfigContract, TheGameReadsTheServersConfiguration) {
     bool done = false;
     config.Subscribe([&](const ConfigResponse&) { done = true; });
     config.FetchConfigs(ConfigAttributes{}, ConfigAttributes{});
-    for (int i = 0; i < 1000 && !done; ++i) {
-        web.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(tilvo::engine::test::PollUntil(web, [&] { return done; })) << "the configuration never arrived";
     EXPECT_EQ(config.Origin(), ConfigOrigin::Remote);
     EXPECT_EQ(config.AssignmentId(), "exp-3");
     EXPECT_EQ(config.GetString("default.theme"), "tilvo.theme.animals");

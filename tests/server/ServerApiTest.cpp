@@ -1,6 +1,7 @@
 // Black-box tests: the real binary on loopback, for each storage engine.
 #include "PgCluster.h"
 #include "ServerProcess.h"
+#include "WaitUntil.h"
 #include "server/Migrations.h"
 
 #include "server/Storage.h"
@@ -396,10 +397,11 @@ TEST_P(ServerApi, KillNineDuringAScoreBurstLosesNoAcknowledgedResult) {
             }
         });
     }
-    while (acknowledged < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool burst = tilvo::engine::test::WaitUntil([&] { return acknowledged >= 200; }, std::chrono::seconds(60));
     server->Signal(SIGKILL);
     stop = true;
     for (auto& t : senders) t.join();
+    ASSERT_TRUE(burst) << "only " << acknowledged << " scores were acknowledged before the deadline";
 
     auto again = Start();
     const json mine = again->Get("/mydata?" + Creds(p));
@@ -441,8 +443,8 @@ TEST_P(ServerApi, SigtermLetsARequestInFlightFinish) {
 
     ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
     // The rest of the body goes out only once the server has stopped listening.
-    for (int i = 0; i < 3000 && Listening(server->Port()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(Listening(server->Port())) << "the server still listens long after SIGTERM";
+    ASSERT_TRUE(tilvo::engine::test::WaitUntil([&] { return !Listening(server->Port()); }, std::chrono::seconds(30)))
+        << "the server still listens long after SIGTERM";
     ASSERT_TRUE(connection.Send(body.substr(10)));
 
     const std::string reply = connection.ReadUntil("");
