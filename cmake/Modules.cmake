@@ -134,3 +134,61 @@ function(tilvo_bench name)
   target_link_libraries(${name} PRIVATE tilvo_options ${ARG_DEPS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY TILVO_BENCHES ${name})
 endfunction()
+
+# tilvo_fuzz_smoke(NAME TARGET SOURCES ... [INCLUDES ...] [LIBS ...] [SEEDS ...] RUNS N LABELS ...):
+# the build makes the libFuzzer target with clang (whatever compiler builds the rest), and a
+# test runs it a fixed number of times from a fixed seed. Without clang's libFuzzer the test
+# reports the missing tool (a failure where CI=true).
+function(_tilvo_probe_libfuzzer result)
+  if(DEFINED CACHE{TILVO_LIBFUZZER_CLANG})
+    set(${result} "${TILVO_LIBFUZZER_CLANG}" PARENT_SCOPE)
+    return()
+  endif()
+  find_program(clang_for_fuzz NAMES clang++ clang++-14)
+  set(found "")
+  if(clang_for_fuzz)
+    set(probe ${CMAKE_BINARY_DIR}/fuzz-probe)
+    file(WRITE ${probe}.cpp "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
+    execute_process(COMMAND ${clang_for_fuzz} -fsanitize=fuzzer ${probe}.cpp -o ${probe}
+                    RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+    if(probe_result EQUAL 0)
+      set(found ${clang_for_fuzz})
+    endif()
+  endif()
+  if(NOT found)
+    message(STATUS "Fuzz smoke targets not built: no clang++ with a libFuzzer runtime")
+  endif()
+  set(TILVO_LIBFUZZER_CLANG "${found}" CACHE INTERNAL "clang++ that links -fsanitize=fuzzer, empty when none")
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(tilvo_fuzz_smoke name)
+  cmake_parse_arguments(ARG "" "TARGET;RUNS" "SOURCES;INCLUDES;LIBS;SEEDS;WATCH;LABELS" ${ARGN})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(binary ${work}/${ARG_TARGET})
+  _tilvo_probe_libfuzzer(clang)
+  if(clang)
+    set(watched "")
+    foreach(dir ${ARG_WATCH})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+      list(APPEND watched ${found})
+    endforeach()
+    list(JOIN ARG_SOURCES " " sources)
+    list(JOIN ARG_INCLUDES " " includes)
+    list(JOIN ARG_LIBS " " libs)
+    add_custom_command(OUTPUT ${binary}
+                       COMMAND ${CMAKE_COMMAND} -E env "FUZZ_SOURCES=${sources}" "FUZZ_INCLUDES=${includes}" "FUZZ_LIBS=${libs}"
+                               sh ${PROJECT_SOURCE_DIR}/scripts/fuzz-build ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated ${binary}
+                       DEPENDS ${watched} ${PROJECT_SOURCE_DIR}/scripts/fuzz-build ${PROJECT_BINARY_DIR}/generated/BuildSettings.h
+                       COMMENT "Building the fuzz target ${ARG_TARGET} with clang"
+                       VERBATIM)
+    add_custom_target(${name}_target ALL DEPENDS ${binary})
+  endif()
+  set(seeds "")
+  foreach(pattern ${ARG_SEEDS})
+    file(GLOB found ${PROJECT_SOURCE_DIR}/${pattern})
+    list(APPEND seeds ${found})
+  endforeach()
+  add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/fuzz-smoke ${binary} ${work} ${ARG_RUNS} ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endfunction()

@@ -7,10 +7,10 @@ tilvo=$1 check=$2 out=$3
 rm -rf "$out" && mkdir -p "$out"
 export TILVO_LOG_QUIET=1
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/../../scripts/missing-tool.sh"
 trap 'StopXvfb; wait 2>/dev/null' EXIT
 if ! StartXvfb "$out/xvfb.log"; then
-  echo "SKIP: no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
-  exit 77
+  MissingTool "no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
 fi
 
 cat >"$out/run.script" <<SCRIPT

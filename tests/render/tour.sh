@@ -13,6 +13,7 @@ set -uo pipefail
 tilvo=$1 layout=$2 pictures=$3 out=$4 server=${5:-} content=${6:-}
 rm -rf "$out" && mkdir -p "$out"
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/../../scripts/missing-tool.sh"
 
 server_pid=""
 cleanup() {
@@ -22,8 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if ! StartXvfb "$out/xvfb.log"; then
-  echo "SKIP: no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
-  exit 77
+  MissingTool "no X server could be started (Xvfb missing or failing; see $out/xvfb.log)"
 fi
 
 # The backend: a server of its own on a free loopback port; without one, a port where nothing
@@ -132,8 +132,8 @@ for size in 540x960 540x1170 1280x720; do
   "$tilvo" --script "$script" --window "$size" --backend "$backend" --data-dir "$dir/data" >"$dir/tilvo.log" 2>&1
   code=$?
   if [ "$size" = 540x960 ] && ! grep -qs '"screens": \[[^]]*"MainMenuScreen"' "$dir/01-main-menu.json"; then
-    echo "SKIP: no MainMenuScreen on the stack after start-up (see $dir/01-main-menu.json); the tour needs the menus"
-    exit 77
+    echo "FAIL: no MainMenuScreen on the stack after start-up (see $dir/01-main-menu.json)"
+    exit 1
   fi
   if [ $code -ne 0 ]; then
     fail "$size: tilvo exited with $code"; tail -n 20 "$dir/tilvo.log"

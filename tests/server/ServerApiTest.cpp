@@ -1,6 +1,7 @@
 // Black-box tests: the real binary on loopback, for each storage engine.
 #include "PgCluster.h"
 #include "ServerProcess.h"
+#include "MissingTool.h"
 #include "WaitUntil.h"
 #include "server/Migrations.h"
 
@@ -104,7 +105,7 @@ protected:
         if (GetParam() == "postgresql") {
             std::string why;
             PgCluster* cluster = PgCluster::Shared(why);
-            if (!cluster) GTEST_SKIP() << "PostgreSQL tests skipped: " << why;
+            if (!cluster) TILVO_SKIP_OR_FAIL_MISSING("PostgreSQL (" + why + ")");
             _db = cluster->CreateDatabase();
         } else {
             _db = "sqlite:" + (_dir.Path() / "tilvo.db").string();
@@ -711,7 +712,7 @@ TEST_F(ServerOps, ServesHttpsWithTheGivenCertificate) {
     const auto key = _dir.Path() / "key.pem";
     const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key.string() + " -out " +
                              cert.string() + " >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a test certificate";
+    if (std::system(make.c_str()) != 0) TILVO_SKIP_OR_FAIL_MISSING("openssl, to make a test certificate");
     auto server = Start({"--cert", cert.string(), "--key", key.string()});
     httplib::SSLClient client("127.0.0.1", server->Port());
     client.enable_server_certificate_verification(false);
