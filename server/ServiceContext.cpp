@@ -5,6 +5,7 @@
 #include "server/RequestReader.h"
 
 #include <chrono>
+#include <fstream>
 
 namespace tilvo::server {
 
@@ -13,8 +14,16 @@ constexpr size_t TOKEN_BYTES = 32;
 constexpr size_t MAX_TOKEN_LENGTH = 128;
 }  // namespace
 
+namespace {
+std::string ClockFile;  // set once at start-up, before any request
+}  // namespace
+
+void ServiceContext::UseClockFile(std::string path) { ClockFile = std::move(path); }
+
 int64_t ServiceContext::NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    int64_t ahead = 0;
+    if (!ClockFile.empty()) std::ifstream(ClockFile) >> ahead;
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() + ahead;
 }
 
 std::optional<int64_t> ServiceContext::Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const {

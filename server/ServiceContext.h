@@ -31,6 +31,8 @@ struct ServiceContext {
     std::string ConfigReply;
 
     static int64_t NowSeconds();
+    // Tests move the clock by writing seconds into this file, instead of waiting; empty: the real clock.
+    static void UseClockFile(std::string path);
     // The account that the local id and token prove; otherwise the failure reply is written and nothing returned.
     std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const;
     // A new token for the account, stored hashed with its expiry.

@@ -48,6 +48,7 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
     if (name == "db-pool") return number(s.DbPoolSize, 0, 1024);
+    if (name == "clock-file") return text(s.ClockFile);
     if (name == "remote-config") {
         if (!value.is_object()) { error = "remote-config needs an object"; return false; }
         s.RemoteConfig = value;
@@ -106,6 +107,7 @@ std::string Settings::HelpText() {
   --event-rate N         events per minute per client address (default 600; 0 = no limit)
   --max-body BYTES       largest request body accepted (default 262144)
   --db-pool N            PostgreSQL connections (default: one per worker thread)
+  --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken
   --help                 this text
 )";
 }

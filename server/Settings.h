@@ -28,6 +28,7 @@ struct Settings {
     size_t MaxBodyBytes = 256 * 1024;
     int DbPoolSize = 0;            // PostgreSQL connections; 0: one per worker thread
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
+    std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
 
     bool UsesTls() const { return !CertFile.empty(); }
     std::string EffectivePublicUrl() const;

@@ -1,5 +1,6 @@
 // tilvo-server: the game's backend. Stops cleanly on SIGTERM and SIGINT.
 #include "server/Server.h"
+#include "server/ServiceContext.h"
 
 #include "engine/core/Log.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         if (!help) std::fputs("\n(see --help)\n", stderr);
         return help ? 0 : 2;
     }
+
+    tilvo::server::ServiceContext::UseClockFile(settings->ClockFile);
 
     // Block the stop signals in every thread; one thread waits for them and stops the server.
     sigset_t stopSignals;

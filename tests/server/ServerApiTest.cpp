@@ -238,7 +238,9 @@ TEST_P(ServerApi, SignupOfAKnownLocalIdIssuesAnotherCredentialForTheSameAccount)
 }
 
 TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
-    auto server = Start({"--token-ttl", "3"});
+    const auto clock = _dir.Path() / "clock";
+    std::ofstream(clock) << 0;
+    auto server = Start({"--token-ttl", "3", "--clock-file", clock.string()});
     const Player p = Signup(*server, "tok-device");
     // Accepted (and so remembered) while valid: expiry must still end it.
     EXPECT_EQ(server->Get("/mydata?" + Creds(p))["error"], 0);
@@ -263,7 +265,7 @@ TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
     refusedWith(Player{p.LocalId, "", "not-a-token", ""});
     refusedWith(Player{p.LocalId, "", other.Token, ""});  // another account's token
     refusedWith(Player{p.LocalId, "", "", ""});
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    std::ofstream(clock) << 4;  // past the token's three seconds, remembered or not
     refusedWith(p);  // expired
     EXPECT_EQ(server->Get("/mydata?" + Creds(p))["error"], 1);
 }
