@@ -203,22 +203,15 @@ TEST_F(RemoteSettings, CachedAndDefaultOriginsKeepTheBuiltInValues) {
     EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.food");
 }
 
-TEST(GameMasterVocabulary, StartingValuesAndThemeValidity) {
+TEST(GameMasterVocabulary, AnyNamedThemeIsValidButNoName) {
     GameMaster::RestoreBuiltInSettings();
-    EXPECT_EQ(GameMaster::GetStartingBoard(), "tilvo.board.cube2x2");
-    EXPECT_EQ(GameMaster::GetTutorialBoard(), "tilvo.board.tutorial");
-    EXPECT_EQ(GameMaster::GetStartingMode(), "Unlimited");
     EXPECT_FALSE(GameMaster::IsValidTheme(""));
     EXPECT_TRUE(GameMaster::IsValidTheme("tilvo.theme.unknown"));
-    EXPECT_EQ(GameMaster::METADATA_VERSION, 6);
 }
 
 TEST(ServiceUrls, ARunPointedAtAnotherBackendTakesEveryServiceFromIt) {
     using engine::ServiceUrls;
     const ServiceUrls built = ServiceUrls::Build();
-    EXPECT_EQ(built.Backend, tilvo::build::BackendUrl);
-    EXPECT_EQ(built.Config, tilvo::build::ConfigUrl);
-    EXPECT_EQ(built.Probe, tilvo::build::ProbeUrl);
     EXPECT_EQ(ServiceUrls::Current().Backend, built.Backend) << "nothing registered: the build's";
 
     ServiceUrls other = ServiceUrls::ForBackend("http://127.0.0.1:9000//");

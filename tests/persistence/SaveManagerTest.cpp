@@ -296,16 +296,63 @@ TEST_F(SaveManagerTest, SavePathsAndTheFallbackWhenTheFolderCannotBeMade) {
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Error creating save path: " + (Folder() / "plain-file").string() + "/saves"));
 }
 
-TEST_F(SaveManagerTest, DumpIsTheLocalTree) {
+TEST_F(SaveManagerTest, DumpListsTheLocalTreeLineByLine) {
     SaveManager& saves = SaveManager::Current();
+    LocalData& local = saves.GetLocalData();
+    local.Metadata->LastUpdate = FixedNow;
+    local.Game->boardId = "tilvo.board.cube2x2";
+    local.Game->themeId = "tilvo.theme.animals";
+    local.Game->moves = 3;
+    local.Game->matches = 1;
+    local.Game->totalMatches = 12;
+    local.Game->score = 110;
+    local.Game->elapsedTime = 9.5f;
+    local.Game->AddPieceData("Piece0", 4, true);
+    local.Settings->PlayMusic = false;
+    ThemeData food;
+    food.themeId = "tilvo.theme.food";
+    food.name = "Food";
+    food.pictureCount = 12;
+    local.Themes = {food};
+    ScoreData kept;
+    kept.localId = "dev-1";
+    kept.boardId = "tilvo.board.cube3x3";
+    kept.gameMode = "Unlimited";
+    kept.themeId = "tilvo.theme.food";
+    kept.moves = 30;
+    kept.elapsed = 61.25f;
+    kept.score = 1200;
+    kept.scoreAt = FixedNow;
+    local.Scores = {kept};
     LogCapture capture;
     saves.Dump();
-    LogCapture expected;
-    saves.GetLocalData().Dump();
-    EXPECT_FALSE(expected.Texts().empty());
-    std::vector<std::string> first = capture.Texts();
-    first.resize(expected.Texts().size());
-    EXPECT_EQ(first, expected.Texts());
+    // Metadata, the game (no pieces), the settings, each theme, each kept score.
+    const std::vector<std::string> expected{
+        "Metadata",
+        "Version: 6",
+        "Creation Date: 638700000000000000",
+        "Last Update: 638700000000000000",
+        "Board: tilvo.board.cube2x2",
+        "Theme: tilvo.theme.animals",
+        "Mode: Unlimited",
+        "Elapsed: 9.5",
+        "Moves: 3",
+        "Matches: 1/12",
+        "Streaks: 0/0/0",
+        "Score: 110",
+        "Settings Data",
+        "Spin Speed: 5",
+        "Music: False",
+        "Volume: 0.25",
+        "Effects: True",
+        "Volume: 0.5",
+        "FPS: False",
+        "MEM: False",
+        "DEV: False",
+        "tilvo.theme.food/Food//12",
+        "SCORE tilvo.board.cube3x3/Unlimited/tilvo.theme.food 1200/30/61.25",
+    };
+    EXPECT_EQ(capture.Texts(), expected);
 }
 
 }  // namespace

@@ -205,12 +205,16 @@ TEST_F(ThemeCatalog, ValidThemesHaveEnoughPicturesForTheBoardInAscendingOrder) {
 }
 
 TEST_F(ThemeCatalog, AGroupThatDoesNotExistChangesNothing) {
+    Collect();
+    const auto before = Summary();
+    ASSERT_EQ(before.size(), 2u);
+    const auto labels = Labels();
+    LogCapture log;
     catalog->DownloadTheme("nowhere");
-    for (int i = 0; i < 10000 && loader->Busy(); ++i) {
-        player->Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(GetThemes().empty());
+    Settle();
+    EXPECT_EQ(Summary(), before);
+    EXPECT_EQ(Labels(), labels);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "ASSETS No asset group labelled nowhere"));
 }
 
 TEST_F(ThemeCatalog, AListArrivingAfterTheAssetsMakesTheRecordsAnewAndLoadsTheirGroupsAgain) {

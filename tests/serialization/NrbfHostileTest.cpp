@@ -85,10 +85,11 @@ TEST(NrbfHostile, EveryTruncationOfASaveFails) {
     }
 }
 
-TEST(NrbfHostile, MutatedSavesNeverCrashTheReader) {
+TEST(NrbfHostile, MutatedSavesAreRefusedWithWhereOrReadBackWhole) {
     // Seeded, so a failure reproduces; the fuzz target explores much further.
     const auto original = NrbfRecordWriter::Write(*MakeTestTree(12, 4));
     std::mt19937 random(20240611);
+    int refused = 0;
     int accepted = 0;
     for (int round = 0; round < 3000; ++round) {
         auto bytes = original;
@@ -103,13 +104,25 @@ TEST(NrbfHostile, MutatedSavesNeverCrashTheReader) {
         }
         const auto document = NrbfReader::Parse(bytes);
         if (!document) {
-            EXPECT_FALSE(document.Error().empty());
+            // A stream refusal names the offset it stopped at.
+            ASSERT_NE(document.Error().find(" at offset "), std::string::npos) << "round " << round << ": " << document.Error();
+            ++refused;
             continue;
         }
         (void)NrbfJson::FromDocument(document.Value()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         const auto read = NrbfRecordReader(document.Value()).ReadRoot<TestRoot>();
-        if (read) ++accepted;
-        else EXPECT_FALSE(read.Error().empty());
+        if (!read) {
+            ASSERT_FALSE(read.Error().empty()) << "round " << round;
+            ++refused;
+            continue;
+        }
+        // What the reader took is a whole tree: written again, it reads back the same.
+        const auto again = NrbfRecordWriter::Write(*read.Value());
+        const auto reread = NrbfRecordReader::Read<TestRoot>(again);
+        ASSERT_TRUE(reread) << "round " << round << ": " << reread.Error();
+        ASSERT_EQ(NrbfRecordWriter::Write(*reread.Value()), again) << "round " << round;
+        ++accepted;
     }
-    SUCCEED() << accepted << " mutated streams still read";
+    // Most damage is caught; the rest landed in values (a changed number or letter).
+    EXPECT_GT(refused, accepted);
 }
