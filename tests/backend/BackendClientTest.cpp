@@ -2,6 +2,7 @@
 // (network on) against the real tilvo-server on loopback. Each "run" is one start of the app:
 // the saves are loaded from disk, the configuration settles, the user signs up or in.
 #include "ServerProcess.h"
+#include "WaitUntil.h"
 
 #include "analytics/TilvoAnalytics.h"
 #include "app/BoardTemplates.h"
@@ -119,12 +120,13 @@ protected:
 
     // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
     void Settle(const std::function<bool()>& done = [] { return true; }) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        do {
+        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
+        const auto frame = [&] {
             player->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!(done() && runtime->GetWebRequests()->InFlight() == 0) && std::chrono::steady_clock::now() < limit);
-        ASSERT_TRUE(done() && runtime->GetWebRequests()->InFlight() == 0) << "the requests did not settle";
+        };
+        frame();
+        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(60))) << "the requests did not settle";
         RememberSecrets();
     }
 

@@ -2,6 +2,7 @@
 // on loopback: the rows the player reads, the buttons as a finger presses them, and what is
 // fetched when.
 #include "ServerProcess.h"
+#include "WaitUntil.h"
 #include "UiFixture.h"
 
 #include "analytics/TilvoAnalytics.h"
@@ -134,12 +135,14 @@ protected:
 
     // Frames until `done` holds and no request is in flight.
     void Settle(const std::function<bool()>& done = [] { return true; }) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        do {
+        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
+        const auto frame = [&] {
             player->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!(done() && runtime->GetWebRequests()->InFlight() == 0) && std::chrono::steady_clock::now() < limit);
-        ASSERT_TRUE(done() && runtime->GetWebRequests()->InFlight() == 0) << "the requests did not settle " << done() << " " << runtime->GetWebRequests()->InFlight();
+        };
+        frame();
+        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(60)))
+            << "the requests did not settle: done " << done() << ", in flight " << runtime->GetWebRequests()->InFlight();
     }
     void SlideIn() { player->RunFor(0.7f); }
 
