@@ -7,8 +7,7 @@
 # as a screenshot and an interface dump; each dump must be on the expected screen and free of
 # layout faults (render_layout_check). Against a backend of its own when tilvo-server is given.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
-# Exit 77 (skip) when no X server starts or when the build has no menus yet (no MainMenuScreen
-# on the stack after start-up).
+# Without an X server it is a missing tool (scripts/missing-tool.sh: a failure where CI=true).
 set -uo pipefail
 tilvo=$1 layout=$2 pictures=$3 out=$4 server=${5:-} content=${6:-}
 rm -rf "$out" && mkdir -p "$out"
