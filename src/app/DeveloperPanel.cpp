@@ -5,6 +5,7 @@
 #include "camera/MovementControl.h"
 #include "camera/ViewShortcuts.h"
 #include "engine/gfx/GraphicRaycaster.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
@@ -27,6 +28,8 @@ void ComposeDeveloperPanel(Scene& scene, const GameScene& game) {
         // The look starts from the camera's own angles, so taking over does not snap the view.
         const Vector3 angles = ToEulerDegrees(camera.localRotation);
         movement.currentRotation = {angles.x / movement.lookSpeed, angles.y / movement.lookSpeed};
+        // A body to bump into the board with; rays for taps start inside it, so it never takes one.
+        if (!camera.GetGameObject().GetComponent<BoxCollider>()) camera.GetGameObject().AddComponent<BoxCollider>().size = Vector3(0.5f);
     }
     movement.paused = true;
     flight.AddComponent<ViewShortcuts>().Control = &movement;

@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/ContactSystem.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
@@ -51,9 +54,31 @@ void MovementControl::Look() {
 void MovementControl::Start() {
     Look();
     DumpTarget();
+    WatchContacts();
 }
 
+void MovementControl::WatchContacts() {
+    engine::ContactSystem* contacts = engine::ContactSystem::Current();
+    if (!contacts) return;
+    // The flown body is the one that meets things; with no target, the component's own object.
+    engine::GameObject& body = target ? target->GetGameObject() : GetGameObject();
+    if (_watchedBody.Get() == &body && contacts->IsWatching(*this)) return;
+    contacts->Watch(body, *this);
+    _watchedBody = body.GetHandle();
+}
+
+void MovementControl::OnDisable() {
+    if (engine::ContactSystem* contacts = engine::ContactSystem::Current()) contacts->Unwatch(*this);
+    _watchedBody = {};
+}
+
+void MovementControl::OnCollisionEnter(engine::BoxCollider& other) { Log::InfoText(other.GetGameObject().Name()); }
+void MovementControl::OnCollisionStay(engine::BoxCollider& other) { Log::InfoText("Staying in contact with " + other.GetGameObject().Name()); }
+void MovementControl::OnCollisionExit(engine::BoxCollider& other) { Log::InfoText("No longer in contact with " + other.GetGameObject().Name()); }
+void MovementControl::OnTriggerEnter(engine::BoxCollider& other) { Log::InfoText(engine::ToText(other)); }
+
 void MovementControl::Update() {
+    WatchContacts();
     if (!paused && target) {
         Look();
         target->SetRotation(engine::EulerDegrees({currentRotation.x * lookSpeed, lookSpeed * currentRotation.y, 0}));

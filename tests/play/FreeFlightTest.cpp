@@ -2,11 +2,13 @@
 #include "camera/ViewShortcuts.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace tilvo;
@@ -118,4 +120,32 @@ TEST_F(FreeFlight, AnglesAreWorldAnglesUnderATurnedParent) {
     const ViewData back = control->GetViewData();
     EXPECT_NEAR(glm::distance(back.position, view.position), 0.0f, 1e-4f);
     EXPECT_EQ(back.angles, view.angles);
+}
+
+// The flown body's contacts are logged: the other object's name when a collision starts, every
+// step while it lasts and when it ends; the other collider's text form on entering a trigger.
+TEST_F(FreeFlight, TheFlownBodysContactsAreLogged) {
+    Scene& scene = player.GetScene();
+    target->GetGameObject().AddComponent<BoxCollider>();
+    scene.CreateObject("Wall").AddComponent<BoxCollider>().GetTransform().localPosition = {0, 0, 3};
+    BoxCollider& doorway = scene.CreateObject("Doorway").AddComponent<BoxCollider>();
+    doorway.GetTransform().localPosition = {0, 0, -3};
+    doorway.isTrigger = true;
+    control->PauseControl();  // placed by hand below; contacts are logged while paused too
+
+    LogCapture log;
+    const auto stepAt = [&](float z) {
+        target->localPosition = {0, 0, z};
+        player.Step();
+    };
+    stepAt(0);
+    stepAt(2.2f);
+    stepAt(2.3f);
+    stepAt(2.4f);
+    stepAt(0);
+    stepAt(-2.5f);
+    stepAt(-2.6f);
+    const std::vector<std::string> expected{"Wall", "Staying in contact with Wall", "Staying in contact with Wall",
+                                            "No longer in contact with Wall", "Doorway (BoxCollider)"};
+    EXPECT_EQ(log.Texts(), expected);
 }

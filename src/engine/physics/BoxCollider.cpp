@@ -3,6 +3,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -75,5 +76,49 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) co
     hit.normal = worldNormal;
     return true;
 }
+
+namespace {
+// A box in world space as its centre and three half-edge vectors; under a non-uniformly scaled,
+// turned parent these need not be square to each other (a parallelepiped).
+struct WorldBox {
+    Vector3 center;
+    std::array<Vector3, 3> halfEdges;
+};
+
+WorldBox ToWorld(const BoxCollider& box) {
+    const Matrix4 m = box.GetTransform().LocalToWorldMatrix();
+    const Vector3 half = glm::abs(box.size) * 0.5f;
+    return {Vector3(m * Vector4(box.center, 1)),
+            {Vector3(m[0]) * half.x, Vector3(m[1]) * half.y, Vector3(m[2]) * half.z}};
+}
+
+float Radius(const WorldBox& box, const Vector3& axis) {
+    return std::abs(glm::dot(box.halfEdges[0], axis)) + std::abs(glm::dot(box.halfEdges[1], axis)) +
+           std::abs(glm::dot(box.halfEdges[2], axis));
+}
+}  // namespace
+
+bool BoxCollider::Overlaps(const BoxCollider& other) const {
+    // Separating axes of two convex boxes: each box's face normals and the cross products of an
+    // edge of one with an edge of the other. No gap along any of them means they meet.
+    const WorldBox a = ToWorld(*this), b = ToWorld(other);
+    const Vector3 between = b.center - a.center;
+    std::array<Vector3, 15> axes{};
+    std::size_t count = 0;
+    for (const WorldBox* box : {&a, &b})
+        for (int i = 0; i < 3; ++i) axes[count++] = glm::cross(box->halfEdges[i], box->halfEdges[(i + 1) % 3]);
+    for (const Vector3& edgeA : a.halfEdges)
+        for (const Vector3& edgeB : b.halfEdges) axes[count++] = glm::cross(edgeA, edgeB);
+    for (const Vector3& axis : axes) {
+        const float length = glm::length(axis);
+        if (length < 1e-6f) continue;  // parallel edges or a flat box: no axis of its own
+        const Vector3 unit = axis / length;
+        constexpr float Slack = 1e-5f;  // touching faces count despite rounding
+        if (std::abs(glm::dot(between, unit)) > Radius(a, unit) + Radius(b, unit) + Slack) return false;
+    }
+    return true;
+}
+
+std::string ToText(const BoxCollider& collider) { return collider.GetGameObject().Name() + " (BoxCollider)"; }
 
 }  // namespace tilvo::engine

@@ -22,6 +22,7 @@ EngineRuntime::EngineRuntime(Scene& scene, EngineRuntimeOptions options) : _scen
     // Its touch guard registers before any component's recogniser, so it sees every frame first.
     _pointers = std::make_unique<PointerRouter>(scene, *_input, _gestures.get());
     _tweens = std::make_unique<TweenManager>(scene);
+    _contacts = std::make_unique<ContactSystem>(scene);  // after the tweens: contacts see where they moved things
     if (!options.ContentRoot.empty())
         _assets = std::make_unique<AssetLoader>(scene, AssetLoaderSettings{options.ContentRoot, options.DownloadHost, options.AssetCache, options.AssetLimits});
     std::unique_ptr<AudioDevice> audioDevice;
@@ -39,6 +40,7 @@ EngineRuntime::~EngineRuntime() {
     _assets.reset();
     Services::Clear<AudioSystem>(_audio.get());
     _audio.reset();
+    _contacts.reset();
     _tweens.reset();
     _pointers.reset();
     _gestures.reset();

@@ -1,6 +1,6 @@
 // The engine services a game scene runs with, created in the order their frame hooks must run:
 // web request completions, input, gestures, interface pointer events, ended songs (before
-// Update), tweens (after Update).
+// Update), tweens, then contacts (after Update).
 // The window app and the headless tests both build one next to their scene; only the app asks
 // for the real sound output.
 #pragma once
@@ -10,6 +10,7 @@
 #include "engine/gestures/GestureSystem.h"
 #include "engine/input/Input.h"
 #include "engine/net/WebRequests.h"
+#include "engine/physics/ContactSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AssetLoader.h"
 #include "engine/services/RemoteConfig.h"
@@ -46,6 +47,7 @@ public:
     GestureSystem& GetGestureSystem() { return *_gestures; }
     PointerRouter& GetPointerRouter() { return *_pointers; }
     TweenManager& GetTweens() { return *_tweens; }
+    ContactSystem& GetContacts() { return *_contacts; }
     WebRequests* GetWebRequests() { return _web.get(); }
     RemoteConfig* GetRemoteConfig() { return _config.get(); }
     AudioSystem& GetAudio() { return *_audio; }
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<GestureSystem> _gestures;
     std::unique_ptr<PointerRouter> _pointers;
     std::unique_ptr<TweenManager> _tweens;
+    std::unique_ptr<ContactSystem> _contacts;
     std::unique_ptr<AssetLoader> _assets;
     std::unique_ptr<AudioSystem> _audio;
 };
