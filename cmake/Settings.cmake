@@ -39,4 +39,10 @@ else()
 endif()
 # Built game content (theme asset groups) lands here; the game reads it unless told otherwise.
 set(TILVO_CONTENT_BUILD_DIR ${PROJECT_BINARY_DIR}/content)
+# The installed tree keeps the game's files at <prefix>/share/tilvo, found from <prefix>/bin; the
+# build tree's binary (src/app) finds the built content beside it. Both relative, so neither the
+# build folder nor the prefix is written into the binary.
+include(GNUInstallDirs)
+file(RELATIVE_PATH TILVO_INSTALLED_DATA_FROM_BINARY /tilvo-prefix/${CMAKE_INSTALL_BINDIR} /tilvo-prefix/${CMAKE_INSTALL_DATADIR}/tilvo)
+file(RELATIVE_PATH TILVO_BUILD_CONTENT_FROM_BINARY ${PROJECT_BINARY_DIR}/src/app ${TILVO_CONTENT_BUILD_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
+#include "app/InstallLayout.h"
 #include "app/InterfaceStyle.h"
 #include "app/LicenceTextView.h"
 #include "app/OrientationSwitch.h"
@@ -158,7 +159,7 @@ ScrollView& MakeScroll(Scene& scene, Transform& parent, const std::string& name,
 
 std::filesystem::path LicenceListPath() {
     const AssetLoader* assets = AssetLoader::Current();
-    const std::filesystem::path root = assets ? assets->ContentRoot() : std::filesystem::path(build::ContentDir);
+    const std::filesystem::path root = assets ? assets->ContentRoot() : InstallLayout::ForThisBinary().content;
     return root / "licences" / "licences.json";
 }
 

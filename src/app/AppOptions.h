@@ -12,8 +12,8 @@ struct AppOptions {
     std::string dataDir;     // --data-dir DIR: where saves go (empty: the platform's per-user folder)
     int windowWidth = 1280;  // --window WxH
     int windowHeight = 720;
-    std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there
-    std::string contentDir;  // --content-dir DIR: built content (theme asset groups); default the build's
+    std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there (default: installed, else the system's)
+    std::string contentDir;  // --content-dir DIR: built content (theme asset groups); default found from the binary (InstallLayout)
     std::string backendUrl;  // --backend URL: another backend; configuration, downloads, analytics and probe follow it
     std::string openUrl;     // --open-url URL: the tilvo:// link the game was opened with
     bool gles = false;       // --gles: OpenGL ES 3.0 context, as on phones

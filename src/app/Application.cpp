@@ -2,6 +2,7 @@
 
 #include "app/BoardTemplates.h"
 #include "app/GameComposition.h"
+#include "app/InstallLayout.h"
 #include "app/InterfaceDump.h"
 #include "app/PieceLocator.h"
 #include "app/Screenshot.h"
@@ -122,9 +123,11 @@ int Application::Run() {
     GlRendererOptions rendererOptions;
     rendererOptions.gles = s.window->IsGles();
     rendererOptions.pieceMaterial = PieceHelper::MaterialKeys();
-    if (!_options.fontDir.empty()) {
-        rendererOptions.fonts.regular = _options.fontDir + "/DejaVuSans.ttf";
-        rendererOptions.fonts.bold = _options.fontDir + "/DejaVuSans-Bold.ttf";
+    const InstallLayout& layout = InstallLayout::ForThisBinary();
+    const std::string fontDir = !_options.fontDir.empty() ? _options.fontDir : layout.fonts.string();
+    if (!fontDir.empty()) {
+        rendererOptions.fonts.regular = fontDir + "/DejaVuSans.ttf";
+        rendererOptions.fonts.bold = fontDir + "/DejaVuSans-Bold.ttf";
     }
     s.renderer = GlRenderer::Create(rendererOptions, error);
     if (!s.renderer) {
@@ -138,7 +141,8 @@ int Application::Run() {
     EngineRuntimeOptions runtimeOptions;
     if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
-    runtimeOptions.ContentRoot = _options.contentDir.empty() ? std::string(build::ContentDir) : _options.contentDir;
+    runtimeOptions.ContentRoot = _options.contentDir.empty() ? layout.content : std::filesystem::path(_options.contentDir);
+    Log::InfoText("Content folder: " + runtimeOptions.ContentRoot.string());
     runtimeOptions.DownloadHost = build::DownloadHost;
     if (!s.dataDir.empty()) runtimeOptions.AssetCache = std::filesystem::path(s.dataDir) / "content-cache";
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);

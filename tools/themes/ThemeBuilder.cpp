@@ -4,6 +4,8 @@
 // size and SHA-256 digest, and the font's licence notice. The game's asset loader reads what
 // this writes, and the download host serves each group's manifest.json unchanged
 // (docs/content-groups.md). With --server it also writes the server's theme list and thumbnails.
+// With --icon it draws the game's desktop icon instead: a card table of four pieces, a matched
+// pair face up.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -11,6 +13,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -211,11 +214,87 @@ int Fail(const std::string& why) {
     std::fprintf(stderr, "tilvo-themes: %s\n", why.c_str());
     return 1;
 }
+
+// "Over" of one colour at coverage `alpha` onto a pixel that may itself be see-through.
+void Blend(Uint8* pixel, Rgb color, float alpha) {
+    const float below = static_cast<float>(pixel[3]) / 255.0f;
+    const float out = alpha + below * (1.0f - alpha);
+    if (out <= 0.0f) return;
+    const Uint8 channels[3] = {color.r, color.g, color.b};
+    for (int c = 0; c < 3; ++c)
+        pixel[c] = static_cast<Uint8>((channels[c] * alpha + pixel[c] * below * (1.0f - alpha)) / out + 0.5f);
+    pixel[3] = static_cast<Uint8>(out * 255.0f + 0.5f);
+}
+
+// A rounded rectangle with smooth edges (coverage from the distance to its outline); `shade`
+// darkens it towards the bottom so the shapes read as raised.
+void FillRounded(SDL_Surface* canvas, int left, int top, int width, int height, float radius, Rgb color, float shade) {
+    auto* pixels = static_cast<Uint8*>(canvas->pixels);
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const float px = static_cast<float>(x - left) + 0.5f, py = static_cast<float>(y - top) + 0.5f;
+            const float dx = std::max({radius - px, px - (static_cast<float>(width) - radius), 0.0f});
+            const float dy = std::max({radius - py, py - (static_cast<float>(height) - radius), 0.0f});
+            const float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            if (coverage <= 0.0f) continue;
+            const float light = 1.0f - shade * py / static_cast<float>(height);
+            const Rgb lit{static_cast<Uint8>(color.r * light), static_cast<Uint8>(color.g * light), static_cast<Uint8>(color.b * light)};
+            Blend(pixels + y * canvas->pitch + x * 4, lit, coverage);
+        }
+    }
+}
+
+// Straight-alpha "over" of `top` onto a canvas that may be see-through.
+void CompositeOver(const SDL_Surface* top, SDL_Surface* canvas, int ox, int oy) {
+    const auto* src = static_cast<const Uint8*>(top->pixels);
+    auto* dst = static_cast<Uint8*>(canvas->pixels);
+    for (int y = 0; y < top->h; ++y)
+        for (int x = 0; x < top->w; ++x) {
+            const Uint8* s = src + y * top->pitch + x * 4;
+            Blend(dst + (oy + y) * canvas->pitch + (ox + x) * 4, Rgb{s[0], s[1], s[2]}, static_cast<float>(s[3]) / 255.0f);
+        }
+}
+
+int DrawIcon(const std::string& fontFile, const fs::path& out) {
+    constexpr int IconSize = 256, Tile = 92, Gap = 16, Margin = (IconSize - 2 * Tile - Gap) / 2, Picture = 64;
+    if (SDL_Init(0) != 0 || TTF_Init() != 0) return Fail(std::string("SDL: ") + SDL_GetError());
+    const Font font(TTF_OpenFont(fontFile.c_str(), EmojiPointSize));
+    if (!font) return Fail("cannot open the emoji font " + fontFile + ": " + TTF_GetError());
+    Surface rendered(TTF_RenderUTF8_Blended(font.get(), "\xF0\x9F\x8D\x92", SDL_Color{255, 255, 255, 255}));  // cherries
+    if (!rendered) return Fail(std::string("cannot render the icon's picture: ") + TTF_GetError());
+    Surface glyph(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    const int pictureWidth = glyph->w * Picture / glyph->h;
+    Surface picture = NewCanvas(pictureWidth, Picture);
+    SDL_Rect from{0, 0, glyph->w, glyph->h}, to{0, 0, pictureWidth, Picture};
+    if (SDL_SoftStretchLinear(glyph.get(), &from, picture.get(), &to) != 0) return Fail(std::string("cannot scale the picture: ") + SDL_GetError());
+
+    Surface icon = NewCanvas(IconSize, IconSize);  // starts see-through
+    FillRounded(icon.get(), 8, 8, IconSize - 16, IconSize - 16, 44, Rgb{0x3B, 0x4B, 0xA8}, 0.25f);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const int x = Margin + column * (Tile + Gap), y = Margin + row * (Tile + Gap);
+            const bool faceUp = row == column;  // the matched pair, corner to corner
+            FillRounded(icon.get(), x, y, Tile, Tile, 14, faceUp ? Rgb{0xFF, 0xF4, 0xD6} : Rgb{0x8F, 0x9C, 0xF0}, 0.12f);
+            if (faceUp) {
+                CompositeOver(picture.get(), icon.get(), x + (Tile - pictureWidth) / 2, y + (Tile - Picture) / 2);
+            } else {
+                FillRounded(icon.get(), x + 22, y + 22, Tile - 44, Tile - 44, 8, Rgb{0xB8, 0xC1, 0xF7}, 0.0f);  // the back's mark
+            }
+        }
+    std::error_code ec;
+    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+    if (IMG_SavePNG(icon.get(), out.string().c_str()) != 0) return Fail("cannot write " + out.string() + ": " + IMG_GetError());
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
+    if (args.contains("--icon")) {
+        if (!args.contains("--font")) return Fail("usage: tilvo-themes --icon OUT.png --font NotoColorEmoji.ttf");
+        return DrawIcon(args["--font"], args["--icon"]);
+    }
     if (!args.contains("--definitions") || !args.contains("--font") || !args.contains("--out") || !args.contains("--notice"))
         return Fail("usage: tilvo-themes --definitions themes.json --font NotoColorEmoji.ttf --notice COPYRIGHT --out DIR [--server DIR]");
 
