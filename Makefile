@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -26,6 +26,12 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@scripts/run-benchmarks build/release build/bench
+
+# The Debian packages of the game and the server, from the release preset: build/release/*.deb.
+package: deps
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@cd build/release && cpack
 
 clean:
 	rm -rf build

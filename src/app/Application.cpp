@@ -215,6 +215,7 @@ int Application::Run() {
         } else {
             s.window->PollEvents(events);
         }
+        Environment::SetRefreshRate(s.window->RefreshRate());  // follows the window to another display or mode
         bool wantScreenshot = false;
         for (const InputEvent& e : events) {
             switch (e.kind) {

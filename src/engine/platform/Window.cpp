@@ -97,7 +97,10 @@ void Window::WaitEvents(std::vector<InputEvent>& out, int timeoutMs) {
 }
 
 void Window::Handle(const SDL_Event& event, std::vector<InputEvent>& out) {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSizes();
+    // A move to another display or a change of its mode can change the pixel ratio and the refresh rate.
+    const bool windowChanged = event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                                 event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED);
+    if (windowChanged || event.type == SDL_DISPLAYEVENT) RefreshSizes();
     _translator.Translate(event, out);
 }
 

@@ -35,7 +35,8 @@ public:
     float Dpi() const { return _dpi; }  // of the drawable (window DPI × pixel ratio)
     int RefreshRate() const { return _refreshRate; }  // hertz of the window's display mode; 0 when unknown
 
-    // Reads every pending event into `out`; refreshes the sizes and Screen on a resize.
+    // Reads every pending event into `out`; refreshes the sizes, Screen and the refresh rate on a
+    // resize, a move to another display and a display's change.
     void PollEvents(std::vector<InputEvent>& out);
     // Sleeps until an event arrives or `timeoutMs` passes, then reads every pending one: the
     // loop's way to idle while minimised instead of drawing frames nobody sees.

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the server's Debian package from this build tree and checks what it installs: the unit
+# passes systemd's own checks and keeps the exposure systemd rates it at (0 best, 10 worst) at 1.5
+# or below (dropping ProtectSystem, ProtectHome and NoNewPrivileges alone makes it 1.9), the
+# system user file creates the service's user, the maintainer scripts parse, and the packaged
+# binary serves the packaged content with the packaged settings (its database moved to a
+# temporary folder, since /var/lib is the service's).
+set -uo pipefail
+build=$1 out=$2
+rm -rf "$out" && mkdir -p "$out"
+server_pid=""
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+command -v systemd-analyze >/dev/null || fail "systemd-analyze is missing (scripts/install-deps installs systemd)"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out/pkg" -D CPACK_COMPONENTS_ALL=server \
+  -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack could not build the server's package"; }
+debs=("$out"/pkg/tilvo-server_*.deb)
+[ -f "${debs[0]}" ] || fail "no tilvo-server_*.deb in $out/pkg"
+root="$out/root"
+dpkg -x "${debs[0]}" "$root" || fail "dpkg -x failed"
+dpkg-deb -e "${debs[0]}" "$out/control" || fail "no control area"
+for script in postinst prerm postrm; do
+  [ -x "$out/control/$script" ] || fail "no executable $script"
+  sh -n "$out/control/$script" || fail "$script does not parse"
+done
+grep -q "/etc/tilvo/server.json" "$out/control/postinst" || fail "postinst does not put the settings under /etc/tilvo"
+
+unit="$root/usr/lib/systemd/system/tilvo-server.service"
+[ -f "$unit" ] || fail "no unit"
+grep -qx "ExecStart=/usr/bin/tilvo-server --config /etc/tilvo/server.json" "$unit" || fail "the unit does not run the packaged binary with /etc/tilvo/server.json"
+grep -qx "User=tilvo-server" "$unit" || fail "the unit does not run as its own user"
+# verify checks the binary exists: point a copy at the unpacked one.
+mkdir -p "$out/verify"
+sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$out/verify/tilvo-server.service"
+systemd-analyze verify --man=no "$out/verify/tilvo-server.service" || fail "systemd-analyze verify rejects the unit"
+exposure=$(systemd-analyze security --offline=yes --root="$root" tilvo-server.service 2>/dev/null |
+  sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
+[ -n "$exposure" ] || fail "systemd-analyze security gave no exposure level"
+awk -v e="$exposure" 'BEGIN { exit !(e <= 1.5) }' || fail "systemd rates the unit's exposure $exposure (more than 1.5)"
+
+mkdir -p "$out/sysroot/etc" && touch "$out/sysroot/etc/"{passwd,group,shadow,gshadow}
+systemd-sysusers --root="$out/sysroot" "$root/usr/lib/sysusers.d/tilvo-server.conf" >/dev/null 2>&1 || fail "systemd-sysusers rejects the user file"
+grep -q "^tilvo-server:x:[0-9]*:[0-9]*:.*:/var/lib/tilvo-server:/usr/sbin/nologin$" "$out/sysroot/etc/passwd" || fail "no tilvo-server system user"
+
+settings="$root/usr/share/tilvo-server/server.json"
+grep -q '"sqlite:/var/lib/tilvo-server/' "$settings" || fail "the settings do not keep the database in the state directory"
+grep -q '"/usr/share/tilvo-server/content"' "$settings" || fail "the settings do not name the packaged content"
+"$root/usr/bin/tilvo-server" --config "$settings" --content "$root/usr/share/tilvo-server/content" \
+  --db "sqlite:$out/tilvo.db" --port 0 >"$out/server.out" 2>"$out/server.log" &
+server_pid=$!
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$out/server.out")
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$out/server.log"; fail "the packaged server did not start with the packaged settings"; }
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the server printed no port"
+curl -sf "http://127.0.0.1:$port/health" >/dev/null || fail "/health does not answer"
+curl -sf "http://127.0.0.1:$port/themes" | grep -q "tilvo.theme." || fail "/themes lists no theme from the packaged content"
+curl -sf "http://127.0.0.1:$port/groups/builtin" >/dev/null || fail "the packaged content publishes no builtin group"
+echo "install: server package built; unit, user, scripts and settings checked; it serves its content"
