@@ -3,19 +3,16 @@
 # dpkg -x, moves that root elsewhere (an installed tree must not care where it is) and plays a
 # scripted game from it under a virtual X server, started the way the tilvo:// link handler
 # starts it. The game must read its content and fonts from its own tree, never the build's.
-# Without Xvfb it skips (77), except under CI=true, where that is a failure.
+# Without an X server it is a missing tool (scripts/missing-tool.sh: a failure where CI=true).
 set -uo pipefail
 build=$1 check=$2 out=$3
 rm -rf "$out" && mkdir -p "$out"
 . "$(dirname "$0")/../render/xvfb.sh"
+. "$(dirname "$0")/../../scripts/missing-tool.sh"
 trap 'StopXvfb; wait 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-if ! command -v Xvfb >/dev/null; then
-  [ "${CI:-}" = true ] && fail "Xvfb is not installed (scripts/install-deps installs it)"
-  echo "SKIP: Xvfb is not installed"
-  exit 77
-fi
+command -v Xvfb >/dev/null || MissingTool "Xvfb is not installed"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out/pkg" -D CPACK_COMPONENTS_ALL=game \
   -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack could not build the game's package"; }
@@ -59,7 +56,7 @@ screenshot $out/first.png
 quit
 SCRIPT
 
-StartXvfb "$out/xvfb.log" || fail "no X server could be started (see $out/xvfb.log)"
+StartXvfb "$out/xvfb.log" || MissingTool "no X server could be started (Xvfb failing; see $out/xvfb.log)"
 # The handler's command line with the link in place of %u and the unpacked binary for "tilvo".
 exec_line=$(sed -n 's/^Exec=//p' "$handler")
 link="tilvo://play?board=cube2x2"

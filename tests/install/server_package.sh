@@ -11,7 +11,10 @@ rm -rf "$out" && mkdir -p "$out"
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-command -v systemd-analyze >/dev/null || fail "systemd-analyze is missing (scripts/install-deps installs systemd)"
+. "$(dirname "$0")/../../scripts/missing-tool.sh"
+for tool in systemd-analyze systemd-sysusers curl; do
+  command -v "$tool" >/dev/null || MissingTool "$tool is not installed"
+done
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out/pkg" -D CPACK_COMPONENTS_ALL=server \
   -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack could not build the server's package"; }
