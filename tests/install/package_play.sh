@@ -12,7 +12,9 @@ rm -rf "$out" && mkdir -p "$out"
 trap 'StopXvfb; wait 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-command -v Xvfb >/dev/null || MissingTool "Xvfb is not installed"
+for tool in Xvfb desktop-file-validate dpkg-deb; do
+  command -v "$tool" >/dev/null || MissingTool "$tool is not installed"
+done
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out/pkg" -D CPACK_COMPONENTS_ALL=game \
   -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack could not build the game's package"; }
@@ -37,6 +39,7 @@ grep -qaF "$build/" "$root/bin/tilvo" && fail "bin/tilvo names the build tree $b
 size=$(od -An -tx1 -j16 -N8 "$root/share/icons/hicolor/256x256/apps/tilvo.png" | tr -d ' \n')
 [ "$size" = "0000010000000100" ] || fail "the icon is not 256x256 (header $size)"
 handler="$root/share/applications/tilvo-url-handler.desktop"
+desktop-file-validate "$root/share/applications/tilvo.desktop" "$handler" || fail "desktop-file-validate rejects the desktop entries"
 grep -qx "MimeType=x-scheme-handler/tilvo;" "$handler" || fail "the link handler is not registered for tilvo://"
 grep -qx "Exec=tilvo" "$root/share/applications/tilvo.desktop" || fail "the menu entry does not start tilvo"
 
