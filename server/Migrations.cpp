@@ -45,6 +45,13 @@ std::vector<std::vector<std::string>> Migrations::Steps(Dialect dialect) {
             "DELETE FROM scores WHERE id NOT IN (SELECT MIN(id) FROM scores GROUP BY account_id, board_id, mode, theme_id, score_at, score)",
             "CREATE UNIQUE INDEX scores_once ON scores (account_id, score_at, board_id, mode, theme_id, score)",
         },
+        {
+            // A sign-in identity belongs to one account at most: the key, not a lookup before
+            // the insert, settles two links of one identity at once.
+            "CREATE TABLE identities (provider TEXT NOT NULL, subject TEXT NOT NULL, account_id BIGINT NOT NULL REFERENCES accounts(id),"
+            " name TEXT NOT NULL, picture_url TEXT NOT NULL, linked_at BIGINT NOT NULL, PRIMARY KEY (provider, subject))",
+            "ALTER TABLE accounts ADD COLUMN picture_url TEXT NOT NULL DEFAULT ''",
+        },
     };
     const bool sqlite = dialect == Dialect::Sqlite;
     std::vector<std::vector<std::string>> steps;

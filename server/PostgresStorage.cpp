@@ -1,6 +1,6 @@
 // [SECTION] connections and transactions  [SECTION] the database: opening, schema
 // [SECTION] accounts, credentials and tokens  [SECTION] saves  [SECTION] scores  [SECTION] leaderboards
-// [SECTION] events
+// [SECTION] identities  [SECTION] events
 #include "server/PostgresStorage.h"
 
 #include "server/Migrations.h"
@@ -238,11 +238,11 @@ namespace {
 // bests and joins the player's name. The outer order only keeps each list together and in its
 // own order ("sort_key" is the value, negated for the score list).
 constexpr const char* LEADERBOARDS_SQL =
-    "(SELECT 0 AS kind, b.account_id AS account_id, a.name, b.best_score AS value, -b.best_score AS sort_key FROM bests b"
+    "(SELECT 0 AS kind, b.account_id AS account_id, a.name, b.best_score AS value, a.picture_url, -b.best_score AS sort_key FROM bests b"
     " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_score DESC, b.account_id LIMIT $4)"
-    " UNION ALL (SELECT 1 AS kind, b.account_id AS account_id, a.name, b.best_time AS value, b.best_time AS sort_key FROM bests b"
+    " UNION ALL (SELECT 1 AS kind, b.account_id AS account_id, a.name, b.best_time AS value, a.picture_url, b.best_time AS sort_key FROM bests b"
     " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_time, b.account_id LIMIT $4)"
-    " UNION ALL (SELECT 2 AS kind, b.account_id AS account_id, a.name, b.best_moves AS value, b.best_moves AS sort_key FROM bests b"
+    " UNION ALL (SELECT 2 AS kind, b.account_id AS account_id, a.name, b.best_moves AS value, a.picture_url, b.best_moves AS sort_key FROM bests b"
     " JOIN accounts a ON a.id = b.account_id WHERE b.board_id = $1 AND b.mode = $2 AND b.theme_id = $3 ORDER BY b.best_moves, b.account_id LIMIT $4)"
     " ORDER BY kind, sort_key, account_id";
 }  // namespace
@@ -253,10 +253,37 @@ LeaderboardLists PostgresStorage::Leaderboards(const ScoreKey& key, int limit) {
     LeaderboardLists lists;
     for (auto& rows : lists.ByKind) rows.reserve(static_cast<size_t>(std::max(0, limit)));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        lists.ByKind.at(static_cast<size_t>(Int(r.get(), i, 0))).push_back(LeaderboardRow{Int(r.get(), i, 1), Text(r.get(), i, 2), std::stod(PQgetvalue(r.get(), i, 3)), 0});
+        lists.ByKind.at(static_cast<size_t>(Int(r.get(), i, 0))).push_back(LeaderboardRow{Int(r.get(), i, 1), Text(r.get(), i, 2), std::stod(PQgetvalue(r.get(), i, 3)), 0, Text(r.get(), i, 4)});
     }
     AssignRanks(lists);
     return lists;
+}
+
+// ---------------------------------------------------------------- [SECTION] identities
+Account PostgresStorage::BindIdentity(int64_t accountId, const IdentityLink& link) {
+    Lease c(*this);
+    Transaction tx(*c);
+    // A concurrent insert of the same identity waits here for the other transaction; once that
+    // commits, this one inserts nothing and the select below sees the other's row.
+    c->Run("INSERT INTO identities (provider, subject, account_id, name, picture_url, linked_at) VALUES ($1, $2, $3, $4, $5, $6)"
+           " ON CONFLICT (provider, subject) DO NOTHING",
+           {link.Provider, link.Subject, S(accountId), link.Name, link.PictureUrl, S(link.LinkedAt)});
+    auto r = c->Run("SELECT a.id, a.local_id, a.name FROM identities i JOIN accounts a ON a.id = i.account_id WHERE i.provider = $1 AND i.subject = $2",
+                    {link.Provider, link.Subject});
+    if (PQntuples(r.get()) == 0) throw StorageError("identity vanished after insert");
+    Account owner{Int(r.get(), 0, 0), Text(r.get(), 0, 1), Text(r.get(), 0, 2)};
+    if (owner.Id == accountId) {
+        // An empty name or picture (Apple gives the name only once) keeps what the account shows.
+        c->Run("UPDATE identities SET name = CASE WHEN $1::text = '' THEN name ELSE $1::text END, picture_url = CASE WHEN $2::text = '' THEN picture_url ELSE $2::text END"
+               " WHERE provider = $3 AND subject = $4",
+               {link.Name, link.PictureUrl, link.Provider, link.Subject});
+        c->Run("UPDATE accounts SET name = CASE WHEN $1::text = '' THEN name ELSE $1::text END, picture_url = CASE WHEN $2::text = '' THEN picture_url ELSE $2::text END"
+               " WHERE id = $3",
+               {link.Name, link.PictureUrl, S(accountId)});
+        if (!link.Name.empty()) owner.Name = link.Name;
+    }
+    tx.Commit();
+    return owner;
 }
 
 // ---------------------------------------------------------------- [SECTION] events

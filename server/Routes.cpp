@@ -3,6 +3,7 @@
 #include "server/handlers/AccountHandler.h"
 #include "server/handlers/EventHandler.h"
 #include "server/handlers/LeaderboardHandler.h"
+#include "server/handlers/LinkHandler.h"
 #include "server/handlers/ScoreHandler.h"
 #include "server/handlers/StatusHandler.h"
 #include "server/handlers/ThemeHandler.h"
@@ -22,9 +23,9 @@ void RegisterRoutes(httplib::Server& http, const ServiceContext& ctx) {
     http.Get("/leaderboard", bind(&LeaderboardHandler::Get));
     http.Get("/themes", bind(&ThemeHandler::List));
     http.Post("/event", bind(&EventHandler::Post));
-    http.Post("/fblink", bind(&StatusHandler::LinkUnavailable));
-    http.Post("/glink", bind(&StatusHandler::LinkUnavailable));
-    http.Post("/alink", bind(&StatusHandler::LinkUnavailable));
+    http.Post("/fblink", bind(&LinkHandler::Facebook));
+    http.Post("/glink", bind(&LinkHandler::Google));
+    http.Post("/alink", bind(&LinkHandler::Apple));
     http.Get("/config", bind(&StatusHandler::Config));
     http.Get("/health", bind(&StatusHandler::Health));
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));

@@ -12,6 +12,8 @@ namespace tilvo::server {
 namespace {
 constexpr size_t TOKEN_BYTES = 32;
 constexpr size_t MAX_TOKEN_LENGTH = 128;
+constexpr size_t SELECTOR_BYTES = 9;   // names the credential, so sign-in checks one hash
+constexpr size_t SECRET_BYTES = 18;    // 144 random bits
 }  // namespace
 
 namespace {
@@ -48,6 +50,13 @@ std::string ServiceContext::IssueToken(int64_t accountId) const {
     const int64_t now = NowSeconds();
     Store.AddToken(accountId, Crypto::Sha256Hex(token), now + Config.TokenLifetimeSeconds, now);
     return token;
+}
+
+std::string ServiceContext::IssuePassword(int64_t accountId) const {
+    const std::string selector = Crypto::RandomBase64Url(SELECTOR_BYTES);
+    const std::string password = selector + "." + Crypto::RandomBase64Url(SECRET_BYTES);
+    Store.AddCredential(accountId, selector, Crypto::HashPassword(password), NowSeconds());
+    return password;
 }
 
 }  // namespace tilvo::server

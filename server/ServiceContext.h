@@ -4,6 +4,7 @@
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
 #include "server/EventSink.h"
+#include "server/IdentityVerifiers.h"
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
 #include "server/Storage.h"
@@ -13,6 +14,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +31,8 @@ struct ServiceContext {
     RateLimiter& EventLimiter;
     TokenCache& Tokens;
     std::string ConfigReply;
+    // Made from the settings with the context, so the transport that builds it need not know them.
+    std::shared_ptr<IdentityVerifiers> Identities = std::make_shared<IdentityVerifiers>(Config);
 
     static int64_t NowSeconds();
     // Tests move the clock by writing seconds into this file, instead of waiting; empty: the real clock.
@@ -37,6 +41,8 @@ struct ServiceContext {
     std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const;
     // A new token for the account, stored hashed with its expiry.
     std::string IssueToken(int64_t accountId) const;
+    // A new device credential for the account, "<selector>.<secret>"; only its hash is kept.
+    std::string IssuePassword(int64_t accountId) const;
 };
 
 }  // namespace tilvo::server

@@ -1,5 +1,7 @@
 #include "server/Settings.h"
 
+#include "server/ProviderClient.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -49,6 +51,13 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
     if (name == "db-pool") return number(s.DbPoolSize, 0, 1024);
     if (name == "clock-file") return text(s.ClockFile);
+    if (name == "fb-graph-url") return text(s.FbGraphUrl);
+    if (name == "fb-app-id") return text(s.FbAppId);
+    if (name == "fb-app-secret") return text(s.FbAppSecret);
+    if (name == "google-jwks-url") return text(s.GoogleJwksUrl);
+    if (name == "google-client-id") return text(s.GoogleClientId);
+    if (name == "apple-jwks-url") return text(s.AppleJwksUrl);
+    if (name == "apple-client-id") return text(s.AppleClientId);
     if (name == "remote-config") {
         if (!value.is_object()) { error = "remote-config needs an object"; return false; }
         s.RemoteConfig = value;
@@ -56,6 +65,32 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     }
     error = "unknown setting: " + name;
     return false;
+}
+
+// The app secret may come from the environment instead of a flag. Provider endpoints carry tokens
+// and that secret: HTTPS only, plain HTTP only to this machine (a provider faked for tests).
+bool CheckSignIn(Settings& s, std::string& error) {
+    if (s.FbAppSecret.empty()) {
+        const char* secret = std::getenv("TILVO_FB_APP_SECRET");
+        if (secret) s.FbAppSecret = secret;
+    }
+    if (s.FbAppId.empty() != s.FbAppSecret.empty()) {
+        error = "fb-app-id and fb-app-secret go together";
+        return false;
+    }
+    const std::pair<const char*, const std::string*> urls[] = {
+        {"fb-graph-url", s.FacebookLinking() ? &s.FbGraphUrl : nullptr},
+        {"google-jwks-url", s.GoogleClientId.empty() ? nullptr : &s.GoogleJwksUrl},
+        {"apple-jwks-url", s.AppleClientId.empty() ? nullptr : &s.AppleJwksUrl},
+    };
+    for (const auto& [name, url] : urls) {
+        if (!url) continue;
+        if (const std::string problem = ProviderClient::Problem(*url); !problem.empty()) {
+            error = std::string(name) + " " + problem;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -108,6 +143,13 @@ std::string Settings::HelpText() {
   --max-body BYTES       largest request body accepted (default 262144)
   --db-pool N            PostgreSQL connections (default: one per worker thread)
   --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken
+  --fb-app-id ID         Facebook app whose access tokens /fblink accepts (with the secret)
+  --fb-app-secret SECRET the app's secret; better in the --config file or TILVO_FB_APP_SECRET
+  --fb-graph-url URL     Graph API base for token inspection (default https://graph.facebook.com)
+  --google-client-id ID  client id Google ID tokens must be issued to; turns /glink on
+  --google-jwks-url URL  Google's signing keys (default https://www.googleapis.com/oauth2/v3/certs)
+  --apple-client-id ID   client id Apple identity tokens must be issued to; turns /alink on
+  --apple-jwks-url URL   Apple's signing keys (default https://appleid.apple.com/auth/keys)
   --help                 this text
 )";
 }
@@ -164,6 +206,7 @@ std::optional<Settings> Settings::FromCommandLine(const std::vector<std::string>
         }
         if (!Apply(s, name, v, message)) return std::nullopt;
     }
+    if (!CheckSignIn(s, message)) return std::nullopt;
     if (s.CertFile.empty() != s.KeyFile.empty()) {
         message = "--cert and --key go together";
         return std::nullopt;

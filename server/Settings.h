@@ -30,6 +30,16 @@ struct Settings {
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
     std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
 
+    // Social sign-in. A provider is on once its client id is set (Facebook: app id and secret).
+    std::string FbGraphUrl = "https://graph.facebook.com";
+    std::string FbAppId;
+    std::string FbAppSecret;       // never logged; best given in the file or as TILVO_FB_APP_SECRET
+    std::string GoogleJwksUrl = "https://www.googleapis.com/oauth2/v3/certs";
+    std::string GoogleClientId;    // the web client id the game asks its ID tokens for
+    std::string AppleJwksUrl = "https://appleid.apple.com/auth/keys";
+    std::string AppleClientId;     // the app's bundle id (or services id)
+    bool FacebookLinking() const { return !FbAppId.empty() && !FbAppSecret.empty(); }
+
     bool UsesTls() const { return !CertFile.empty(); }
     std::string EffectivePublicUrl() const;
     std::string EffectiveDatabase() const;

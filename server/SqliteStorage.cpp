@@ -1,6 +1,6 @@
 // [SECTION] connections and transactions  [SECTION] the database: opening, checkpoints, schema
 // [SECTION] accounts, credentials and tokens  [SECTION] saves  [SECTION] scores  [SECTION] leaderboards
-// [SECTION] events
+// [SECTION] identities  [SECTION] events
 #include "server/SqliteStorage.h"
 
 #include "server/Migrations.h"
@@ -418,11 +418,11 @@ namespace {
 // One list of a board, mode and theme: the first rows of that list's index of the bests
 // (covering: no table row is read), each joined with the player's name. By LeaderboardKind.
 constexpr const char* LEADERBOARD_SQL[] = {
-    "SELECT b.account_id, a.name, b.best_score FROM bests b JOIN accounts a ON a.id = b.account_id"
+    "SELECT b.account_id, a.name, b.best_score, a.picture_url FROM bests b JOIN accounts a ON a.id = b.account_id"
     " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_score DESC, b.account_id LIMIT ?4",
-    "SELECT b.account_id, a.name, b.best_time FROM bests b JOIN accounts a ON a.id = b.account_id"
+    "SELECT b.account_id, a.name, b.best_time, a.picture_url FROM bests b JOIN accounts a ON a.id = b.account_id"
     " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_time, b.account_id LIMIT ?4",
-    "SELECT b.account_id, a.name, b.best_moves FROM bests b JOIN accounts a ON a.id = b.account_id"
+    "SELECT b.account_id, a.name, b.best_moves, a.picture_url FROM bests b JOIN accounts a ON a.id = b.account_id"
     " WHERE b.board_id = ?1 AND b.mode = ?2 AND b.theme_id = ?3 ORDER BY b.best_moves, b.account_id LIMIT ?4",
 };
 }  // namespace
@@ -436,10 +436,54 @@ LeaderboardLists SqliteStorage::Leaderboards(const ScoreKey& key, int limit) {
         rows.reserve(static_cast<size_t>(std::max(0, limit)));
         auto q = c->Prepare(LEADERBOARD_SQL[kind]);
         q.Bind(1, key.BoardId).Bind(2, key.Mode).Bind(3, key.ThemeId).Bind(4, static_cast<int64_t>(limit));
-        while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), 0});
+        while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), 0, q.Text(3)});
     }
     AssignRanks(lists);
     return lists;
+}
+
+// ---------------------------------------------------------------- [SECTION] identities
+Account SqliteStorage::BindIdentity(int64_t accountId, const IdentityLink& link) {
+    std::lock_guard lock(_writeMutex);
+    Transaction tx(*_writer);
+    _writer->Prepare("INSERT INTO identities (provider, subject, account_id, name, picture_url, linked_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                     " ON CONFLICT (provider, subject) DO NOTHING")
+        .Bind(1, link.Provider)
+        .Bind(2, link.Subject)
+        .Bind(3, accountId)
+        .Bind(4, link.Name)
+        .Bind(5, link.PictureUrl)
+        .Bind(6, link.LinkedAt)
+        .Run();
+    Account owner;
+    {
+        auto q = _writer->Prepare("SELECT a.id, a.local_id, a.name FROM identities i JOIN accounts a ON a.id = i.account_id"
+                                  " WHERE i.provider = ?1 AND i.subject = ?2");
+        q.Bind(1, link.Provider).Bind(2, link.Subject);
+        if (!q.Step()) throw StorageError("identity vanished after insert");
+        owner = Account{q.Int(0), q.Text(1), q.Text(2)};
+    }
+    if (owner.Id == accountId) {
+        // An empty name or picture (Apple gives the name only once) keeps what the account shows.
+        _writer
+            ->Prepare("UPDATE identities SET name = CASE WHEN ?1 = '' THEN name ELSE ?1 END,"
+                      " picture_url = CASE WHEN ?2 = '' THEN picture_url ELSE ?2 END WHERE provider = ?3 AND subject = ?4")
+            .Bind(1, link.Name)
+            .Bind(2, link.PictureUrl)
+            .Bind(3, link.Provider)
+            .Bind(4, link.Subject)
+            .Run();
+        _writer
+            ->Prepare("UPDATE accounts SET name = CASE WHEN ?1 = '' THEN name ELSE ?1 END,"
+                      " picture_url = CASE WHEN ?2 = '' THEN picture_url ELSE ?2 END WHERE id = ?3")
+            .Bind(1, link.Name)
+            .Bind(2, link.PictureUrl)
+            .Bind(3, accountId)
+            .Run();
+        if (!link.Name.empty()) owner.Name = link.Name;
+    }
+    tx.Commit();
+    return owner;
 }
 
 // ---------------------------------------------------------------- [SECTION] events

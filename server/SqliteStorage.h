@@ -40,6 +40,7 @@ public:
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
+    Account BindIdentity(int64_t accountId, const IdentityLink& link) override;
 
 private:
     class ReaderLease;

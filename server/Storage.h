@@ -53,6 +53,11 @@ public:
 
     virtual void AddEvents(const std::vector<EventRecord>& events) = 0;
 
+    // Binds the identity to the account unless it is bound already (the database's unique key
+    // decides between concurrent binds) and returns the account it is bound to. When that is
+    // this account, the account takes the identity's name and picture.
+    virtual Account BindIdentity(int64_t accountId, const IdentityLink& link) = 0;
+
 protected:
     // Rows arrive best first, ordered over every player, so a row's rank is the position of the
     // first row with its value: equal values share a rank and the next rank skips ("1, 1, 3").

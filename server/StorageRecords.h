@@ -52,11 +52,21 @@ struct LeaderboardRow {
     std::string Name;
     double Value = 0;
     int Rank = 0;
+    std::string PictureUrl;  // of the account's linked identity; empty for guests
 };
 
 // The three lists of one board, mode and theme, indexed by LeaderboardKind, each best first.
 struct LeaderboardLists {
     std::array<std::vector<LeaderboardRow>, 3> ByKind;
+};
+
+// A verified sign-in identity: `Provider` ("facebook", "google", "apple") and its user id.
+struct IdentityLink {
+    std::string Provider;
+    std::string Subject;
+    std::string Name;        // shown for the account; empty keeps the name it has
+    std::string PictureUrl;  // likewise
+    int64_t LinkedAt = 0;
 };
 
 struct EventRecord {

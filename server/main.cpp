@@ -6,7 +6,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
+#include <string_view>
 #include <thread>
 
 using tilvo::engine::Log;
@@ -15,6 +17,14 @@ int main(int argc, char** argv) {
     std::string message;
     bool help = false;
     const auto settings = tilvo::server::Settings::FromCommandLine(std::vector<std::string>(argv + 1, argv + argc), message, help);
+    // A secret given as a flag is blanked in the process's own arguments, which other users can list.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        char* secret = arg == "--fb-app-secret" && i + 1 < argc ? argv[i + 1]
+                       : arg.rfind("--fb-app-secret=", 0) == 0   ? argv[i] + std::strlen("--fb-app-secret=")
+                                                                  : nullptr;
+        if (secret) std::memset(secret, '*', std::strlen(secret));
+    }
     if (!settings) {
         std::fputs(message.c_str(), help ? stdout : stderr);
         if (!help) std::fputs("\n(see --help)\n", stderr);

@@ -12,8 +12,7 @@ namespace {
 constexpr size_t MAX_ID = 128;
 constexpr size_t MAX_ENVIRONMENT = 16 * 1024;
 constexpr size_t MAX_PASSWORD = 128;
-constexpr size_t SELECTOR_BYTES = 9;   // names the credential, so sign-in checks one hash
-constexpr size_t SECRET_BYTES = 18;    // 144 random bits
+constexpr size_t SECRET_BYTES = 18;    // as many random bits as an issued password's secret
 
 // Fields every request record carries; read for their types only.
 void ReadCommon(RequestReader& body) {
@@ -30,14 +29,6 @@ std::string RandomGuestName() {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%05u", n);
     return std::string("guest") + digits;
-}
-
-// A new device credential for the account: "<selector>.<secret>", only its hash is kept.
-std::string IssuePassword(const ServiceContext& ctx, int64_t accountId) {
-    const std::string selector = Crypto::RandomBase64Url(SELECTOR_BYTES);
-    const std::string password = selector + "." + Crypto::RandomBase64Url(SECRET_BYTES);
-    ctx.Store.AddCredential(accountId, selector, Crypto::HashPassword(password), ServiceContext::NowSeconds());
-    return password;
 }
 
 const std::string& DummyHash() {
@@ -67,7 +58,7 @@ void AccountHandler::Signup(const ServiceContext& ctx, const httplib::Request& r
         account = ctx.Store.CreateAccount(localId, RandomGuestName(), environment, now, created);
     }
     Json reply = Reply::Success();
-    reply["password"] = IssuePassword(ctx, account.Id);
+    reply["password"] = ctx.IssuePassword(account.Id);
     reply["token"] = ctx.IssueToken(account.Id);
     reply["name"] = account.Name;
     reply["existing"] = !created;

@@ -20,7 +20,7 @@ void WriteList(JsonWriter& out, const ScoreKey& key, LeaderboardKind kind, const
         out.BeginObject().Key("player").String(row.Name);
         // Only the caller's own row names its account: other players' ids stay private.
         out.Key("localId").String(row.AccountId == caller ? std::string_view(callerLocalId) : std::string_view());
-        out.Key("pictureUrl").String("").Key("rank").Int(row.Rank).Key("value").Double(row.Value).EndObject();
+        out.Key("pictureUrl").String(row.PictureUrl).Key("rank").Int(row.Rank).Key("value").Double(row.Value).EndObject();
     }
     out.EndArray().EndObject();
 }

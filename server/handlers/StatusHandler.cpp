@@ -42,8 +42,4 @@ void StatusHandler::Health(const ServiceContext& ctx, const httplib::Request&, h
     Reply::Send(res, reply, healthy ? 200 : 503);
 }
 
-void StatusHandler::LinkUnavailable(const ServiceContext&, const httplib::Request&, httplib::Response& res) {
-    Reply::Fail(res, "LINK-UNAVAILABLE", "account linking is not available yet");
-}
-
 }  // namespace tilvo::server

@@ -1,5 +1,4 @@
-// "/config" (the game's remote configuration), "/health" and the social link paths that
-// answer "not available yet".
+// "/config" (the game's remote configuration) and "/health".
 #pragma once
 
 #include "server/ServiceContext.h"
@@ -11,7 +10,6 @@ public:
     static std::string BuildConfigReply(const Settings& settings);
     static void Config(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
     static void Health(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void LinkUnavailable(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
 };
 
 }  // namespace tilvo::server
