@@ -1,6 +1,10 @@
+#include "FakeIdentityProvider.h"
+#include "server/Base64Url.h"
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
 #include "server/Crypto.h"
+#include "server/IdTokenVerifier.h"
+#include "server/JwksCache.h"
 #include "server/Query.h"
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
@@ -144,4 +148,90 @@ TEST(Settings, ReadsTheConfigurationFileAndLetsFlagsWin) {
     EXPECT_EQ(s->RemoteConfig["default.theme"], "x");
     EXPECT_FALSE(Settings::FromCommandLine({"--config", path + ".missing"}, message, help));
     EXPECT_FALSE(Settings::FromCommandLine({"--no-such-flag", "1"}, message, help));
+}
+
+TEST(Settings, SignInProvidersNeedTheirCredentialsAndHttpsEndpoints) {
+    std::string message;
+    bool help = false;
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{}, true},  // nothing set: every link path unavailable
+        {{"--google-client-id", "g"}, true},
+        {{"--fb-app-id", "1"}, false},  // the secret goes with the id
+        {{"--fb-app-secret", "s"}, false},
+        {{"--fb-app-id", "1", "--fb-app-secret", "s"}, true},
+        {{"--fb-app-id", "1", "--fb-app-secret", "s", "--fb-graph-url", "http://graph.example"}, false},
+        {{"--google-client-id", "g", "--google-jwks-url", "http://127.0.0.1:9/jwks"}, true},
+        {{"--google-client-id", "g", "--google-jwks-url", "http://[::1]:9/jwks"}, true},
+        {{"--google-client-id", "g", "--google-jwks-url", "http://127.attacker.example/jwks"}, false},
+        {{"--apple-client-id", "a", "--apple-jwks-url", "ftp://keys.example"}, false},
+        {{"--apple-client-id", "a", "--apple-jwks-url", "https://user@keys.example/"}, false},
+        {{"--apple-jwks-url", "http://keys.example"}, true},  // unused while Apple is off
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(Settings::FromCommandLine(c.args, message, help).has_value(), c.accepted) << joined << message;
+    }
+    setenv("TILVO_FB_APP_SECRET", "from-env", 1);
+    const auto s = Settings::FromCommandLine({"--fb-app-id", "1"}, message, help);
+    unsetenv("TILVO_FB_APP_SECRET");
+    ASSERT_TRUE(s) << message;
+    EXPECT_EQ(s->FbAppSecret, "from-env");
+    EXPECT_TRUE(s->FacebookLinking());
+}
+
+TEST(Base64Url, DecodesOnlyWhatAnEncoderMakes) {
+    for (const std::string& bytes : std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\xff\xfe\x00", 3)}) {
+        EXPECT_EQ(Base64Url::Decode(Base64Url::Encode(bytes)), bytes);
+    }
+    EXPECT_EQ(Base64Url::Encode("\xfb\xff"), "-_8");
+    for (const char* bad : {"Zg==", "Z", "Zh", "a+b/", "ab c"}) EXPECT_FALSE(Base64Url::Decode(bad)) << bad;
+}
+
+// The key set is fetched again on an unknown key id at most once a minute, and a fetch that
+// fails keeps the keys known so far.
+TEST(JwksCache, RefetchesForAnUnknownKeyIdAtMostOnceAMinute) {
+    tilvo::test::FakeIdentityProvider provider;
+    JwksCache cache(provider.JwksUrl());
+    const std::string first = provider.CurrentKid();
+    EXPECT_TRUE(cache.Find(first, 1000));
+    EXPECT_TRUE(cache.Find(first, 1001));
+    EXPECT_EQ(provider.JwksFetches(), 1);
+    provider.RotateKey(false);
+    const std::string second = provider.CurrentKid();
+    EXPECT_FALSE(cache.Find(second, 1030));  // the last fetch is too recent
+    EXPECT_EQ(provider.JwksFetches(), 1);
+    EXPECT_TRUE(cache.Find(second, 1060));
+    EXPECT_EQ(provider.JwksFetches(), 2);
+    EXPECT_FALSE(cache.Find("made-up", 1070));
+    EXPECT_FALSE(cache.Find("made-up", 1080));
+    EXPECT_EQ(provider.JwksFetches(), 2);
+    provider.SetJwksAvailable(false);
+    EXPECT_FALSE(cache.Find("made-up", 1200));
+    EXPECT_EQ(provider.JwksFetches(), 3);
+    EXPECT_TRUE(cache.Find(first, 1201));
+    provider.SetJwksAvailable(true);
+    provider.RotateKey(true);  // the first key withdrawn
+    EXPECT_TRUE(cache.Find(provider.CurrentKid(), 1300));
+    EXPECT_FALSE(cache.Find(first, 1301));
+}
+
+TEST(IdTokenVerifier, ExpiryHasAMinuteOfLeewayAndNoMore) {
+    tilvo::test::FakeIdentityProvider provider;
+    IdTokenVerifier verifier(provider.JwksUrl(), {"https://accounts.google.com", "accounts.google.com"}, "client");
+    const int64_t now = tilvo::test::FakeIdentityProvider::Now();
+    tilvo::test::FakeIdentityProvider::Claims c;
+    c.Audience = "client";
+    c.Subject = "s";
+    c.Issuer = "accounts.google.com";
+    for (const auto& [expiresAt, verified] : {std::pair{now + 10, true}, {now - 59, true}, {now - 61, false}}) {
+        c.ExpiresAt = expiresAt;
+        EXPECT_EQ(verifier.Verify(provider.MintIdToken(c), "s", now).Verified, verified) << now - expiresAt;
+    }
+    c.ExpiresAt = now + 10;
+    EXPECT_EQ(verifier.Verify(provider.MintIdToken(c), "", now).Verified, false) << "no user id sent";
 }
