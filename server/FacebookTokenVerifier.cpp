@@ -1,6 +1,7 @@
 #include "server/FacebookTokenVerifier.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/hmac.h>
 
 #include <cctype>
 
@@ -22,6 +23,21 @@ std::string QueryValue(const std::string& text) {
             out += hex[c >> 4];
             out += hex[c & 15];
         }
+    }
+    return out;
+}
+
+// What Graph calls with a user's token carry when the app demands proof that its server makes them.
+std::string AppSecretProof(const std::string& accessToken, const std::string& appSecret) {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), appSecret.data(), static_cast<int>(appSecret.size()), reinterpret_cast<const unsigned char*>(accessToken.data()),
+         accessToken.size(), mac, &length);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[mac[i] >> 4];
+        out += hex[mac[i] & 15];
     }
     return out;
 }
@@ -56,7 +72,15 @@ VerifiedIdentity FacebookTokenVerifier::Verify(const std::string& accessToken, c
         return Refused("token expired");
     }
     if (IdText(data, "user_id") != userId) return Refused("token is for another user");
-    return VerifiedIdentity{true, "", "", _graphUrl + "/" + QueryValue(userId) + "/picture?type=normal"};
+
+    // The name the profile has, rather than one the device could choose; none if Graph does not say.
+    std::string name;
+    const auto me = _graph.Get("/me?fields=name&access_token=" + QueryValue(accessToken) + "&appsecret_proof=" + AppSecretProof(accessToken, _appSecret));
+    if (me && me->Status == 200) {
+        const auto profile = json::parse(me->Body, nullptr, false);
+        if (profile.is_object() && profile.contains("name") && profile["name"].is_string() && IdText(profile, "id") == userId) name = profile["name"];
+    }
+    return VerifiedIdentity{true, "", name, _graphUrl + "/" + QueryValue(userId) + "/picture?type=normal"};
 }
 
 }  // namespace tilvo::server

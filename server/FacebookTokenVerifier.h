@@ -14,7 +14,7 @@ class FacebookTokenVerifier {
 public:
     FacebookTokenVerifier(const std::string& graphUrl, std::string appId, std::string appSecret);
 
-    // The name is left to the caller; the picture is the Graph's profile picture of the verified user.
+    // With the profile's name (when Graph gives it) and the Graph's picture URL of the verified user.
     VerifiedIdentity Verify(const std::string& accessToken, const std::string& userId, int64_t now) const;
 
 private:

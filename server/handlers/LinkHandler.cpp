@@ -10,8 +10,24 @@ namespace tilvo::server {
 namespace {
 constexpr size_t MAX_ID = 128;
 constexpr size_t MAX_TOKEN = 8192;
-constexpr size_t MAX_NAME = 128;
+constexpr size_t MAX_NAME = 1024;        // read; what is kept is shorter
+constexpr size_t SHOWN_NAME_BYTES = 64;  // what a leaderboard row has room for
 constexpr size_t MAX_URL = 2048;
+
+// A name for leaderboard rows: control characters dropped, cut at a character boundary.
+std::string DisplayName(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
+        out += c;
+    }
+    if (out.size() > SHOWN_NAME_BYTES) {
+        size_t cut = SHOWN_NAME_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+        out.resize(cut);
+    }
+    return out;
+}
 
 enum class Provider { Facebook, Google, Apple };
 
@@ -73,7 +89,7 @@ void Link(const ServiceContext& ctx, Provider provider, const httplib::Request& 
         engine::Log::Warning("LINK {0} for account {1} refused: {2}", path.Name, *account, identity.Refusal);
         return Reply::Fail(res, "LINK-EINVALID", "the sign-in could not be verified");
     }
-    const std::string name = identity.Name.empty() ? fullName : identity.Name;
+    const std::string name = DisplayName(identity.Name.empty() ? fullName : identity.Name);
     const Account owner = ctx.Store.BindIdentity(*account, IdentityLink{path.Name, userId, name, identity.PictureUrl, now});
     if (owner.Id != *account && !merge) return Reply::Fail(res, path.ExistsCode, "this identity is linked to another account");
     if (!merge) {

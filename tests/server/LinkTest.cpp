@@ -71,7 +71,7 @@ protected:
     }
     static json FacebookLink(const Player& p, const std::string& userId, const std::string& token, bool merge) {
         return {{"localId", p.LocalId}, {"version", "1.0"},     {"platform", "Android"},  {"authToken", p.Token},          {"userId", userId},
-                {"tokenString", token}, {"fullName", "Ada FB"}, {"pictureUrl", "https://tracker.example/x.png"}, {"merge", merge}};
+                {"tokenString", token}, {"fullName", "A Name The Device Chose"}, {"pictureUrl", "https://tracker.example/x.png"}, {"merge", merge}};
     }
 
     FakeIdentityProvider::Claims Google(const std::string& subject) const {
@@ -199,19 +199,24 @@ TEST_P(Links, ALinkedAccountsLeaderboardRowsShowTheIdentitysNameAndPicture) {
     const std::string token = _provider.IssueFacebookToken("20002", "Ada FB", FakeIdentityProvider::Now() + 3600);
     ASSERT_EQ(server->PostJson("/fblink", FacebookLink(fb, "20002", token, false))["error"], 0);
     const json f = LeaderboardRow(*server, fb);
-    EXPECT_EQ(f["player"], "Ada FB");
+    EXPECT_EQ(f["player"], "Ada FB");  // the profile's, from Graph
     EXPECT_EQ(f["pictureUrl"], _provider.GraphUrl() + "/20002/picture?type=normal");  // the verified user's, never a URL the device chose
 
-    // Apple gives the name only at the first sign-in; a later link without one keeps it.
+    // Apple gives the name only at the first sign-in; a later link without one keeps it. A name
+    // sent loses its control characters and is cut to a row's length on a character boundary.
     const Player apple = Signup(*server, "lb-apple");
     FakeIdentityProvider::Claims c;
     c.Issuer = FakeIdentityProvider::APPLE_ISSUER;
     c.Audience = APPLE_CLIENT;
     c.Subject = "apple-lb";
-    ASSERT_EQ(server->PostJson("/alink", IdTokenLink(apple, "/alink", "apple-lb", _provider.MintIdToken(c), false, "Ada Apple"))["error"], 0);
+    std::string longName = "Ada\x07 Apple";
+    std::string accents;
+    for (int i = 0; i < 40; ++i) accents += "\xc3\xa9";  // "é", two bytes each
+    longName += accents;
+    ASSERT_EQ(server->PostJson("/alink", IdTokenLink(apple, "/alink", "apple-lb", _provider.MintIdToken(c), false, longName))["error"], 0);
     ASSERT_EQ(server->PostJson("/alink", IdTokenLink(apple, "/alink", "apple-lb", _provider.MintIdToken(c), false, ""))["error"], 0);
     const json a = LeaderboardRow(*server, apple);
-    EXPECT_EQ(a["player"], "Ada Apple");
+    EXPECT_EQ(a["player"], "Ada Apple" + accents.substr(0, 54));  // 9 + 27 accents: 63 bytes, not 64 with half a character
     EXPECT_EQ(a["pictureUrl"], "");
 }
 
