@@ -1,10 +1,12 @@
 #include "FakeIdentityProvider.h"
+#include "TestCertificate.h"
 #include "server/Base64Url.h"
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
 #include "server/Crypto.h"
 #include "server/IdTokenVerifier.h"
 #include "server/JwksCache.h"
+#include "server/ProviderClient.h"
 #include "server/Query.h"
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
@@ -234,4 +236,28 @@ TEST(IdTokenVerifier, ExpiryHasAMinuteOfLeewayAndNoMore) {
     }
     c.ExpiresAt = now + 10;
     EXPECT_EQ(verifier.Verify(provider.MintIdToken(c), "", now).Verified, false) << "no user id sent";
+}
+
+// Keys and inspections come over HTTPS only from a server whose certificate a trusted authority
+// signed for its name: the same loopback server answers once its certificate is trusted.
+TEST(ProviderClient, HttpsAnswersOnlyFromATrustedCertificate) {
+    const tilvo::engine::test::TestCertificate certificate("IP:127.0.0.1");
+    ASSERT_TRUE(certificate.Valid());
+    tilvo::engine::test::LoopbackServer https(certificate.Certificate(), certificate.Key());
+    https.Routes().Get("/keys", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"keys":[]})", "application/json"); });
+    https.Start();
+    EXPECT_FALSE(ProviderClient(https.Url("")).Get("/keys")) << "a certificate nobody vouches for";
+
+    const std::string bundle = testing::TempDir() + "tilvo-provider-ca.pem";
+    std::ofstream(bundle) << certificate.Pem();
+    const char* before = std::getenv("SSL_CERT_FILE");
+    const std::string saved = before ? before : "";
+    setenv("SSL_CERT_FILE", bundle.c_str(), 1);  // OpenSSL's default trust store, as a system's would be
+    const auto answer = ProviderClient(https.Url("")).Get("/keys");
+    if (before) setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else unsetenv("SSL_CERT_FILE");
+    std::remove(bundle.c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Status, 200);
+    EXPECT_EQ(answer->Body, R"({"keys":[]})");
 }
