@@ -155,6 +155,14 @@ TEST_P(Links, AnIdentityBoundElsewhereIsRefusedWithoutMergeAndHandsOverItsAccoun
         }
         EXPECT_EQ(server->PostJson(c.path, c.body(other, false))["code"], c.exists) << "the merge moved nothing";
     }
+    // A switch asked for an identity nobody holds (yet) binds it here and still hands the device a
+    // working credential, of its own account: it would otherwise adopt an empty password.
+    const Player alone = Signup(*server, "alone");
+    const json own = server->PostJson("/glink", IdTokenLink(alone, "/glink", "g-free", _provider.MintIdToken(Google("g-free")), true));
+    ASSERT_EQ(own["error"], 0) << own.dump();
+    EXPECT_EQ(own["merged"], false);
+    EXPECT_EQ(own["localId"], alone.LocalId);
+    EXPECT_EQ(server->PostJson("/signin", {{"localId", alone.LocalId}, {"password", own["password"]}, {"environment", ""}, {"saveData", ""}})["error"], 0);
 }
 
 // Two devices link one identity at the same moment: the unique key lets exactly one bind it.
