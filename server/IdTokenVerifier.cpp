@@ -50,7 +50,7 @@ VerifiedIdentity IdTokenVerifier::Verify(const std::string& token, const std::st
     const std::string kid = Text(*header, "kid");
     if (kid.empty()) return Refused("no key id");
     const auto key = _keys.Find(kid, now);
-    if (!key) return Refused("no published key " + kid);
+    if (!key) return Refused("no published key has its key id");  // the id itself is the sender's text: not logged
     if (!SignatureMatches(key.get(), token.substr(0, secondDot), *signature)) return Refused("signature does not match");
 
     if (std::find(_issuers.begin(), _issuers.end(), Text(*claims, "iss")) == _issuers.end()) return Refused("issuer not accepted");
