@@ -65,6 +65,12 @@ void ExchangeCredentials(R& record, std::vector<std::string>& stash) {
     });
 }
 
+// Nothing of such a reply is stored: the account stays as it was, so the next start asks again.
+void RefuseCredentials(std::string_view reply) {
+    Log::Error("RUSER Refused the {0} reply: a credential is empty, longer than {1} characters or outside the token alphabet, or the name is longer than {2}",
+               reply, TilvoUtilities::MAX_CREDENTIAL_LENGTH, TilvoUtilities::MAX_NAME_LENGTH);
+}
+
 }  // namespace
 
 RemoteUser::RemoteUser() = default;
@@ -141,6 +147,11 @@ void RemoteUser::Signup() {
                  UserData* user = Account();
                  if (!reply || !user) return;
                  const ApiData::SignupResponse& signup = *reply.Value();
+                 if (!TilvoUtilities::IsWellFormedCredential(signup.password) || !TilvoUtilities::IsWellFormedCredential(signup.token) ||
+                     signup.name.size() > TilvoUtilities::MAX_NAME_LENGTH) {
+                     RefuseCredentials("sign-up");
+                     return;
+                 }
                  Log::InfoText("YAY Got PWD back! " + engine::MaskSecret(signup.password));
                  user->error = false;
                  user->logged = true;
@@ -167,6 +178,10 @@ void RemoteUser::SigninWithPassword() {
                  auto reply = engine::FromJson<ApiData::SigninResponse>(text);
                  UserData* user = Account();
                  if (!reply || !user) return;
+                 if (!TilvoUtilities::IsWellFormedCredential(reply.Value()->token)) {
+                     RefuseCredentials("sign-in");
+                     return;
+                 }
                  Log::InfoText("YAY Got token back! " + engine::MaskSecret(reply.Value()->token));
                  user->AuthToken = reply.Value()->token;
                  user->logged = true;

@@ -1,6 +1,7 @@
 #include "engine/services/RemoteConfig.h"
 
 #include "engine/core/Credentials.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 
 #include <fcntl.h>
@@ -137,6 +138,11 @@ void RemoteConfig::Complete(ConfigOrigin origin, ConfigRequestStatus status, std
 }
 
 bool RemoteConfig::Adopt(std::string_view documentText, std::string& error) {
+    // Copying the settings below recurses once per level.
+    if (!JsonDepthWithin(documentText)) {
+        error = "The configuration is nested deeper than " + std::to_string(MaxJsonDepth) + " levels";
+        return false;
+    }
     const auto document = nlohmann::json::parse(documentText, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         error = "The configuration is not a JSON object";
