@@ -22,11 +22,14 @@
 #include "model/GameState.h"
 #include "persistence/SaveManager.h"
 #include "stats/GameStatsManager.h"
+#include "ui/DialogManager.h"
+#include "engine/ui/TextLabel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <functional>
 #include <thread>
@@ -130,6 +133,23 @@ protected:
 
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
 
+    // The title and text of every message box open now.
+    std::vector<std::string> OpenMessageBoxes() {
+        std::vector<std::string> shown;
+        auto* dialogs = player->GetScene().FindObjectOfType<DialogManager>();
+        if (!dialogs || !dialogs->canvas) return shown;
+        engine::GameObject& canvas = dialogs->canvas->GetGameObject();
+        for (std::size_t i = 0; i < canvas.ChildCount(); ++i) {
+            engine::GameObject& dialog = canvas.Child(i);
+            engine::GameObject* title = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Header/Title") : nullptr;
+            engine::GameObject* message = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Body/Message") : nullptr;
+            if (title && message) {
+                shown.push_back(title->GetComponent<engine::TextLabel>()->Text() + ": " + message->GetComponent<engine::TextLabel>()->Text());
+            }
+        }
+        return shown;
+    }
+
     LogCapture log;
     TempDir dir;
     std::filesystem::path dataFolder;
@@ -194,6 +214,22 @@ TEST_F(HostileBackend, AHostileSignUpReplyIsRefusedAndLeavesAReadableAccountSave
         EXPECT_TRUE(SaveManager::Current().DamagedCopies().empty());
         SaveManager::ResetForTests();
     }
+}
+
+TEST_F(HostileBackend, ADamagedSaveIsKeptAsideAndThePlayerIsToldOnceInAMessageBox) {
+    std::filesystem::create_directories(dataFolder / "saves");
+    std::ofstream(dataFolder / "saves" / "tilvo.local.save", std::ios::binary) << std::string(64, '\x5a');  // no key opens this
+    const std::string told = "Saved Progress: Your saved progress could not be read.\nA copy was kept; the game starts afresh.";
+    StartRun();
+    const auto shown = OpenMessageBoxes();  // (the theme list this fake backend lacks has its own)
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), told), 1);
+    ASSERT_EQ(SaveManager::Current().DamagedCopies().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(SaveManager::Current().DamagedCopies()[0]));
+    EXPECT_TRUE(User().logged) << "the fresh start goes on as any first start";
+    EndRun();
+    StartRun();
+    const auto again = OpenMessageBoxes();
+    EXPECT_EQ(std::count(again.begin(), again.end(), told), 0) << "told once";
 }
 
 TEST_F(HostileBackend, TheEventReplyIsLoggedMaskedEscapedAndCapped) {
