@@ -44,11 +44,12 @@ std::string GameData::RuleBreak() const {
     if (mismatchStreak > moves - matches) return "a mismatch streak beyond the mismatches";
     if (!pieces || pieces->Empty()) return {};
 
-    const rules::Board* board = rules::Boards::Find(boardId);
-    if (!board) return "unknown board " + boardId.substr(0, 64);
-    if (totalMatches != board->Pairs()) return fmt::format("total matches {0} on a board of {1} pairs", totalMatches, board->Pairs());
-    if (static_cast<std::int64_t>(pieces->Size()) != board->Pieces()) {
-        return fmt::format("{0} pieces on a board of {1}", pieces->Size(), board->Pieces());
+    // A board the rules do not know (one a catalogue adds) is held to its own pair count.
+    if (const rules::Board* board = rules::Boards::Find(boardId); board && totalMatches != board->Pairs()) {
+        return fmt::format("total matches {0} on a board of {1} pairs", totalMatches, board->Pairs());
+    }
+    if (pieces->Size() != static_cast<std::size_t>(totalMatches) * 2) {
+        return fmt::format("{0} pieces for {1} pairs", pieces->Size(), totalMatches);
     }
     // Each picture lies on exactly two pieces, both found or both not.
     std::map<std::int32_t, std::pair<int, int>> pictures;  // picture -> pieces, found pieces

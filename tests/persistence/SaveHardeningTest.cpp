@@ -128,7 +128,7 @@ TEST_F(SaveHardening, ARestoredGameThatBreaksTheRulesIsNotRestoredAndTheStatisti
         {"negative counter", [](GameData& g) { g.moves = -3; }, "a negative counter"},
         {"picture out of range", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 40; }, "picture 40 out of range"},
         {"a picture on three pieces", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 0; }, "picture 0 not on one pair"},
-        {"a piece missing", [](GameData& g) { g.pieces->Clear(); g.AddPieceData("Piece0", 0, false); }, "1 pieces on a board of 24"},
+        {"a piece missing", [](GameData& g) { g.pieces->Clear(); g.AddPieceData("Piece0", 0, false); }, "1 pieces for 12 pairs"},
         {"found pairs and matches disagree", [](GameData& g) { g.matches = 3; g.moves = 9; g.bestMatchStreak = 3; }, "2 pairs found but 3 matches counted"},
         {"total unlike the board", [](GameData& g) { g.totalMatches = 30; }, "total matches 30 on a board of 12 pairs"},
     };
