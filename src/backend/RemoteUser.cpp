@@ -193,6 +193,12 @@ void RemoteUser::SigninWithPassword() {
 }
 
 bool RemoteUser::UpdateUser(const std::string& newLocalId, const std::string& newPassword, const std::string&) {
+    // Another account's id and password come from a link reply: held to the bounds of a sign-up's.
+    // (An empty password stays allowed: the sign-in below then signs up.)
+    if (!TilvoUtilities::IsWellFormedCredential(newLocalId) || (!newPassword.empty() && !TilvoUtilities::IsWellFormedCredential(newPassword))) {
+        RefuseCredentials("account switch");
+        return false;
+    }
     // The device's account save stays the one that counts: the sign-in below uploads it.
     Log::InfoText("Updating user to " + newLocalId);
     if (UserData* user = Account()) {

@@ -216,6 +216,26 @@ TEST_F(HostileBackend, AHostileSignUpReplyIsRefusedAndLeavesAReadableAccountSave
     }
 }
 
+TEST_F(HostileBackend, AnAccountSwitchToCredentialsOutOfBoundsIsRefused) {
+    StartRun();
+    ASSERT_TRUE(User().logged);
+    const std::string id = User().LocalId, password = User().Password;
+    const std::pair<std::string, std::string> cases[] = {
+        {"acc-2", std::string(TilvoUtilities::MAX_CREDENTIAL_LENGTH + 1, 'p')},
+        {"acc-2&authToken=x", "sel.secret"},
+        {std::string(TilvoUtilities::MAX_CREDENTIAL_LENGTH + 1, 'i'), "sel.secret"},
+        {"", "sel.secret"},
+    };
+    for (const auto& [newId, newPassword] : cases) {
+        EXPECT_FALSE(TilvoUser::Current().UpdateUser(newId, newPassword, "")) << newId.substr(0, 20);
+        EXPECT_EQ(User().LocalId, id);
+        EXPECT_EQ(User().Password, password);
+    }
+    EXPECT_EQ(log.Count("RUSER Refused the account switch reply: a credential is empty, longer than 512 characters or outside the "
+                        "token alphabet, or the name is longer than 256"),
+              4);
+}
+
 TEST_F(HostileBackend, ADamagedSaveIsKeptAsideAndThePlayerIsToldOnceInAMessageBox) {
     std::filesystem::create_directories(dataFolder / "saves");
     std::ofstream(dataFolder / "saves" / "tilvo.local.save", std::ios::binary) << std::string(64, '\x5a');  // no key opens this
