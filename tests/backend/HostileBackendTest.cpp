@@ -3,6 +3,7 @@
 // starts it. Nothing crashes, nothing hangs, no credential or unreadable save is kept from it.
 #include "LoopbackServer.h"
 #include "ServerProcess.h"
+#include "WaitUntil.h"
 
 #include "app/BoardTemplates.h"
 #include "app/GameComposition.h"
@@ -122,13 +123,15 @@ protected:
         SaveManager::ResetForTests();
     }
 
+    // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
     void Settle(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        do {
+        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
+        const auto frame = [&] {
             player->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!(done() && runtime->GetWebRequests()->InFlight() == 0) && std::chrono::steady_clock::now() < limit);
-        ASSERT_TRUE(done() && runtime->GetWebRequests()->InFlight() == 0) << "the requests did not settle";
+        };
+        frame();
+        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(30))) << "the requests did not settle";
     }
 
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
