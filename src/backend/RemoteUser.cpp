@@ -67,7 +67,8 @@ void ExchangeCredentials(R& record, std::vector<std::string>& stash) {
 
 // Nothing of such a reply is stored: the account stays as it was, so the next start asks again.
 void RefuseCredentials(std::string_view reply) {
-    Log::Error("RUSER Refused the {0} reply: a credential is empty, longer than {1} characters or outside the token alphabet, or the name is longer than {2}",
+    Log::Error("RUSER Refused the {0} reply: a credential is empty, longer than {1} characters or outside the token alphabet, "
+               "or the name is longer than {2}",
                reply, TilvoUtilities::MAX_CREDENTIAL_LENGTH, TilvoUtilities::MAX_NAME_LENGTH);
 }
 
@@ -195,7 +196,8 @@ void RemoteUser::SigninWithPassword() {
 bool RemoteUser::UpdateUser(const std::string& newLocalId, const std::string& newPassword, const std::string&) {
     // Another account's id and password come from a link reply: held to the bounds of a sign-up's.
     // (An empty password stays allowed: the sign-in below then signs up.)
-    if (!TilvoUtilities::IsWellFormedCredential(newLocalId) || (!newPassword.empty() && !TilvoUtilities::IsWellFormedCredential(newPassword))) {
+    const bool passwordSound = newPassword.empty() || TilvoUtilities::IsWellFormedCredential(newPassword);
+    if (!TilvoUtilities::IsWellFormedCredential(newLocalId) || !passwordSound) {
         RefuseCredentials("account switch");
         return false;
     }

@@ -98,7 +98,8 @@ engine::Routine GameManager::StartAfterSettings() {
     _startUpDone = true;
     GotoMainMenu();
     if (SaveManager::Current().TakeDamagedNotice() && screenManager) {
-        screenManager->PushMessageBox("Saved Progress", "Your saved progress could not be read.\nA copy was kept; the game starts afresh.", nullptr);
+        screenManager->PushMessageBox("Saved Progress", "Your saved progress could not be read.\nA copy was kept; the game starts afresh.",
+                                      nullptr);
     }
 }
 

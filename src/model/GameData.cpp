@@ -54,7 +54,9 @@ std::string GameData::RuleBreak() const {
     // Each picture lies on exactly two pieces, both found or both not.
     std::map<std::int32_t, std::pair<int, int>> pictures;  // picture -> pieces, found pieces
     for (const auto& [name, piece] : *pieces) {
-        if (piece.pictureIndex < 0 || piece.pictureIndex >= totalMatches) return fmt::format("picture {0} out of range", piece.pictureIndex);
+        if (piece.pictureIndex < 0 || piece.pictureIndex >= totalMatches) {
+            return fmt::format("picture {0} out of range", piece.pictureIndex);
+        }
         auto& [count, found] = pictures[piece.pictureIndex];
         ++count;
         if (piece.matched) ++found;
