@@ -37,6 +37,13 @@ if(TILVO_DEVELOPER_SHORTCUTS)
 else()
   set(TILVO_DEVELOPER_SHORTCUTS_VALUE false)
 endif()
+# A development build (the Debug type of the dev preset) may talk plain http to a backend on this
+# machine; every other build takes only https endpoints from the remote configuration.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TILVO_DEVELOPMENT_BUILD_VALUE true)
+else()
+  set(TILVO_DEVELOPMENT_BUILD_VALUE false)
+endif()
 # Built game content (theme asset groups) lands here; the game reads it unless told otherwise.
 set(TILVO_CONTENT_BUILD_DIR ${PROJECT_BINARY_DIR}/content)
 # The installed tree keeps the game's files at <prefix>/share/tilvo, found from <prefix>/bin; the

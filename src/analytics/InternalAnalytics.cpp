@@ -1,6 +1,7 @@
 #include "analytics/InternalAnalytics.h"
 
 #include "backend/TilvoApi.h"
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/serialization/Json.h"
@@ -23,7 +24,7 @@ void InternalAnalytics::SendEvent(const SimpleEvent& e) {
     const std::string body = engine::ToJson(e);
     Log::InfoText(body);
     helper->PostJson(TilvoApi::Current().Endpoint() + "/event", body, [](bool error, const std::string& text) {
-        Log::Info("Error: {0}; Text: {1}", error, text);
+        Log::Info("Error: {0}; Text: {1}", error, engine::ReplyForLog(text));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "app/LicenceTextView.h"
 #include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
@@ -64,7 +65,7 @@ std::vector<Licence> ReadLicences(const std::filesystem::path& path) {
     }
     std::stringstream text;
     text << file.rdbuf();
-    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json json = engine::ParseJsonDocument(text.str());
     if (!json.is_object() || !json.contains("entries") || !json["entries"].is_array()) {
         Log::WarningText("ABOUT The licence list at " + path.string() + " cannot be read");
         return {};

@@ -65,6 +65,13 @@ void ExchangeCredentials(R& record, std::vector<std::string>& stash) {
     });
 }
 
+// Nothing of such a reply is stored: the account stays as it was, so the next start asks again.
+void RefuseCredentials(std::string_view reply) {
+    Log::Error("RUSER Refused the {0} reply: a credential is empty, longer than {1} characters or outside the token alphabet, "
+               "or the name is longer than {2}",
+               reply, TilvoUtilities::MAX_CREDENTIAL_LENGTH, TilvoUtilities::MAX_NAME_LENGTH);
+}
+
 }  // namespace
 
 RemoteUser::RemoteUser() = default;
@@ -141,6 +148,11 @@ void RemoteUser::Signup() {
                  UserData* user = Account();
                  if (!reply || !user) return;
                  const ApiData::SignupResponse& signup = *reply.Value();
+                 if (!TilvoUtilities::IsWellFormedCredential(signup.password) || !TilvoUtilities::IsWellFormedCredential(signup.token) ||
+                     signup.name.size() > TilvoUtilities::MAX_NAME_LENGTH) {
+                     RefuseCredentials("sign-up");
+                     return;
+                 }
                  Log::InfoText("YAY Got PWD back! " + engine::MaskSecret(signup.password));
                  user->error = false;
                  user->logged = true;
@@ -167,6 +179,10 @@ void RemoteUser::SigninWithPassword() {
                  auto reply = engine::FromJson<ApiData::SigninResponse>(text);
                  UserData* user = Account();
                  if (!reply || !user) return;
+                 if (!TilvoUtilities::IsWellFormedCredential(reply.Value()->token)) {
+                     RefuseCredentials("sign-in");
+                     return;
+                 }
                  Log::InfoText("YAY Got token back! " + engine::MaskSecret(reply.Value()->token));
                  user->AuthToken = reply.Value()->token;
                  user->logged = true;
@@ -178,6 +194,13 @@ void RemoteUser::SigninWithPassword() {
 }
 
 bool RemoteUser::UpdateUser(const std::string& newLocalId, const std::string& newPassword, const std::string&) {
+    // Another account's id and password come from a link reply: held to the bounds of a sign-up's.
+    // (An empty password stays allowed: the sign-in below then signs up.)
+    const bool passwordSound = newPassword.empty() || TilvoUtilities::IsWellFormedCredential(newPassword);
+    if (!TilvoUtilities::IsWellFormedCredential(newLocalId) || !passwordSound) {
+        RefuseCredentials("account switch");
+        return false;
+    }
     // The device's account save stays the one that counts: the sign-in below uploads it.
     Log::InfoText("Updating user to " + newLocalId);
     if (UserData* user = Account()) {

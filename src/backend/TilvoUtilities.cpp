@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tilvo {
@@ -28,13 +29,20 @@ bool TilvoUtilities::CheckError(bool error, const std::string& body, const std::
         if (reply && !reply.Value()->IsError()) {
             SaveManager::Current().ClearUserError();
             Log::InfoText(success);
-            Log::InfoText(engine::MaskCredentials(body));
+            Log::InfoText(engine::ReplyForLog(body));
             return false;
         }
     }
     Log::ErrorText(failure);
-    Log::InfoText(engine::MaskCredentials(body));
+    Log::InfoText(engine::ReplyForLog(body));
     return true;
+}
+
+bool TilvoUtilities::IsWellFormedCredential(std::string_view text) {
+    if (text.empty() || text.size() > MAX_CREDENTIAL_LENGTH) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+    });
 }
 
 }  // namespace tilvo

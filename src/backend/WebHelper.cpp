@@ -25,13 +25,24 @@ struct CancelUnlessDone {
     }
 };
 
+ApiLimits& CurrentLimits() {
+    static ApiLimits limits;
+    return limits;
+}
+
 std::shared_ptr<engine::WebRequest> Send(engine::WebRequestOptions options) {
+    options.TimeoutMs = CurrentLimits().DeadlineMs;
+    options.MaxBodyBytes = CurrentLimits().MaxReplyBytes;
     auto* web = engine::Services::Get<engine::WebRequests>();
     if (!web) return nullptr;
     return web->Send(std::move(options));
 }
 
 }  // namespace
+
+const ApiLimits& WebHelper::Limits() { return CurrentLimits(); }
+
+void WebHelper::SetLimitsForTests(ApiLimits limits) { CurrentLimits() = limits; }
 
 WebHelper* WebHelper::Find() {
     engine::Scene* scene = engine::Scene::Active();
@@ -83,7 +94,7 @@ engine::Routine WebHelper::InternalGet(std::string url, std::string queryString,
     } else if (cb) {
         cb(true, request.Error());
     } else {
-        Log::ErrorText(request.Error());
+        Log::ErrorText(engine::ReplyForLog(request.Error()));
     }
 }
 
@@ -111,9 +122,9 @@ engine::Routine WebHelper::InternalPost(std::string url, std::string body, bool 
     if (cb) {
         cb(error, text);
     } else if (error) {
-        Log::ErrorText(text);
+        Log::ErrorText(engine::ReplyForLog(text));
     } else {
-        Log::InfoText(engine::MaskCredentials(text));
+        Log::InfoText(engine::ReplyForLog(text));
     }
 }
 

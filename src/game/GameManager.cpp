@@ -97,6 +97,10 @@ engine::Routine GameManager::StartAfterSettings() {
     TilvoUser::Current().Signin();
     _startUpDone = true;
     GotoMainMenu();
+    if (SaveManager::Current().TakeDamagedNotice() && screenManager) {
+        screenManager->PushMessageBox("Saved Progress", "Your saved progress could not be read.\nA copy was kept; the game starts afresh.",
+                                      nullptr);
+    }
 }
 
 void GameManager::DoOneOff() { SaveManager::Current(); }
@@ -240,7 +244,13 @@ void GameManager::LeaveUnplayableGame(bool continued, bool restorable) {
 }
 
 void GameManager::BeginGameOver() {
+    // Without its pieces the finished game can never be continued, so it cannot end a second time
+    // and keep or send its result again: the result and the record go to disk in the one local
+    // save below (or in the one that keeps the result). The counters stay for the game over screen.
+    if (_gameData->pieces) _gameData->pieces->Clear();
+    const std::size_t kept = SaveManager::Current().GetLocalData().Scores.size();
     TilvoUser::Current().SaveScore(*_gameData);
+    if (SaveManager::Current().GetLocalData().Scores.size() == kept) SaveManager::Current().SaveLocalData(SaveName);
     TilvoAnalytics::Current().GameEnd(_gameData->boardId, _gameData->themeId, _gameData->mode, _gameData->elapsedTime,
                                       _gameData->matches, _gameData->moves, _gameData->score, _gameData->bestMatchStreak);
     _gameState->State = GameStates::GameOver;

@@ -50,6 +50,11 @@ public:
     }
 
     void Reset();
+    // What makes this record one no game can reach, or "" when it is sound: counters out of range
+    // or disagreeing with each other or with the board's pairs (for the boards of the rules), a time
+    // that is not a finite non-negative number, pieces or pictures that do not make up the pairs. A
+    // record without pieces is never continued, so only its time and counters are checked.
+    std::string RuleBreak() const;
     bool AddPieceData(const std::string& name, int index, bool matched);  // false for a name already present
     bool UpdatePieceData(const std::string& name, bool matched);         // false for an unknown name
     void Dump() const;

@@ -5,6 +5,10 @@
 #include "engine/services/RemoteConfig.h"
 #include "engine/services/ServiceUrls.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace tilvo {
 
 // Each default board is the one of its difficulty.
@@ -23,7 +27,56 @@ int& Subscription() {
     static int id = 0;
     return id;
 }
+
+bool IsLoopbackHost(std::string_view host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    // A dotted quad 127.a.b.c in digits only: "127.evil.example" is a name, not this machine.
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const std::size_t dot = std::min(host.find('.', start), host.size());
+        const std::string_view part = host.substr(start, dot - start);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        if (parts == 0 && part != "127") return false;
+        if (std::stoi(std::string(part)) > 255) return false;
+        ++parts;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+// The configuration's endpoint under `key` when it may be used; otherwise, logged, `current`.
+std::string ConfiguredEndpoint(const RemoteConfig& config, std::string_view key, const std::string& current) {
+    if (!config.HasKey(key)) return current;
+    std::string url = config.GetString(key, current);
+    if (GameMaster::IsAcceptableEndpoint(url)) return url;
+    Log::WarningText("GAMEMASTER: Refused " + std::string(key) + " from the configuration (https only): " + url.substr(0, 200));
+    return current;
+}
 }  // namespace
+
+bool GameMaster::IsAcceptableEndpoint(std::string_view url, bool development) {
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string text = lower(url);
+    const bool https = text.starts_with("https://");
+    if (!https && !(development && text.starts_with("http://"))) return false;
+    std::string_view rest = std::string_view(text).substr(https ? 8 : 7);
+    const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+    std::string_view authority = rest.substr(0, end);
+    if (authority.empty() || authority.find('@') != std::string_view::npos) return false;  // no user:password@ prefix
+    if (https) return true;
+    std::string_view host = authority;
+    if (host.starts_with("[")) {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return IsLoopbackHost(host);
+}
 
 void GameMaster::RestoreBuiltInSettings() {
     assignmentId.clear();
@@ -82,9 +135,9 @@ void GameMaster::ReadRemoteSettings() {
         playfab = config->GetBool("3p.playfab", false);
         engine_analytics = config->GetBool("3p.engine_analytics", engine_analytics);
         internal_analytics = config->GetBool("feature.internal_analytics", internal_analytics);
-        internal_analytics_endpoint = config->GetString("feature.internal_analytics.endpoint", internal_analytics_endpoint);
+        internal_analytics_endpoint = ConfiguredEndpoint(*config, "feature.internal_analytics.endpoint", internal_analytics_endpoint);
         internal_backend = config->GetBool("feature.internal_backend", internal_backend);
-        internal_backend_endpoint = config->GetString("feature.internal_backend.endpoint", internal_backend_endpoint);
+        internal_backend_endpoint = ConfiguredEndpoint(*config, "feature.internal_backend.endpoint", internal_backend_endpoint);
         default_theme_id = config->GetString("default.theme", default_theme_id);
     }
     Log::InfoText("GameConfig Assignment ID: " + assignmentId);

@@ -76,6 +76,9 @@ public:
     static void RefreshConfig();
     static void ApplyRemoteSettings(const engine::ConfigResponse& response);
     static void ReadRemoteSettings();
+    // Whether an endpoint the remote configuration names may be used: https only; plain http only
+    // to this machine (127.x.x.x, ::1, localhost) and only when `development` (a development build).
+    static bool IsAcceptableEndpoint(std::string_view url, bool development = build::DevelopmentBuild);
 
     static std::string GetStartingBoard() { return std::string(BOARD_NORMAL_DEFAULT); }
     static std::string GetTutorialBoard() { return std::string(BOARD_TUTORIAL); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tilvo {
@@ -31,6 +32,17 @@ public:
     void UpdateKey(const std::string& oldkey, const std::string& newkey);
     void Clear();
     void Dump() const;
+
+private:
+    // Key -> position of its first entry, so a lookup costs the same with 10 entries or 10,000.
+    // Rebuilt whenever Stats was changed behind its back (a load fills it directly).
+    void Reindex() const;
+    bool IndexCurrent() const { return _indexedSize == Stats.size() && _indexedData == Stats.data(); }
+    std::size_t Position(const std::string& key) const;  // Stats.size() when absent
+
+    mutable std::unordered_map<std::string, std::size_t> _index;
+    mutable std::size_t _indexedSize = 0;
+    mutable const GameStats* _indexedData = nullptr;
 };
 
 }  // namespace tilvo

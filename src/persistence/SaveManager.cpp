@@ -4,12 +4,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/serialization/AtomicFile.h"
 #include "engine/serialization/Json.h"
 #include "model/GameMaster.h"
 #include "persistence/DeviceId.h"
 #include "persistence/SerializationManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <system_error>
 
@@ -17,6 +21,18 @@ namespace tilvo {
 
 using engine::Clock;
 using engine::Log;
+
+namespace {
+// "20261223T104512Z" from ticks (100 ns since 0001-01-01 UTC).
+std::string UtcStamp(engine::Ticks ticks) {
+    const std::time_t seconds = static_cast<std::time_t>((ticks - engine::UnixEpochTicks) / engine::TicksPerSecond);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32]{};
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- [SECTION] the instance and its folders
 SaveManager::SaveManager(Token)
@@ -26,6 +42,8 @@ SaveManager& SaveManager::Current() {
     if (!_current) {
         // Stored before loading, so whatever the load touches already finds the instance.
         _current = std::make_unique<SaveManager>(Token{});
+        const int stale = engine::AtomicFile::RemoveStaleTemporaries(_current->GetSaveFolder());
+        if (stale > 0) Log::Info("SAVEMGR Removed {0} unfinished save writes", stale);
         _current->Load(SAVE_NAME);
     }
     return *_current;
@@ -106,10 +124,14 @@ bool SaveManager::Load(std::string_view saveName) {
 }
 
 bool SaveManager::LoadLocalData(std::string_view saveName) {
+    const std::string path = GetSavePath(std::string(saveName) + ".local");
     try {
-        SaveRecord record = SerializationManager().Load(GetSavePath(std::string(saveName) + ".local"));
+        SaveRecord record = SerializationManager().Load(path);
         auto* loaded = std::get_if<std::unique_ptr<LocalData>>(&record);
-        if (loaded == nullptr || !*loaded) return false;
+        if (loaded == nullptr || !*loaded) {
+            SetAside(path);
+            return false;
+        }
         if (!(*loaded)->Metadata) Log::Warning("No metadata found in local data...");
         ResolveLocalData(std::move(*loaded));
         SaveLocalData(SAVE_NAME);
@@ -117,15 +139,20 @@ bool SaveManager::LoadLocalData(std::string_view saveName) {
     } catch (const std::exception& error) {
         Log::Error("Error loading local save: {0}", error.what());
         Log::ErrorText(error.what());
+        SetAside(path);
         return false;
     }
 }
 
 bool SaveManager::LoadRemoteData(std::string_view saveName) {
+    const std::string path = GetSavePath(std::string(saveName) + ".remote");
     try {
-        SaveRecord record = SerializationManager().Load(GetSavePath(std::string(saveName) + ".remote"));
+        SaveRecord record = SerializationManager().Load(path);
         auto* loaded = std::get_if<std::unique_ptr<RemoteData>>(&record);
-        if (loaded == nullptr || !*loaded) return false;
+        if (loaded == nullptr || !*loaded) {
+            SetAside(path);
+            return false;
+        }
         if (!(*loaded)->Metadata) Log::Warning("No metadata found in remote data...");
         ResolveRemoteData(std::move(*loaded));
         SaveRemoteData(SAVE_NAME);
@@ -133,8 +160,45 @@ bool SaveManager::LoadRemoteData(std::string_view saveName) {
     } catch (const std::exception& error) {
         Log::Error("Error loading remote save: {0}", error.what());
         Log::ErrorText(error.what());
+        SetAside(path);
         return false;
     }
+}
+
+bool SaveManager::SetAside(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::exists(status)) return false;  // no file yet: the first start
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::string copy = path + ".damaged-" + UtcStamp(Clock::UtcNowTicks());
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(copy, error)); ++n) {
+        copy = path + ".damaged-" + UtcStamp(Clock::UtcNowTicks()) + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(path, copy, error);
+    if (error) {
+        // It cannot be kept, so it must not be replaced either: every write of this tree fails
+        // until someone looks at it, and the player still hears of it.
+        Log::ErrorText("SAVEMGR Could not move the unreadable save " + path + " aside: " + error.message());
+        _damagedNotice = true;
+        return false;
+    }
+    Log::WarningText("SAVEMGR The save " + path + " could not be read; kept it as " + copy + " and starting afresh");
+    _damagedNotice = true;
+    _damagedCopies.push_back(copy);
+
+    std::vector<std::filesystem::path> copies;
+    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with(prefix)) copies.push_back(it->path());
+    }
+    // The stamps sort as they were made; the oldest go.
+    std::sort(copies.begin(), copies.end());
+    for (std::size_t i = 0; i + DAMAGED_COPIES_KEPT < copies.size(); ++i) {
+        std::error_code ignored;
+        std::filesystem::remove(copies[i], ignored);
+    }
+    return true;
 }
 
 void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load) {
@@ -173,6 +237,12 @@ void SaveManager::ResolveGame(std::unique_ptr<GameData> game) {
         _localData->Game->pieces = std::make_unique<PieceMap>();
     }
     if (_localData->Game->boardId.empty()) _localData->Game->Reset();
+    // A record no game can reach would play on for ever or show nonsense; the statistics, in the
+    // account tree, are not touched.
+    if (const std::string broken = _localData->Game->RuleBreak(); !broken.empty()) {
+        Log::WarningText("SAVEMGR The saved game breaks the rules (" + broken + "); starting afresh");
+        _localData->Game->Reset();
+    }
 }
 
 void SaveManager::ResolveRemoteData(std::unique_ptr<RemoteData> load) {

@@ -6,6 +6,12 @@
 // Files: <data folder>/saves/tilvo.local.save and tilvo.remote.save, in the encrypted form of
 // SerializationManager. The data folder is set by the app (SetDataFolder); unset, it is
 // $XDG_DATA_HOME/tilvo, else ~/.local/share/tilvo, else "tilvo-data" in the working folder.
+//
+// A save file that is there but cannot be read (damaged, not a regular file, too large, another
+// tree) is moved aside before anything can overwrite it, as <file>.damaged-<UTC time> (the last
+// DAMAGED_COPIES_KEPT of each file are kept), and that tree starts from its defaults; the game
+// tells the player once (TakeDamagedNotice). A restored game that breaks the rules is not
+// restored. Temporaries a crash left in the save folder are removed before the first load.
 #pragma once
 
 #include "persistence/LocalData.h"
@@ -15,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tilvo {
@@ -28,6 +35,7 @@ class SaveManager {
 
 public:
     static constexpr std::string_view SAVE_NAME = "tilvo";  // base name of the save files
+    static constexpr int DAMAGED_COPIES_KEPT = 3;
 
     static SaveManager& Current();  // created on first use, then Load(SAVE_NAME)
 
@@ -56,6 +64,10 @@ public:
     void ClearUserError();   // after every backend answer that reports success
     void Dump() const;       // the local tree
 
+    // True once after a load moved a damaged save aside: the caller tells the player.
+    bool TakeDamagedNotice() { return std::exchange(_damagedNotice, false); }
+    const std::vector<std::string>& DamagedCopies() const { return _damagedCopies; }  // this run's, oldest first
+
     explicit SaveManager(Token);  // only Current() makes one
 
 private:
@@ -68,6 +80,7 @@ private:
     void ResolveThemeLabels(std::vector<std::string> labels) { _localData->ThemeLabels = std::move(labels); }
     void ResolveThemes(std::vector<ThemeData> themes) { _localData->Themes = std::move(themes); }
     void ResolveScores(std::vector<ScoreData> scores) { _localData->Scores = std::move(scores); }
+    bool SetAside(const std::string& path);  // the damaged file moved aside; false when there was none
     SaveMetadata& LocalMetadata();
     SaveMetadata& RemoteMetadata();
 
@@ -76,6 +89,8 @@ private:
 
     std::unique_ptr<LocalData> _localData;
     std::unique_ptr<RemoteData> _remoteData;
+    bool _damagedNotice = false;
+    std::vector<std::string> _damagedCopies;
 };
 
 }  // namespace tilvo

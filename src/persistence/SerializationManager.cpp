@@ -54,7 +54,7 @@ bool SerializationManager::SaveEncrypted(const std::string& savePath, const Remo
 }
 
 SaveRecord SerializationManager::LoadEncrypted(const std::string& savePath) {
-    auto file = engine::AtomicFile::Read(savePath);
+    auto file = engine::AtomicFile::Read(savePath, MAX_SAVE_FILE_BYTES);
     if (!file) {
         LoadFailed(savePath, file.Error());
         return {};
@@ -76,7 +76,7 @@ bool SerializationManager::SavePlain(const std::string& savePath, const RemoteDa
 }
 
 std::unique_ptr<LocalData> SerializationManager::LoadPlain(const std::string& savePath) {
-    auto file = engine::AtomicFile::Read(savePath);
+    auto file = engine::AtomicFile::Read(savePath, MAX_SAVE_FILE_BYTES);
     if (!file) {
         LoadFailed(savePath, file.Error());
         return nullptr;
@@ -126,9 +126,19 @@ Opened SerializationManager::Open(std::span<const std::uint8_t> file) const {
 }
 
 bool SerializationManager::WriteSealed(const std::string& savePath, const std::vector<std::uint8_t>& payload) {
+    // What the reader would refuse is not written: the previous file stays, readable.
+    if (auto readable = Deserialize(payload); !readable) {
+        SaveFailed(savePath, "the save would not read back: " + readable.Error());
+        return false;
+    }
     auto sealed = Encrypt(payload);
     if (!sealed) {
         SaveFailed(savePath, sealed.Error());
+        return false;
+    }
+    if (sealed.Value().size() > MAX_SAVE_FILE_BYTES) {
+        SaveFailed(savePath, "the save would be " + std::to_string(sealed.Value().size()) + " bytes, more than the " +
+                                 std::to_string(MAX_SAVE_FILE_BYTES) + " a save may hold");
         return false;
     }
     if (auto written = engine::AtomicFile::Write(savePath, std::span<const std::uint8_t>(sealed.Value())); !written) {
@@ -139,6 +149,11 @@ bool SerializationManager::WriteSealed(const std::string& savePath, const std::v
 }
 
 bool SerializationManager::WritePlain(const std::string& savePath, const std::string& text) {
+    if (text.size() > MAX_SAVE_FILE_BYTES) {
+        SaveFailed(savePath, "the save would be " + std::to_string(text.size()) + " bytes, more than the " +
+                                 std::to_string(MAX_SAVE_FILE_BYTES) + " a save may hold");
+        return false;
+    }
     if (auto written = engine::AtomicFile::Write(savePath, std::string_view(text)); !written) {
         SaveFailed(savePath, written.Error());
         return false;

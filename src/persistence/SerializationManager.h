@@ -10,6 +10,7 @@
 #include "persistence/LocalData.h"
 #include "persistence/RemoteData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -24,6 +25,10 @@ using SaveRecord = std::variant<std::monostate, std::unique_ptr<LocalData>, std:
 
 class SerializationManager {
 public:
+    // The largest save file the reader takes. The writer holds itself to the same bound, and to
+    // everything else the reader checks: a save it writes can always be read back.
+    static constexpr std::size_t MAX_SAVE_FILE_BYTES = 4u << 20;
+
     SerializationManager();  // the build's save key
     explicit SerializationManager(const engine::AesKey& key);
 

@@ -336,6 +336,33 @@ TEST_F(BackendClient, AFirstStartWithoutTheBackendStaysSignedOutAndKeepsItsResul
     EXPECT_EQ(KeptScores()[0].boardId, BOARD);
 }
 
+TEST_F(BackendClient, AGameKilledDuringTheGameOverShakeKeepsItsResultOnce) {
+    server->Signal(SIGKILL);
+    StartRun();
+    game.gameManager->StartGame();
+    player->RunFor(1.0f);
+    while (GameState::Current().State != GameStates::GameOver) {
+        game.gameManager->DoRandomMatch();
+        player->Step();
+    }
+    // Killed here, while the board shakes: the files as they are now are what the next start finds.
+    const auto saves = dataFolder / "saves";
+    const auto killed = serverDir.Path() / "killed";
+    std::filesystem::copy(saves, killed);
+    EndRun();
+    std::filesystem::remove_all(saves);
+    std::filesystem::copy(killed, saves);
+
+    log.Clear();
+    StartRun();
+    ASSERT_EQ(KeptScores().size(), 1u);
+    game.gameManager->StartGame();
+    player->RunFor(1.0f);
+    EXPECT_TRUE(log.Contains("Starting new game..."));
+    EXPECT_FALSE(log.Contains("Resuming game in progress..."));
+    EXPECT_EQ(KeptScores().size(), 1u) << "the result was kept once";
+}
+
 TEST_F(BackendClient, AGameFinishedOfflineReachesTheBestsAtTheNextStartAndLeavesTheDevice) {
     StartRun();
     EndRun();

@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "PollUntil.h"
 
+#include "engine/core/Log.h"
 #include "engine/services/RemoteConfig.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,12 @@ struct AppAttributes {  // what the game sends: a record without fields
     static void Fields(Self&, Visit&&) {}
 };
 
-enum class Failure { ServerDown, Status500, NotJson, NoSettings, Stalls };
+enum class Failure { ServerDown, Status500, NotJson, NoSettings, Stalls, TooDeep, TooLarge };
+
+// A configuration whose settings nest 15,000 levels deep: copying it would overflow the stack.
+std::string DeepDocument() {
+    return R"({"settings":{"default.theme":)" + std::string(15'000, '[') + std::string(15'000, ']') + "}}";
+}
 
 // The backend's "/config", switchable between serving the document and each way of failing.
 class ConfigServer {
@@ -51,6 +57,8 @@ public:
                 case 1: response.status = 500; response.set_content(R"({"error":1})", "application/json"); break;
                 case 2: response.set_content("<html>maintenance</html>", "text/html"); break;
                 case 3: response.set_content(R"({"assignmentId":"x"})", "application/json"); break;
+                case 5: response.set_content(DeepDocument(), "application/json"); break;
+                case 6: response.set_content(R"({"settings":{"a":")" + std::string(300u << 10, 'a') + "\"}}", "application/octet-stream"); break;
                 default: _server.WaitForRelease(std::chrono::seconds(60)); break;  // outlasts the test's polling
             }
         });
@@ -62,7 +70,14 @@ public:
             Mode = 0;
             return _server.Url("/config");
         }
-        Mode = *failure == Failure::Status500 ? 1 : *failure == Failure::NotJson ? 2 : *failure == Failure::NoSettings ? 3 : 4;
+        switch (*failure) {
+            case Failure::Status500: Mode = 1; break;
+            case Failure::NotJson: Mode = 2; break;
+            case Failure::NoSettings: Mode = 3; break;
+            case Failure::TooDeep: Mode = 5; break;
+            case Failure::TooLarge: Mode = 6; break;
+            default: Mode = 4; break;
+        }
         return *failure == Failure::ServerDown ? _downUrl : _server.Url("/config");
     }
 
@@ -192,7 +207,9 @@ TEST_F(RemoteConfigTest, AFailedFetchIsCachedWithACopyFromAnEarlierRunElseDefaul
                                                                 {"status 500", Failure::Status500},
                                                                 {"not JSON", Failure::NotJson},
                                                                 {"no settings object", Failure::NoSettings},
-                                                                {"stalls past the fetch's own time-out", Failure::Stalls}};
+                                                                {"stalls past the fetch's own time-out", Failure::Stalls},
+                                                                {"nested 15,000 deep", Failure::TooDeep},
+                                                                {"larger than a configuration may be", Failure::TooLarge}};
     for (auto [name, failure] : failures) {
         for (const bool earlierRun : {true, false}) {
             SCOPED_TRACE(name + (earlierRun ? ", with a copy" : ", without a copy"));
@@ -209,6 +226,12 @@ TEST_F(RemoteConfigTest, AFailedFetchIsCachedWithACopyFromAnEarlierRunElseDefaul
             EXPECT_FALSE(heard[0].Error.empty());
             if (failure == Failure::Stalls) {
                 EXPECT_NE(heard[0].Error.find("Timeout"), std::string::npos) << heard[0].Error;
+            }
+            if (failure == Failure::TooLarge) {
+                EXPECT_EQ(heard[0].Error, "Response body larger than 262144 bytes");
+            }
+            if (failure == Failure::TooDeep) {
+                EXPECT_EQ(heard[0].Error, "The configuration is nested deeper than 64 levels");
             }
             if (earlierRun) {
                 EXPECT_EQ(heard[0].Origin, ConfigOrigin::Cached);
@@ -231,6 +254,13 @@ TEST_F(RemoteConfigTest, AnUnreadableCopyOrNoUrlGivesDefault) {
     std::ofstream(cacheFile) << "{\"settings\": [truncated";
     Failure down = Failure::ServerDown;
     EXPECT_EQ(Fetch(_web, _server.Url(&down))->Origin(), ConfigOrigin::Default);
+    {
+        LogCapture log;
+        std::ofstream(cacheFile, std::ios::trunc) << DeepDocument();
+        EXPECT_EQ(Fetch(_web, _server.Url(&down))->Origin(), ConfigOrigin::Default);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "REMOTECONFIG Ignoring the cached configuration " + cacheFile.string() +
+                                                        ": The configuration is nested deeper than 64 levels"));
+    }
 
     std::filesystem::remove_all(_folder);
     RemoteConfig config(_web, Settings(""));

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -205,6 +206,85 @@ TEST(WebRequests, HttpsAcceptsOnlyATrustedCertificateForTheHostAsked) {
             EXPECT_NE(request->Error().find("certificate"), std::string::npos) << request->Error();
         }
     }
+    std::filesystem::remove(bundle);
+}
+
+TEST(WebRequests, ARedirectIsFollowedOnlyWithinItsOriginOrToTheOriginNamed) {
+    const TestCertificate certificate("IP:127.0.0.1");
+    ASSERT_TRUE(certificate.Valid());
+    const auto bundle = std::filesystem::temp_directory_path() / ("tilvo-net-redirect-ca-" + std::to_string(::getpid()) + ".pem");
+    std::ofstream(bundle) << certificate.Pem();
+
+    std::atomic<int> homeLandings{0}, otherLandings{0};
+    std::string otherBody;
+    std::mutex otherMutex;
+    LoopbackServer home, other, secure(certificate.Certificate(), certificate.Key());
+    const auto redirect = [](std::string to) {
+        return [to](const httplib::Request&, httplib::Response& response) {
+            response.status = 307;  // the client posts the same body again, wherever it leads
+            response.set_header("Location", to);
+        };
+    };
+    home.Routes().Post("/relative", redirect("/landing"));
+    home.Routes().Post("/same", redirect(home.Url("/landing")));
+    home.Routes().Post("/elsewhere", redirect(other.Url("/landing")));
+    home.Routes().Post("/landing", [&](const httplib::Request& request, httplib::Response& response) {
+        ++homeLandings;
+        response.set_content("landed:" + request.body, "text/plain");
+    });
+    other.Routes().Post("/landing", [&](const httplib::Request& request, httplib::Response& response) {
+        ++otherLandings;
+        std::lock_guard lock(otherMutex);
+        otherBody = request.body;
+        response.set_content("landed:" + request.body, "text/plain");
+    });
+    secure.Routes().Post("/downgrade", redirect(home.Url("/landing")));
+    home.Start();
+    other.Start();
+    secure.Start();
+    const std::string otherOrigin = "http://127.0.0.1:" + std::to_string(other.Port());
+
+    struct Case {
+        std::string Name;
+        std::string Url;
+        std::string RedirectOrigin;
+        int HomeLandings, OtherLandings;
+        std::string Error;  // "" when it lands
+    };
+    const std::vector<Case> cases{
+        {"a relative Location", home.Url("/relative"), "", 1, 0, ""},
+        {"the same origin spelled out", home.Url("/same"), "", 1, 0, ""},
+        {"another origin", home.Url("/elsewhere"), "", 0, 0, "Redirect to " + otherOrigin + " refused"},
+        {"from https to http", secure.Url("/downgrade"), "", 0, 0, "Redirect to http://127.0.0.1:" + std::to_string(home.Port()) + " refused"},
+        {"the origin the request names (a download host)", home.Url("/elsewhere"), otherOrigin, 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        homeLandings = 0;
+        otherLandings = 0;
+        WebRequestSettings settings;
+        settings.CaBundlePath = bundle.string();
+        WebRequests web(settings);
+        WebRequestOptions options;
+        options.Method = WebMethod::Post;
+        options.Url = c.Url;
+        options.Body = "password=hunter2";
+        options.RedirectOrigin = c.RedirectOrigin;
+        const auto request = web.Send(std::move(options));
+        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+        EXPECT_EQ(homeLandings, c.HomeLandings);
+        EXPECT_EQ(otherLandings, c.OtherLandings);
+        if (c.Error.empty()) {
+            EXPECT_EQ(request->Result(), WebResult::Success) << request->Error();
+            EXPECT_EQ(request->Text(), "landed:password=hunter2");
+        } else {
+            EXPECT_EQ(request->Result(), WebResult::ProtocolError);
+            EXPECT_EQ(request->Error().rfind(c.Error, 0), 0u) << request->Error();
+            EXPECT_EQ(request->StatusCode(), 307);
+        }
+    }
+    std::lock_guard lock(otherMutex);
+    EXPECT_EQ(otherBody, "password=hunter2") << "only where the request allowed it";
     std::filesystem::remove(bundle);
 }
 

@@ -1,5 +1,6 @@
 #include "TestRecords.h"
 
+#include "engine/core/Log.h"
 #include "engine/serialization/Json.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,17 @@ TEST(Json, TextThatIsNotOneObjectFailsWithADescription) {
         EXPECT_FALSE(read);
         EXPECT_FALSE(read.Error().empty());
     }
+}
+
+TEST(Json, ADocumentNestedDeeperThanTheLimitIsRefusedWithOneLine) {
+    LogCapture log;
+    std::string deep;
+    for (int i = 0; i < 30'000; ++i) deep += "{\"Game\":";
+    deep += "1" + std::string(30'000, '}');
+    const auto parsed = FromJson<TestRoot>(deep);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.Error(), "JSON text nested deeper than 64 levels");
+    EXPECT_EQ(log.Count("JSON Refused a document nested deeper than 64 levels"), 1);
 }
 
 TEST(Json, EveryFloatReadsBackBitForBit) {

@@ -4,6 +4,7 @@
 
 #include "engine/serialization/AtomicFile.h"
 #include "engine/serialization/Json.h"
+#include "engine/serialization/NrbfRecordWriter.h"
 #include "persistence/DeviceId.h"
 #include "persistence/SerializationManager.h"
 
@@ -84,6 +85,26 @@ TEST_F(SaveToolTest, DecryptAndEncryptAreInverseAndCreateMakesSavesTheGameTakes)
     EXPECT_TRUE(saves.GetLocalData().Game->pieces->Empty());
     EXPECT_EQ(saves.GetRemoteData().User->Name, "guest");
     EXPECT_EQ(saves.GetRemoteData().User->LocalId, DeviceId::Get());  // the device's own id, filled in on load
+}
+
+TEST_F(SaveToolTest, DumpReadsTheCopyTheGameSetAsideOfASaveItCouldNotRead) {
+    WriteGameSaves();
+    // A stream that decrypts and parses, but whose root is no save tree: the game cannot use it.
+    const GameData& game = *SaveManager::Current().GetLocalData().Game;
+    auto sealed = SerializationManager().Encrypt(engine::NrbfRecordWriter::Write(game));
+    ASSERT_TRUE(sealed);
+    ASSERT_TRUE(engine::AtomicFile::Write(LocalPath(), std::span<const std::uint8_t>(sealed.Value())));
+
+    SaveManager& saves = Restart();
+    ASSERT_EQ(saves.DamagedCopies().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(LocalPath()));
+    const Result dump = RunTool({"dump", saves.DamagedCopies()[0]});
+    EXPECT_EQ(dump.code, 1);
+    EXPECT_NE(dump.err.find("not a readable save (the stream holds a GameData, not a save record)"), std::string::npos) << dump.err;
+    const auto json = nlohmann::ordered_json::parse(dump.out);
+    EXPECT_EQ(json["__class__"], "GameData");
+    EXPECT_EQ(json["score"], 440);
+    EXPECT_EQ(json["pieces"].size(), 24u);
 }
 
 TEST_F(SaveToolTest, UnreadableInputsFailWithAMessage) {

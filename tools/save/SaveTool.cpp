@@ -3,6 +3,8 @@
 #include "engine/core/Credentials.h"
 #include "engine/serialization/AtomicFile.h"
 #include "engine/serialization/Json.h"
+#include "engine/serialization/NrbfJson.h"
+#include "engine/serialization/NrbfReader.h"
 #include "persistence/DeviceId.h"
 #include "persistence/SerializationManager.h"
 
@@ -69,7 +71,7 @@ public:
         auto bytes = Read(file);
         if (!bytes) return Failed;
         auto record = _files.Open(*bytes);
-        if (!record) return Fail("cannot read " + file + ": " + record.Error());
+        if (!record) return DumpRecords(file, *bytes, record.Error());
         Json json = TreeJson(record.Value());
         Mask(json);
         _err << "tilvo-save: " << file << ": " << RootName(record.Value()) << "\n";
@@ -119,6 +121,20 @@ public:
     }
 
 private:
+    // A save the game refused (a copy it set aside) shows what its stream still holds, when it
+    // decrypts and parses: the records as they are, credentials masked.
+    int DumpRecords(const std::string& file, const std::vector<std::uint8_t>& bytes, const std::string& why) {
+        auto payload = _files.Decrypt(bytes);
+        if (!payload) return Fail("cannot read " + file + ": " + why);
+        auto document = engine::NrbfReader::Parse(payload.Value());
+        if (!document) return Fail("cannot read " + file + ": " + why);
+        Json json = engine::NrbfJson::FromDocument(document.Value());
+        Mask(json);
+        _err << "tilvo-save: " << file << ": not a readable save (" << why << "); its records as stored:\n";
+        _out << json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        return Failed;
+    }
+
     int Fail(const std::string& message) {
         _err << "tilvo-save: " << message << "\n";
         return Failed;

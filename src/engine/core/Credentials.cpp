@@ -1,5 +1,7 @@
 #include "engine/core/Credentials.h"
 
+#include "engine/core/JsonDepth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,24 +17,30 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-void MaskTree(nlohmann::ordered_json& node) {
+// `depth` counts the levels above `node`, those of enclosing documents included, so texts inside
+// strings inside strings never take the walk deeper than MaxJsonDepth in all.
+void MaskTree(nlohmann::ordered_json& node, int depth) {
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (IsCredentialKey(it.key()) && it.value().is_string()) {
                 it.value() = MaskSecret(it.value().get<std::string>());
             } else {
-                MaskTree(it.value());
+                MaskTree(it.value(), depth + 1);
             }
         }
     } else if (node.is_array()) {
-        for (auto& item : node) MaskTree(item);
+        for (auto& item : node) MaskTree(item, depth + 1);
     } else if (node.is_string()) {
         // Account saves travel as JSON text inside a string member.
         const auto& text = node.get_ref<const std::string&>();
         if (!text.empty() && (text.front() == '{' || text.front() == '[')) {
+            if (!JsonDepthWithin(text, MaxJsonDepth - depth)) {
+                node = std::string(CredentialMask);  // too deep to look inside: show nothing of it
+                return;
+            }
             auto inner = nlohmann::ordered_json::parse(text, nullptr, false);
             if (!inner.is_discarded()) {
-                MaskTree(inner);
+                MaskTree(inner, depth);
                 node = inner.dump();
             }
         }
@@ -51,9 +59,10 @@ bool IsCredentialKey(std::string_view key) {
 std::string MaskSecret(std::string_view value) { return value.empty() ? std::string() : std::string(CredentialMask); }
 
 std::string MaskCredentialsInJson(std::string_view json) {
+    if (!JsonDepthWithin(json)) return std::string(CredentialMask);  // too deep to walk: show nothing of it
     auto tree = nlohmann::ordered_json::parse(json, nullptr, false);
     if (tree.is_discarded()) return std::string(CredentialMask);  // unreadable: show nothing of it
-    MaskTree(tree);
+    MaskTree(tree, 0);
     return tree.dump();
 }
 
@@ -87,6 +96,26 @@ std::string MaskCredentials(std::string_view text) {
     const auto start = text.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos && (text[start] == '{' || text[start] == '[')) return MaskCredentialsInJson(text);
     return MaskCredentialsInQuery(text);
+}
+
+std::string ReplyForLog(std::string_view reply) {
+    const std::string masked = MaskCredentials(reply);
+    std::string out;
+    const std::size_t shown = std::min(masked.size(), MaxLoggedReplyBytes);
+    out.reserve(shown + 16);
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(masked[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (shown < masked.size()) out += "... (" + std::to_string(masked.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace tilvo::engine

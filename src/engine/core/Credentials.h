@@ -2,6 +2,7 @@
 // before a text reaches a log. Every log line that could carry one goes through these.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,10 @@ std::string MaskSecret(std::string_view value);            // the mask, or "" fo
 std::string MaskCredentialsInJson(std::string_view json);  // also inside strings that hold JSON text
 std::string MaskCredentialsInQuery(std::string_view query);  // "a=1&authToken=x" or a URL with '?'
 std::string MaskCredentials(std::string_view text);        // JSON or query, whichever the text is
+
+// A reply body (or any outside text) made fit for one log line: credentials masked, control bytes
+// written as \xNN, and at most MaxLoggedReplyBytes of it followed by "... (N bytes)".
+inline constexpr std::size_t MaxLoggedReplyBytes = 2000;
+std::string ReplyForLog(std::string_view reply);
 
 }  // namespace tilvo::engine

@@ -21,6 +21,9 @@ struct WebRequestOptions {
     WebBody Response = WebBody::Text;
     int TimeoutMs = 0;                 // whole-request limit for engine services; 0: none beyond the settings
     bool FollowRedirects = true;       // false: a 3xx response is the outcome (its Location in the headers)
+    // Redirects are followed only to this origin (scheme, host and port); empty: the request's own.
+    // One to anywhere else ends the request before anything is sent there.
+    std::string RedirectOrigin = {};
     std::size_t MaxBodyBytes = 0;      // a lower body limit than the settings'; 0: the settings'
     int StallSeconds = 0;              // a shorter stall limit than the settings'; 0: the settings'
 };

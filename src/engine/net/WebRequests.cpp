@@ -9,6 +9,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <utility>
 #include <mutex>
 
 namespace tilvo::engine {
@@ -33,6 +36,36 @@ std::string TrimLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
     return std::string(line);
 }
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// "scheme://host:port" of `url`, read relative to `base` when that is given; "" when unreadable.
+std::string OriginOf(const std::string& url, const std::string& base = {}) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    if (!handle) return {};
+    if (!base.empty() && curl_url_set(handle.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return {};
+    if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+    std::string origin;
+    for (const auto& [part, separator] : {std::pair{CURLUPART_SCHEME, ""}, {CURLUPART_HOST, "://"}, {CURLUPART_PORT, ":"}}) {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), part, &text, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK) return {};
+        origin += separator;
+        origin += text;
+        curl_free(text);
+    }
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) return false;
+    }
+    return true;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- [SECTION] transfers, start-up and shut-down
@@ -48,6 +81,8 @@ struct WebRequests::Transfer {
     std::string StatusLine;  // of the last response (redirects and 100-continue replace it)
     std::size_t MaxBody = 0;
     bool BodyTooLarge = false;
+    std::string AllowedOrigin;   // where a redirect may lead; empty when redirects are not followed
+    std::string RefusedOrigin;   // set when a redirect led elsewhere and the transfer was ended
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -67,12 +102,30 @@ struct WebRequests::Transfer {
         if (line.starts_with("HTTP/")) {
             transfer.StatusLine = TrimLineEnd(line);
             transfer.Request->_headers.clear();  // a redirect's or 100-continue's headers are not the answer's
-        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        } else if (!transfer.AllowedOrigin.empty() && StartsWithNoCase(line, "location:") && transfer.IsRedirect()) {
+            // Checked before curl follows it: a request (a sign-in body with its password) must
+            // never be sent on to another origin, nor from https to http.
+            std::string_view location = line.substr(9);
+            while (!location.empty() && (location.front() == ' ' || location.front() == '\t')) location.remove_prefix(1);
+            char* current = nullptr;
+            curl_easy_getinfo(transfer.Easy.get(), CURLINFO_EFFECTIVE_URL, &current);
+            const std::string target = OriginOf(TrimLineEnd(location), current ? current : transfer.Request->Url());
+            if (target != transfer.AllowedOrigin) {
+                transfer.RefusedOrigin = target.empty() ? "an unreadable address" : target;
+                return 0;  // ends the transfer with a write error
+            }
+        }
+        if (const auto colon = line.find(':'); !line.starts_with("HTTP/") && colon != std::string_view::npos) {
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
             transfer.Request->_headers.emplace_back(std::string(line.substr(0, colon)), TrimLineEnd(value));
         }
         return size * count;
+    }
+    bool IsRedirect() const {
+        // "HTTP/1.1 307 Temporary Redirect": the code follows the first space.
+        const auto space = StatusLine.find(' ');
+        return space != std::string::npos && StatusLine.size() > space + 1 && StatusLine[space + 1] == '3';
     }
 };
 
@@ -139,6 +192,10 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, opts.FollowRedirects ? 1L : 0L);
+    if (opts.FollowRedirects) {
+        transfer->AllowedOrigin = OriginOf(opts.RedirectOrigin.empty() ? opts.Url : opts.RedirectOrigin);
+        if (transfer->AllowedOrigin.empty()) return failAtStart("Unreadable address: " + MaskCredentials(opts.Url));
+    }
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(_settings.MaxRedirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_settings.ConnectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(_settings.LowSpeedLimitBytes));
@@ -229,7 +286,10 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
     transfer.Finished = true;
 
     const auto code = static_cast<CURLcode>(curlCode);
-    if (transfer.BodyTooLarge) {
+    if (!transfer.RefusedOrigin.empty()) {
+        transfer.Outcome = WebResult::ProtocolError;
+        transfer.Error = "Redirect to " + transfer.RefusedOrigin + " refused: only " + transfer.AllowedOrigin + " is followed";
+    } else if (transfer.BodyTooLarge) {
         transfer.Outcome = WebResult::DataProcessingError;
         transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
     } else if (code != CURLE_OK) {

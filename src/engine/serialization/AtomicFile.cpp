@@ -6,10 +6,13 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace tilvo::engine {
 
@@ -107,15 +110,23 @@ Outcome<void> AtomicFile::Write(const std::filesystem::path& target, std::string
     return Write(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), fault);
 }
 
-Outcome<std::vector<std::uint8_t>> AtomicFile::Read(const std::filesystem::path& path) {
+Outcome<std::vector<std::uint8_t>> AtomicFile::Read(const std::filesystem::path& path, std::size_t maxBytes) {
     using Bytes = Outcome<std::vector<std::uint8_t>>;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) return Bytes::Failure(SystemError("cannot open " + path.string(), errno));
+    const auto tooLarge = [&](std::uintmax_t size) {
+        return Bytes::Failure("cannot read " + path.string() + ": " + std::to_string(size) + " bytes, more than the " +
+                              std::to_string(maxBytes) + " it may hold");
+    };
     struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Bytes::Failure(SystemError("cannot open " + path.string(), errno));
+    if (!S_ISREG(info.st_mode)) return Bytes::Failure("cannot read " + path.string() + ": not a regular file");
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return tooLarge(static_cast<std::uintmax_t>(info.st_size));
+    // Non-blocking, in case something else took the name between the check and the open.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.Get() < 0) return Bytes::Failure(SystemError("cannot open " + path.string(), errno));
     if (::fstat(file.Get(), &info) != 0) return Bytes::Failure(SystemError("cannot read " + path.string(), errno));
     if (!S_ISREG(info.st_mode)) return Bytes::Failure("cannot read " + path.string() + ": not a regular file");
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
     std::uint8_t buffer[64 * 1024];
     for (;;) {
         const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
@@ -124,9 +135,28 @@ Outcome<std::vector<std::uint8_t>> AtomicFile::Read(const std::filesystem::path&
             return Bytes::Failure(SystemError("cannot read " + path.string(), errno));
         }
         if (count == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() + static_cast<std::size_t>(count) > maxBytes) return tooLarge(bytes.size() + static_cast<std::size_t>(count));
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
     return Bytes::Success(std::move(bytes));
+}
+
+int AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // <name>.<12 hex>.tmp, as TemporaryPath makes them.
+        constexpr std::size_t Suffix = 1 + 12 + 4;
+        if (name.size() <= Suffix || !name.ends_with(".tmp") || name[name.size() - Suffix] != '.') continue;
+        const std::string_view hex = std::string_view(name).substr(name.size() - Suffix + 1, 12);
+        if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        if (std::filesystem::remove(it->path(), ignored)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tilvo::engine

@@ -6,6 +6,7 @@
 
 #include "engine/serialization/Outcome.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -21,7 +22,15 @@ public:
 
     static Outcome<void> Write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, Fault fault = Fault::None);
     static Outcome<void> Write(const std::filesystem::path& target, std::string_view text, Fault fault = Fault::None);
-    static Outcome<std::vector<std::uint8_t>> Read(const std::filesystem::path& path);  // the whole file
+    static constexpr std::size_t DefaultMaxReadBytes = 64u << 20;
+
+    // The whole file. Its kind and size are checked before it is opened for reading: anything but
+    // a regular file (a FIFO would block the open for ever) or a file above `maxBytes` is refused.
+    static Outcome<std::vector<std::uint8_t>> Read(const std::filesystem::path& path, std::size_t maxBytes = DefaultMaxReadBytes);
+
+    // Removes what a write cut short by a crash left behind in `folder`: files named like this
+    // writer's temporaries (<name>.<12 hex digits>.tmp). Returns how many went.
+    static int RemoveStaleTemporaries(const std::filesystem::path& folder);
 };
 
 }  // namespace tilvo::engine

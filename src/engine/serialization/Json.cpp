@@ -1,5 +1,8 @@
 #include "engine/serialization/Json.h"
 
+#include "engine/core/JsonDepth.h"
+#include "engine/core/Log.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -123,6 +126,10 @@ std::optional<float> FloatFromJsonNumber(double parsed) {
 }
 
 Outcome<nlohmann::json> ParseObject(std::string_view text) {
+    if (!JsonDepthWithin(text)) {
+        Log::Warning("JSON Refused a document nested deeper than {0} levels", MaxJsonDepth);
+        return Outcome<nlohmann::json>::Failure("JSON text nested deeper than " + std::to_string(MaxJsonDepth) + " levels");
+    }
     nlohmann::json parsed;
     try {
         parsed = nlohmann::json::parse(text.begin(), text.end());

@@ -2,6 +2,7 @@
 // [SECTION] downloads  [SECTION] delivery
 #include "engine/services/AssetLoader.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/net/PictureDecoder.h"
@@ -267,7 +268,7 @@ void AssetLoader::Run(Load& load) {
     std::string text;
     const bool haveIndex = !load.Folder.empty() && read("index.json", text);
     if (!refusal.empty()) return refuseCached();
-    const auto index = haveIndex ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    const auto index = haveIndex ? ParseJsonDocument(text) : nlohmann::json();
     if (!haveIndex || !index.is_object() || !index.contains("assets") || !index["assets"].is_array()) {
         Log::WarningText("ASSETS No asset group labelled " + load.Label);
         return finish();
@@ -283,7 +284,7 @@ void AssetLoader::Run(Load& load) {
             Log::Warning("ASSETS {0}/{1}: no manifest", load.Label, asset.Name);
             continue;
         }
-        asset.Manifest = nlohmann::json::parse(manifestText, nullptr, false);
+        asset.Manifest = ParseJsonDocument(manifestText);
         if (!asset.Manifest.is_object() || !asset.Manifest.contains("pictures") || !asset.Manifest["pictures"].is_array()) {
             Log::Warning("ASSETS {0}/{1}: unreadable manifest", load.Label, asset.Name);
             continue;
@@ -327,7 +328,7 @@ void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset) {
     fetch->Callback = std::move(onAsset);
     std::string record;
     if (ReadFile(_settings.CacheRoot / label / GroupRecord, record)) {
-        const auto json = nlohmann::json::parse(record, nullptr, false);
+        const auto json = ParseJsonDocument(record);
         auto cached = std::make_unique<CachedGroup>();
         if (json.is_object() && json.contains("manifest") && json.value("version", "").size() == 16 &&
             ReadFileList(json["manifest"], label, _settings.Limits, cached->Files).empty()) {
@@ -380,7 +381,7 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
         return EndFetch(fetch);
     }
     if (request.StatusCode() != 200) return Refuse(fetch, "manifest answered HTTP " + std::to_string(request.StatusCode()));
-    const auto manifest = nlohmann::json::parse(request.Text(), nullptr, false);
+    const auto manifest = ParseJsonDocument(request.Text());
     const std::string why = ReadFileList(manifest, fetch->Label, _settings.Limits, fetch->Files);
     if (!why.empty()) return Refuse(fetch, why);
     fetch->ManifestText = request.Text();

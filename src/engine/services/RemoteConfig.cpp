@@ -1,15 +1,15 @@
 #include "engine/services/RemoteConfig.h"
 
 #include "engine/core/Credentials.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
+#include "engine/serialization/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 namespace tilvo::engine {
@@ -107,6 +107,7 @@ void RemoteConfig::FetchConfigs(const ConfigAttributes& userAttributes, const Co
     options.Url = std::move(url);
     options.Headers = {{"Accept", "application/json"}};
     options.TimeoutMs = _settings.TimeoutMs;
+    options.MaxBodyBytes = _settings.MaxDocumentBytes;
     _request = _web.Send(std::move(options), [this](const WebRequest& request) { OnFetched(request); });
 }
 
@@ -137,6 +138,11 @@ void RemoteConfig::Complete(ConfigOrigin origin, ConfigRequestStatus status, std
 }
 
 bool RemoteConfig::Adopt(std::string_view documentText, std::string& error) {
+    // Copying the settings below recurses once per level.
+    if (!JsonDepthWithin(documentText)) {
+        error = "The configuration is nested deeper than " + std::to_string(MaxJsonDepth) + " levels";
+        return false;
+    }
     const auto document = nlohmann::json::parse(documentText, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         error = "The configuration is not a JSON object";
@@ -155,12 +161,13 @@ bool RemoteConfig::Adopt(std::string_view documentText, std::string& error) {
 
 bool RemoteConfig::LoadCache() {
     if (_settings.CacheFile.empty()) return false;
-    std::ifstream in(_settings.CacheFile, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!Adopt(text.str(), error)) {
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(_settings.CacheFile, missing))) return false;
+    auto bytes = AtomicFile::Read(_settings.CacheFile, _settings.MaxDocumentBytes);
+    std::string error = bytes ? std::string() : bytes.Error();
+    const std::string_view text = bytes ? std::string_view(reinterpret_cast<const char*>(bytes.Value().data()), bytes.Value().size())
+                                        : std::string_view();
+    if (!bytes || !Adopt(text, error)) {
         Log::WarningText("REMOTECONFIG Ignoring the cached configuration " + _settings.CacheFile.string() + ": " + error);
         return false;
     }

@@ -10,6 +10,8 @@
 //
 // The fetch is a GET; the fields of the user and app attribute records travel in the query as
 // "user.<field>=<value>" and "app.<field>=<value>" (none while the records are empty).
+// Documents (fetched or cached) larger than the settings' MaxDocumentBytes or nested deeper than
+// MaxJsonDepth (engine/core/JsonDepth.h) are refused like unreadable ones.
 // Outcome: Remote when the document arrived and parsed (the copy is then rewritten); otherwise
 // Cached when a readable copy from an earlier run exists (its values become readable), else
 // Default (no values; every read gives its default). Listeners hear of it on the main thread,

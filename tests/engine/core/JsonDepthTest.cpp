@@ -1,0 +1,63 @@
+// Documents nested deeper than the game walks are refused before they are parsed, and the log's
+// view of outside text is masked, escaped and short, whatever the text is.
+#include "engine/core/Credentials.h"
+#include "engine/core/JsonDepth.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tilvo::engine;
+
+namespace {
+std::string Nested(int depth, const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += i % 2 ? "[" : "{\"a\":";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
+    return text;
+}
+}  // namespace
+
+TEST(JsonDepth, CountsArraysAndObjectsButNotWhatStringsHold) {
+    struct Case {
+        std::string text;
+        bool within;
+    };
+    const Case cases[] = {
+        {Nested(MaxJsonDepth), true},
+        {Nested(MaxJsonDepth + 1), false},
+        {Nested(30'000), false},
+        {"{\"a\":\"" + std::string(200, '[') + "\"}", true},          // brackets inside a string
+        {"{\"a\":\"\\\"" + std::string(200, '{') + "\"}", true},      // after an escaped quote: still inside
+        {std::string(MaxJsonDepth + 1, '['), false},                  // not JSON at all, still measured
+        {"]]]]" + Nested(MaxJsonDepth), true},                        // stray closers do not buy depth
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonDepthWithin(c.text), c.within) << c.text.substr(0, 80);
+}
+
+TEST(JsonDepth, ADeepDocumentIsRefusedWithOneLineAndMaskingItNeverRecurses) {
+    LogCapture log;
+    EXPECT_TRUE(ParseJsonDocument(Nested(30'000)).is_discarded());
+    EXPECT_EQ(log.Count("JSON Refused a document nested deeper than 64 levels"), 1);
+    EXPECT_TRUE(ParseJsonDocument(Nested(10))["a"].is_array());
+
+    // A sign-up reply 30,000 deep: what the log gets of it is the mask, and nothing crashes.
+    EXPECT_EQ(MaskCredentials("{\"password\":\"p\",\"x\":" + Nested(30'000) + "}"), CredentialMask);
+    // A save text inside a string counts with the document around it.
+    const std::string save = R"({"User":{"Password":"hunter2"}})";
+    std::string quoted;
+    for (const char c : save) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    EXPECT_EQ(MaskCredentials("{\"saveData\":\"" + quoted + "\"}"), R"({"saveData":"{\"User\":{\"Password\":\"********\"}}"})");
+    const std::string deep = MaskCredentials(Nested(MaxJsonDepth - 1, "\"" + quoted + "\""));
+    EXPECT_EQ(deep.find("hunter2"), std::string::npos) << "too deep to look inside: masked whole";
+}
+
+TEST(JsonDepth, ALoggedReplyIsMaskedEscapedAndCapped) {
+    EXPECT_EQ(ReplyForLog(R"({"error":0,"message":"","code":""})"), R"({"error":0,"message":"","code":""})");
+    EXPECT_EQ(ReplyForLog("ok\r\n\x1b[31mred\x7f"), "ok\\x0d\\x0a\\x1b[31mred\\x7f");
+    EXPECT_EQ(ReplyForLog(R"({"token":"abc"})"), R"({"token":"********"})");
+    const std::string huge(100'000, 'x');
+    EXPECT_EQ(ReplyForLog(huge), std::string(MaxLoggedReplyBytes, 'x') + "... (100000 bytes)");
+}

@@ -1,0 +1,174 @@
+// Saves that are damaged, hostile or left half-written by a crash: the game never hangs on them,
+// never overwrites them unseen, never restores a game no play can reach, and never writes a save
+// its own reader would refuse.
+#include "SaveFixture.h"
+#include "SaveTrees.h"
+
+#include "engine/core/Log.h"
+#include "engine/serialization/AtomicFile.h"
+#include "persistence/SerializationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <limits>
+
+namespace tilvo {
+namespace {
+
+using engine::LogCapture;
+using SaveHardening = testing::SaveFixture;
+
+void WriteSaves() {
+    SaveManager& saves = SaveManager::Current();
+    saves.GetLocalData().Game = std::move(testing::GameInProgress()->Game);
+    saves.GetRemoteData().User = std::move(testing::SignedInAccount()->User);
+    ASSERT_TRUE(saves.Save(SaveManager::SAVE_NAME));
+}
+
+std::vector<std::filesystem::path> Copies(const std::filesystem::path& folder, const std::string& prefix) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(SaveHardening, ADamagedSaveIsMovedAsideOnceTheOtherTreeStaysAndTheLastThreeCopiesAreKept) {
+    WriteSaves();
+    std::string bytes;
+    {
+        std::ifstream in(LocalPath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (int run = 0; run < 5; ++run) {
+        SaveManager::ResetForTests();
+        std::string damaged = bytes;
+        damaged[damaged.size() - 1] ^= 0x01;  // the last block's padding no longer decrypts
+        {
+            std::ofstream out(LocalPath(), std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        SetNow(testing::FixedNow + run * engine::TicksPerSecond);
+        LogCapture log;
+        SaveManager& saves = SaveManager::Current();
+        ASSERT_EQ(saves.DamagedCopies().size(), 1u);
+        const std::string copy = saves.DamagedCopies()[0];
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                                 "SAVEMGR The save " + LocalPath() + " could not be read; kept it as " + copy + " and starting afresh"));
+        std::ifstream in(copy, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "the copy is the file as it was";
+        EXPECT_TRUE(saves.TakeDamagedNotice());
+        EXPECT_FALSE(saves.TakeDamagedNotice()) << "the player is told once";
+        EXPECT_EQ(saves.GetLocalData().Game->moves, 0) << "a fresh start";
+        EXPECT_EQ(saves.GetRemoteData().User->Name, "Ada") << "the account tree was readable and stays";
+    }
+    const auto copies = Copies(SavesFolder(), "tilvo.local.save.damaged-");
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies.back().filename().string(), "tilvo.local.save.damaged-20241217T024004Z");  // the newest
+    // The next start finds a sound save: nothing more is moved aside.
+    EXPECT_TRUE(Restart().DamagedCopies().empty());
+    EXPECT_FALSE(SaveManager::Current().TakeDamagedNotice());
+}
+
+TEST_F(SaveHardening, AFifoOrAnOversizedFileInPlaceOfASaveIsRefusedWithoutHanging) {
+    std::filesystem::create_directories(SavesFolder());
+    ASSERT_EQ(::mkfifo(LocalPath().c_str(), 0600), 0);
+    {
+        std::ofstream big(RemotePath(), std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(SerializationManager::MAX_SAVE_FILE_BYTES) + 16);
+        big.put('\0');  // sparse: large on paper, nothing to read
+    }
+    // Bounded: a blocking open of the FIFO would keep the start-up waiting for a writer for ever.
+    auto started = std::async(std::launch::async, [] { return SaveManager::Current().DamagedCopies().size(); });
+    if (started.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let the blocked open go on (a writer appears, then leaves), so the test itself ends.
+        const int writer = ::open(LocalPath().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "the start-up hangs on a FIFO";
+    }
+    EXPECT_EQ(started.get(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(LocalPath()) && !std::filesystem::is_regular_file(LocalPath()));
+    EXPECT_EQ(Copies(SavesFolder(), "tilvo.remote.save.damaged-").size(), 1u);
+    auto read = engine::AtomicFile::Read(Copies(SavesFolder(), "tilvo.remote.save.damaged-")[0], SerializationManager::MAX_SAVE_FILE_BYTES);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.Error().find("more than the 4194304 it may hold"), std::string::npos) << read.Error();
+}
+
+TEST_F(SaveHardening, StaleTemporariesOfTheAtomicWriterAreRemovedAtStartUpAndNothingElse) {
+    std::filesystem::create_directories(SavesFolder());
+    const auto stale = SavesFolder() / "tilvo.local.save.0123456789ab.tmp";
+    const auto other = SavesFolder() / "notes.tmp";
+    std::ofstream(stale) << "half a save";
+    std::ofstream(other) << "not ours";
+    SaveManager::Current();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+struct BrokenGame {
+    const char* name;
+    std::function<void(GameData&)> breakIt;
+    const char* why;
+};
+
+TEST_F(SaveHardening, ARestoredGameThatBreaksTheRulesIsNotRestoredAndTheStatisticsStay) {
+    const BrokenGame cases[] = {
+        {"matches above the total", [](GameData& g) { g.matches = 59; }, "matches 59 of 12"},
+        {"NaN time", [](GameData& g) { g.elapsedTime = std::numeric_limits<float>::quiet_NaN(); }, "elapsed time nan"},
+        {"negative time", [](GameData& g) { g.elapsedTime = -5; }, "elapsed time -5"},
+        {"negative counter", [](GameData& g) { g.moves = -3; }, "a negative counter"},
+        {"picture out of range", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 40; }, "picture 40 out of range"},
+        {"a picture on three pieces", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 0; }, "picture 0 not on one pair"},
+        {"a piece missing", [](GameData& g) { g.pieces->Clear(); g.AddPieceData("Piece0", 0, false); }, "1 pieces for 12 pairs"},
+        {"found pairs and matches disagree", [](GameData& g) { g.matches = 3; g.moves = 9; g.bestMatchStreak = 3; }, "2 pairs found but 3 matches counted"},
+        {"total unlike the board", [](GameData& g) { g.totalMatches = 30; }, "total matches 30 on a board of 12 pairs"},
+    };
+    for (const BrokenGame& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        Restart();
+        WriteSaves();
+        broken.breakIt(*SaveManager::Current().GetLocalData().Game);
+        ASSERT_TRUE(SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME));
+        LogCapture log;
+        SaveManager& saves = Restart();
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                                 std::string("SAVEMGR The saved game breaks the rules (") + broken.why + "); starting afresh"));
+        EXPECT_EQ(saves.GetLocalData().Game->moves, 0);
+        EXPECT_TRUE(saves.GetLocalData().Game->pieces->Empty());
+        EXPECT_EQ(saves.GetRemoteData().User->gameStats->Stats.size(), 2u);
+        EXPECT_TRUE(saves.DamagedCopies().empty()) << "a readable save is no damaged one";
+    }
+    // The sound game itself comes back whole.
+    Restart();
+    WriteSaves();
+    EXPECT_EQ(Restart().GetLocalData().Game->matches, 2);
+}
+
+TEST_F(SaveHardening, TheWriterNeverWritesASaveItsReaderWouldRefuseAndTheOldFileStays) {
+    WriteSaves();
+    UserData& user = *SaveManager::Current().GetRemoteData().User;
+    // Just under the reader's bound: written and read back.
+    user.Name.assign(SerializationManager::MAX_SAVE_FILE_BYTES - 64 * 1024, 'n');
+    ASSERT_TRUE(SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME));
+    EXPECT_EQ(Restart().GetRemoteData().User->Name.size(), SerializationManager::MAX_SAVE_FILE_BYTES - 64 * 1024);
+    // Beyond it: refused, and the file on disk is still the last good one.
+    LogCapture log;
+    SaveManager::Current().GetRemoteData().User->Name.assign(SerializationManager::MAX_SAVE_FILE_BYTES, 'n');
+    EXPECT_FALSE(SaveManager::Current().SaveRemoteData(SaveManager::SAVE_NAME));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Failed to save data to " + RemotePath()));
+    SaveManager& again = Restart();
+    EXPECT_EQ(again.GetRemoteData().User->Name.size(), SerializationManager::MAX_SAVE_FILE_BYTES - 64 * 1024);
+    EXPECT_TRUE(again.DamagedCopies().empty());
+}
+
+}  // namespace
+}  // namespace tilvo
