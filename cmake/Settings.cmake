@@ -8,6 +8,16 @@ set(TILVO_PROBE_URL "" CACHE STRING "URL probed to tell whether the network is r
 # Development key only: a release build must set its own 32 hex digits.
 set(TILVO_SAVE_KEY "7d1a4c0e9b3f5a2d8c6e0f1b2a3d4c5e" CACHE STRING "AES-128 key of the save files, 32 hex digits")
 
+# Social sign-in. The Facebook app id and the provider addresses are public values; the
+# development defaults leave Facebook unconfigured (an empty app id turns its sign-in off), so a
+# release build sets TILVO_FB_APP_ID, and on phones TILVO_GOOGLE_WEB_CLIENT_ID and TILVO_APPLE_SERVICE_ID.
+set(TILVO_FB_APP_ID "" CACHE STRING "Facebook app id (empty: Facebook sign-in is off)")
+set(TILVO_FB_AUTH_URL "https://www.facebook.com/v19.0/dialog/oauth" CACHE STRING "Facebook authorisation page")
+set(TILVO_FB_TOKEN_URL "https://graph.facebook.com/v19.0/oauth/access_token" CACHE STRING "Facebook token endpoint (authorisation code to access token)")
+set(TILVO_FB_GRAPH_URL "https://graph.facebook.com" CACHE STRING "Facebook Graph API base URL (profile requests and pictures)")
+set(TILVO_GOOGLE_WEB_CLIENT_ID "" CACHE STRING "OAuth web client id of the game's Google project (never logged)")
+set(TILVO_APPLE_SERVICE_ID "" CACHE STRING "Sign in with Apple service id")
+
 if(NOT TILVO_SAVE_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "TILVO_SAVE_KEY must be 32 hex digits")
 endif()

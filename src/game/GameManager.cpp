@@ -659,16 +659,24 @@ void GameManager::OnAppleInitDone(bool error) {
     }
 }
 
-// The identity's own values (id, token, names, picture) are copied once the sign-in services
-// exist; until then a sign-in cannot succeed and these only report the failure.
+// A successful sign-in is copied into the account save, written (encrypted), then linked.
 void GameManager::OnFBLoginDone(bool error) {
     if (error) {
         Log::Error("FB Login FAILED; Now what?");
         return;
     }
-    SaveManager::Current().GetRemoteData().Social->FBLinked = true;
+    if (!identityManager) return;
+    const FBIdentity& identity = identityManager->FBIdentity();
+    RemoteData& save = SaveManager::Current().GetRemoteData();
+    save.User->Name = identity.FullName();
+    SocialData& social = *save.Social;
+    social.FBLinked = true;
+    social.FBUserId = identity.Id();
+    social.FBFullName = identity.FullName();
+    social.FBPictureUrl = identity.PictureUrl();
+    social.FBToken = identity.Token();
     SaveManager::Current().SaveRemoteData(SaveName);
-    if (identityManager) identityManager->FBLink();
+    identityManager->FBLink();
 }
 
 void GameManager::OnGoogleLoginDone(bool error) {
@@ -676,9 +684,18 @@ void GameManager::OnGoogleLoginDone(bool error) {
         Log::Error("GOOG Login FAILED; Now what?");
         return;
     }
-    SaveManager::Current().GetRemoteData().Social->GLinked = true;
+    if (!identityManager) return;
+    const GoogleIdentity& identity = identityManager->GIdentity();
+    RemoteData& save = SaveManager::Current().GetRemoteData();
+    save.User->Name = identity.FullName();
+    SocialData& social = *save.Social;
+    social.GLinked = true;
+    social.GUserId = identity.Id();
+    social.GFullName = identity.FullName();
+    social.GPictureUrl = identity.PictureUrl();
+    social.GToken = identity.Token();
     SaveManager::Current().SaveRemoteData(SaveName);
-    if (identityManager) identityManager->GoogleLink();
+    identityManager->GoogleLink();
 }
 
 void GameManager::OnAppleLoginDone(bool error) {
@@ -686,9 +703,19 @@ void GameManager::OnAppleLoginDone(bool error) {
         Log::Error("APPLE Login FAILED; Now what?");
         return;
     }
-    SaveManager::Current().GetRemoteData().Social->AppleLinked = true;
+    if (!identityManager) return;
+    const AppleIdentity& identity = identityManager->AIdentity();
+    RemoteData& save = SaveManager::Current().GetRemoteData();
+    save.User->Name = identity.FullName();
+    SocialData& social = *save.Social;
+    social.AppleLinked = true;
+    social.AppleUserId = identity.Id();
+    social.AppleToken = identity.Token();
+    social.AppleAuthCode = identity.AuthCode();
+    social.AppleFullName = identity.FullName();
+    social.ApplePictureUrl = identity.PictureUrl();
     SaveManager::Current().SaveRemoteData(SaveName);
-    if (identityManager) identityManager->AppleLink();
+    identityManager->AppleLink();
 }
 
 }  // namespace tilvo

@@ -1,22 +1,43 @@
 // The social identities (Facebook everywhere, Google on Android, Apple on iOS): their listeners,
 // start-up, sign-in and account link. Listeners are told about every step in the order they
-// registered; they stay registered for the life of the scene.
+// registered; they stay registered for the life of the scene. Once the game has recorded a
+// sign-in, the link binds the identity to the backend account; an identity already bound to
+// another account is offered as a switch ("Account Merge"), carried out through UpdateUser.
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "identity/AppleIdentity.h"
 #include "identity/AppleListener.h"
+#include "identity/FBIdentity.h"
 #include "identity/FBListener.h"
+#include "identity/GoogleIdentity.h"
 #include "identity/GoogleListener.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tilvo {
 
+class ScreenManager;
+
 class IdentityManager : public engine::Component {
 public:
+    IdentityManager();
+    ~IdentityManager() override;
+
+    std::unique_ptr<tilvo::FBIdentity> fbIdentity;
     std::vector<FBListener*> fbListeners;
+    std::unique_ptr<tilvo::GoogleIdentity> googleIdentity;
     std::vector<GoogleListener*> googleListeners;
+    std::unique_ptr<tilvo::AppleIdentity> appleIdentity;
     std::vector<AppleListener*> appleListeners;
+    engine::Handle<ScreenManager> screenManager;  // found in the scene at start
+
+    tilvo::FBIdentity& FBIdentity() const { return *fbIdentity; }
+    tilvo::GoogleIdentity& GIdentity() const { return *googleIdentity; }
+    tilvo::AppleIdentity& AIdentity() const { return *appleIdentity; }
 
     void Init();
 
@@ -30,14 +51,18 @@ public:
     bool IsFBLinked() const;  // the social record's linked flags
     bool IsGoogleLinked() const;
     bool IsAppleLinked() const;
-    bool IsFBLoggedIn() const { return false; }  // no sign-in service on this build yet
-    bool IsGoogleLoggedIn() const { return false; }
-    bool IsAppleLoggedIn() const { return false; }
+    bool IsFBLoggedIn() const { return fbIdentity->IsLoggedIn(); }
+    bool IsGoogleLoggedIn() const { return googleIdentity->IsLoggedIn(); }
+    bool IsAppleLoggedIn() const { return appleIdentity->IsLoggedIn(); }
 
     // Sign-in: LoginStart, then LoginDone to every listener of the service.
     void LoginFB();
     void LoginGoogle();
     void LoginApple();
+    void LogoutFB() { fbIdentity->Logout(nullptr); }
+    void LogoutGoogle() { googleIdentity->Logout(nullptr); }
+    void LogoutApple() { appleIdentity->Logout(nullptr); }
+    // Binds the signed-in identity to the backend account (Facebook: LinkStart first).
     void FBLink();
     void GoogleLink();
     void AppleLink();
@@ -45,6 +70,21 @@ public:
     void NotifyFBLinkDone(bool error);
     void NotifyGoogleLinkDone(bool error);
     void NotifyAppleLinkDone(bool error);
+
+protected:
+    void Start() override;
+    void Update() override;  // the identities' ticks: their services' results reach the main thread here
+
+private:
+    enum class Service { Facebook, Google, Apple };
+
+    TilvoIdentity& Identity(Service service) const;
+    void SendLink(Service service, bool merge);
+    void LinkReply(Service service, bool error, const std::string& text);
+    void MergeAnswer(Service service, int button);
+    void MergeReply(Service service, bool error, const std::string& text);
+    void NotifyLinkDone(Service service, bool error);
+    void MessageBox(const std::string& title, const std::string& message);
 };
 
 }  // namespace tilvo

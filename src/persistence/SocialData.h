@@ -1,7 +1,10 @@
 // The social identities linked to the account: Facebook, Google and Apple, six fields each.
 // Filled when a sign-in with the provider completes; only Reset touches them otherwise.
+// FBTokenExpiry (when the Facebook access token in FBToken stops being valid) came after the
+// first saves: a save without it reads 0, an expired token, so that player signs in again.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,8 @@ public:
     std::string AppleAuthCode;
     std::string AppleFullName;
     std::string ApplePictureUrl;
+    // Facebook, added later
+    std::int64_t FBTokenExpiry = 0;  // ticks
 
     template <class Self, class Visit>
     static void Fields(Self& self, Visit&& field) {
@@ -53,6 +58,7 @@ public:
         field("AppleAuthCode", self.AppleAuthCode);
         field("AppleFullName", self.AppleFullName);
         field("ApplePictureUrl", self.ApplePictureUrl);
+        field("FBTokenExpiry", self.FBTokenExpiry);
     }
 
     void Reset();  // unlinks all three; ids, names, tokens and pictures stay

@@ -111,3 +111,22 @@ TEST_F(SeedSaves, RealSavesStillLoadAndTheirLayoutDoesNotDrift) {
 
 }  // namespace
 }  // namespace tilvo
+
+namespace tilvo {
+namespace {
+// A save from before a field was added loads with that field at its default; nothing else moves.
+TEST_F(SeedSaves, AnAccountSaveFromBeforeTheFacebookTokenExpiryLoadsWithTheTokenExpired) {
+    if (std::string_view(build::SaveKeyHex) != DevelopmentKey) GTEST_SKIP() << "the build uses its own save key";
+    std::filesystem::remove_all(SavesFolder());
+    std::filesystem::create_directories(SavesFolder());
+    std::filesystem::copy_file(std::string(TILVO_TEST_DATA_DIR) + "/saves/before_fb_expiry.remote.save", RemotePath());
+    SaveManager::ResetForTests();
+    DeviceId::UseFixedId(SeedDeviceId);
+    SaveManager& loaded = SaveManager::Current();
+    ASSERT_TRUE(loaded.LoadRemoteData(SaveManager::SAVE_NAME));
+    EXPECT_EQ(loaded.GetRemoteData().User->Name, "Ada");
+    EXPECT_EQ(loaded.GetRemoteData().Social->GToken, "g-token");
+    EXPECT_EQ(loaded.GetRemoteData().Social->FBTokenExpiry, 0);
+}
+}  // namespace
+}  // namespace tilvo
