@@ -66,6 +66,18 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
                 error = "--backend takes a base URL, e.g. http://127.0.0.1:8787, not \"" + options.backendUrl + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--identity-provider") {
+            if (!value(options.identityProvider)) return std::nullopt;
+            if (!IsBaseUrl(options.identityProvider)) {
+                error = "--identity-provider takes a base URL, e.g. http://127.0.0.1:8790, not \"" + options.identityProvider + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--fb-app-id") {
+            if (!value(options.fbAppId)) return std::nullopt;
+            if (options.fbAppId.empty() || options.fbAppId.find_first_of("&?#/ ") != std::string::npos) {
+                error = "--fb-app-id takes a Facebook app id, not \"" + options.fbAppId + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--open-url") {
             if (!value(options.openUrl)) return std::nullopt;
             if (!IsGameLink(options.openUrl)) {
@@ -97,6 +109,10 @@ std::string AppOptions::Usage() {
            "                     the shown interface as JSON; see src/app/Script.h)\n"
            "  --backend URL     another backend, e.g. http://127.0.0.1:9000: its /config, /health, downloads\n"
            "                    and analytics are used instead of the build's settings\n"
+           "  --identity-provider URL\n"
+           "                    another Facebook for sign-in, e.g. a local fake: URL/dialog/oauth, URL/oauth/access_token\n"
+           "                    and the Graph API at URL, instead of the build's settings\n"
+           "  --fb-app-id ID    another Facebook app id than the build's\n"
            "  --open-url URL    start as if opened through this tilvo:// link\n"
            "  --data-dir DIR    where the saves go (default: the per-user data folder)\n"
            "  --window WxH      window size in points (default 1280x720; 540x960 is a phone held upright)\n"

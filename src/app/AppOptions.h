@@ -16,6 +16,8 @@ struct AppOptions {
     std::string contentDir;  // --content-dir DIR: built content (theme asset groups); default found from the binary (InstallLayout)
     std::string backendUrl;  // --backend URL: another backend; configuration, downloads, analytics and probe follow it
     std::string openUrl;     // --open-url URL: the tilvo:// link the game was opened with
+    std::string identityProvider;  // --identity-provider URL: another Facebook (a local fake provider)
+    std::string fbAppId;           // --fb-app-id ID: another Facebook app id
     bool gles = false;       // --gles: OpenGL ES 3.0 context, as on phones
     bool help = false;
 

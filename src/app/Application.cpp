@@ -9,6 +9,7 @@
 #include "app/ScriptPlayer.h"
 #include "BuildSettings.h"
 #include "backend/Environment.h"
+#include "identity/IdentitySettings.h"
 #include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -50,6 +51,7 @@ std::string DefaultDataDir() {
 
 struct Application::State {
     std::optional<ServiceUrls> serviceUrls;  // registered while the run lasts, when pointed at another backend
+    std::optional<IdentitySettings> identitySettings;  // likewise, when pointed at another sign-in provider
     std::unique_ptr<Window> window;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<Scene> scene;
@@ -72,6 +74,7 @@ Application::~Application() {
     _state->renderer.reset();  // GL objects go while the context still lives
     _state->window.reset();
     if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
+    if (_state->identitySettings) Services::Clear<IdentitySettings>(&*_state->identitySettings);
     SDL_Quit();
 }
 
@@ -100,6 +103,14 @@ int Application::Run() {
         Services::Set<ServiceUrls>(&*s.serviceUrls);
         GameMaster::RestoreBuiltInSettings();  // its backend and analytics endpoints follow
         Log::InfoText("Backend: " + s.serviceUrls->Backend);
+    }
+
+    if (!_options.identityProvider.empty() || !_options.fbAppId.empty()) {
+        s.identitySettings = _options.identityProvider.empty() ? IdentitySettings::Build()
+                                                               : IdentitySettings::ForProvider(_options.identityProvider);
+        if (!_options.fbAppId.empty()) s.identitySettings->FacebookAppId = _options.fbAppId;
+        Services::Set<IdentitySettings>(&*s.identitySettings);
+        Log::InfoText("Sign-in provider: " + s.identitySettings->FacebookGraphUrl);
     }
 
     s.dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;

@@ -148,6 +148,20 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     EXPECT_NE(AppOptions::Usage().find("--backend URL"), std::string::npos);
 }
 
+TEST(AppOptionsTest, TakesAnotherSignInProviderAndAppIdForDevelopment) {
+    std::string error;
+    const auto options = AppOptions::Parse({"--identity-provider", "http://127.0.0.1:8790", "--fb-app-id", "1234"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->identityProvider, "http://127.0.0.1:8790");
+    EXPECT_EQ(options->fbAppId, "1234");
+    for (const char* bad : {"127.0.0.1:8790", "http://127.0.0.1:8790/?x=1"}) {
+        EXPECT_FALSE(AppOptions::Parse({"--identity-provider", bad}, error)) << bad;
+        EXPECT_NE(error.find("--identity-provider"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(AppOptions::Parse({"--fb-app-id", "12&redirect_uri=x"}, error));
+    EXPECT_NE(AppOptions::Usage().find("--identity-provider URL"), std::string::npos);
+}
+
 TEST(AppOptionsTest, OpensOnlyGameLinks) {
     std::string error;
     EXPECT_TRUE(AppOptions::Parse({}, error)->openUrl.empty()) << "a normal launch";
