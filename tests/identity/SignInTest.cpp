@@ -6,6 +6,7 @@
 #include "FakeFacebookProvider.h"
 #include "FakeGoogleSignIn.h"
 #include "StubBackend.h"
+#include "WaitUntil.h"
 
 #include "analytics/TilvoAnalytics.h"
 #include "app/BoardTemplates.h"
@@ -161,12 +162,13 @@ protected:
 
     // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
     void Settle(const std::function<bool()>& done = [] { return true; }) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        do {
+        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
+        const auto frame = [&] {
             player->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!(done() && runtime->GetWebRequests()->InFlight() == 0) && std::chrono::steady_clock::now() < limit);
-        ASSERT_TRUE(done() && runtime->GetWebRequests()->InFlight() == 0) << "the requests did not settle";
+        };
+        frame();
+        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(30))) << "the requests did not settle";
     }
 
     IdentityManager& Identity() { return *game.gameManager->identityManager; }
@@ -209,14 +211,17 @@ protected:
         EXPECT_NE(page.find("You can close this window and go back to Tilvo."), std::string::npos) << page;
     }
     void SignInWithGoogle() {
+        ScriptGoogleSuccess();
+        game.gameManager->OnClickGoogleLogin();
+        Settle([&] { return !backend.Calls("/glink").empty(); });
+    }
+    void ScriptGoogleSuccess() {
         google->next.status = GoogleSignIn::Result::Status::Succeeded;
         google->next.UserId = "g-123";
         google->next.IdToken = GOOGLE_TOKEN;
         google->next.DisplayName = "Grace Hopper";
         google->next.ImageUrl = "https://pictures.example/grace.png";
         google->next.AuthCode = GOOGLE_AUTH_CODE;
-        game.gameManager->OnClickGoogleLogin();
-        Settle([&] { return !backend.Calls("/glink").empty(); });
     }
     static AppleSignIn::Credential AppleCredential(bool withName) {
         AppleSignIn::Credential credential;
@@ -499,7 +504,12 @@ TEST_F(SignIn, AnIdentityBoundElsewhereSwitchesTheDeviceOnYesAndOnlyFacebookRepo
 TEST_F(SignIn, GoogleHandsItsResultToTheMainThreadCopiesTheIdentityAndLinksWithoutALinkDone) {
     StartRun(Kind::Android);
     EXPECT_EQ(CaptionText(Service::Google), "Sign In");
-    SignInWithGoogle();
+    ScriptGoogleSuccess();
+    game.gameManager->OnClickGoogleLogin();
+    // The library has finished on its own thread; nothing reads the result before the next frame.
+    EXPECT_EQ(google->signIns, 1);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"login start: Signing In"});
+    Settle([&] { return !backend.Calls("/glink").empty(); });
     EXPECT_EQ(google->configured.WebClientId, GOOGLE_CLIENT_ID);
     EXPECT_TRUE(google->configured.RequestIdToken);
     EXPECT_FALSE(google->configured.UseGameSignIn);
