@@ -59,7 +59,6 @@ void FBIdentity::InitComplete() {
         Log::Info("FB Initialization done");
         _library->ActivateApp();
         Log::InfoText(std::string("FB LOGGED AT START? ") + (IsLoggedIn() ? "True" : "False"));
-        if (IsLoggedIn()) _accessToken = *_library->CurrentAccessToken();
         if (initCB) initCB(false);
     } else {
         Log::Error("Failed to Initialize the Facebook SDK");

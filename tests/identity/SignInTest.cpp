@@ -332,6 +332,14 @@ TEST_F(SignIn, FacebookThroughTheBrowserLinksTheAccountAndStaysSignedInAcrossARe
     EXPECT_EQ(provider.authorisations, 1);
     EXPECT_EQ(backend.Calls("/fblink").back().body["tokenString"], provider.lastToken);
     EXPECT_EQ(CaptionText(Service::Facebook), "Linked");
+
+    // Initialised already: a second Init reports nothing, so nothing signs in twice.
+    bool reported = false;
+    Identity().FBIdentity().Init([&](bool) { reported = true; });
+    Settle();
+    EXPECT_FALSE(reported);
+    EXPECT_TRUE(log.Contains("FB already initialized;"));
+    EXPECT_EQ(backend.Calls("/fblink").size(), 2u);
 }
 
 TEST_F(SignIn, AnExpiredFacebookTokenIsASignedOutPlayerAtTheNextStart) {
