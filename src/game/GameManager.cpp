@@ -659,7 +659,9 @@ void GameManager::OnAppleInitDone(bool error) {
     }
 }
 
-// A successful sign-in is copied into the account save, written (encrypted), then linked.
+// A successful sign-in is copied into the account save, written (encrypted), then linked. A
+// sign-in that brings no name (Apple names the player only at the first authorisation) keeps
+// the names the save already has rather than blanking the player's name.
 void GameManager::OnFBLoginDone(bool error) {
     if (error) {
         Log::Error("FB Login FAILED; Now what?");
@@ -668,11 +670,13 @@ void GameManager::OnFBLoginDone(bool error) {
     if (!identityManager) return;
     const FBIdentity& identity = identityManager->FBIdentity();
     RemoteData& save = SaveManager::Current().GetRemoteData();
-    save.User->Name = identity.FullName();
     SocialData& social = *save.Social;
+    if (!identity.FullName().empty()) {
+        save.User->Name = identity.FullName();
+        social.FBFullName = identity.FullName();
+    }
     social.FBLinked = true;
     social.FBUserId = identity.Id();
-    social.FBFullName = identity.FullName();
     social.FBPictureUrl = identity.PictureUrl();
     social.FBToken = identity.Token();
     SaveManager::Current().SaveRemoteData(SaveName);
@@ -687,11 +691,13 @@ void GameManager::OnGoogleLoginDone(bool error) {
     if (!identityManager) return;
     const GoogleIdentity& identity = identityManager->GIdentity();
     RemoteData& save = SaveManager::Current().GetRemoteData();
-    save.User->Name = identity.FullName();
     SocialData& social = *save.Social;
+    if (!identity.FullName().empty()) {
+        save.User->Name = identity.FullName();
+        social.GFullName = identity.FullName();
+    }
     social.GLinked = true;
     social.GUserId = identity.Id();
-    social.GFullName = identity.FullName();
     social.GPictureUrl = identity.PictureUrl();
     social.GToken = identity.Token();
     SaveManager::Current().SaveRemoteData(SaveName);
@@ -706,13 +712,15 @@ void GameManager::OnAppleLoginDone(bool error) {
     if (!identityManager) return;
     const AppleIdentity& identity = identityManager->AIdentity();
     RemoteData& save = SaveManager::Current().GetRemoteData();
-    save.User->Name = identity.FullName();
     SocialData& social = *save.Social;
+    if (!identity.FullName().empty()) {
+        save.User->Name = identity.FullName();
+        social.AppleFullName = identity.FullName();
+    }
     social.AppleLinked = true;
     social.AppleUserId = identity.Id();
     social.AppleToken = identity.Token();
     social.AppleAuthCode = identity.AuthCode();
-    social.AppleFullName = identity.FullName();
     social.ApplePictureUrl = identity.PictureUrl();
     SaveManager::Current().SaveRemoteData(SaveName);
     identityManager->AppleLink();

@@ -82,6 +82,7 @@ SocialData* Social() { return SaveManager::Current().GetRemoteData().Social.get(
 }  // namespace
 
 struct DesktopFacebookLogin::Flow {
+    int id = 0;  // replies of an earlier, replaced sign-in do not count for this one
     std::unique_ptr<LoopbackRedirect> redirect;
     std::string state;
     std::string verifier;  // the PKCE code verifier: a credential
@@ -142,6 +143,7 @@ void DesktopFacebookLogin::LogInWithReadPermissions(std::vector<std::string> per
         return;
     }
     auto flow = std::make_unique<Flow>();
+    flow->id = ++_flows;
     flow->redirect = std::make_unique<LoopbackRedirect>();
     flow->state = RandomToken();
     flow->verifier = RandomToken();
@@ -195,9 +197,9 @@ void DesktopFacebookLogin::Exchange(const std::string& code) {
     const engine::Handle<DesktopFacebookLogin> self(this, _life);
     engine::Services::Get<engine::WebRequests>()->Post(
         settings.FacebookTokenUrl, body, {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
-        [self](const engine::WebRequest& request) {
+        [self, id = _flow->id](const engine::WebRequest& request) {
             DesktopFacebookLogin* login = self.Get();
-            if (!login || !login->_flow) return;
+            if (!login || !login->_flow || login->_flow->id != id) return;
             if (!request.Succeeded()) {
                 login->EndLogin("the token endpoint failed: " + engine::MaskCredentials(request.Error()));
                 return;
@@ -219,9 +221,9 @@ void DesktopFacebookLogin::FetchUserId(std::string accessToken, engine::Ticks ex
     const engine::Handle<DesktopFacebookLogin> self(this, _life);
     engine::Services::Get<engine::WebRequests>()->Get(
         IdentitySettings::Current().FacebookGraphUrl + "/me?fields=id", {{"Authorization", "Bearer " + accessToken}},
-        [self, accessToken, expiry](const engine::WebRequest& request) {
+        [self, accessToken, expiry, id = _flow->id](const engine::WebRequest& request) {
             DesktopFacebookLogin* login = self.Get();
-            if (!login || !login->_flow) return;
+            if (!login || !login->_flow || login->_flow->id != id) return;
             const auto reply = request.Succeeded() ? nlohmann::json::parse(request.Text(), nullptr, false) : nlohmann::json();
             if (!reply.is_object() || !reply.contains("id") || !reply["id"].is_string() || reply["id"].get<std::string>().empty()) {
                 login->EndLogin("the Graph API did not name the user");

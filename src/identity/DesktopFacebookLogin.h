@@ -50,6 +50,7 @@ private:
     std::function<void()> _pendingInit;  // run at the next Tick: initialisation ends in a later frame
     std::optional<AccessToken> _token;
     std::unique_ptr<Flow> _flow;
+    int _flows = 0;
     engine::LifeToken _life = engine::MakeLifeToken();
 };
 

@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameManager.h"
+#include "identity/DesktopFacebookLogin.h"
 #include "identity/IdentityManager.h"
 #include "identity/IdentitySettings.h"
 #include "identity/SignInClients.h"
@@ -385,6 +386,18 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
     }
     EXPECT_TRUE(backend.Calls("/fblink").empty());
     EXPECT_FALSE(Social().FBLinked);
+
+    // A browser tab the player closed: the sign-in ends after its time limit, and a late answer finds nobody.
+    log.Clear();
+    game.gameManager->OnClickFBLogin();
+    const std::string url = OpenedUrl();
+    const engine::Ticks later = engine::Clock::UtcNowTicks() + DesktopFacebookLogin::LOGIN_TIME_LIMIT + engine::TicksPerSecond;
+    engine::Clock::SetUtcNow([later] { return later; });
+    Settle([&] { return log.Contains(LogLevel::Error, "FB Login FAILED; Now what?"); });
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: no answer from the browser in time"));
+    EXPECT_EQ(CaptionText(Service::Facebook), "Sign In");
+    EXPECT_EQ(Browse(url), "(no page)");
+    EXPECT_EQ(provider.tokenRequests, 0);
 }
 
 TEST_F(SignIn, FacebookLinkFailuresShowTheirMessageAndEndInError) {
@@ -545,7 +558,7 @@ TEST_F(SignIn, GoogleHandsItsResultToTheMainThreadCopiesTheIdentityAndLinksWitho
     EXPECT_EQ(Identity().GIdentity().PictureUrl(), "https://pictures.example/grace.png");
 }
 
-TEST_F(SignIn, AppleCopiesTokenCodeAndNameAndALaterSignInWithoutANameKeepsIt) {
+TEST_F(SignIn, AppleCopiesTokenCodeAndNameAndASignInWithoutANameKeepsTheNameThePlayerHas) {
     StartRun(Kind::IPhonePlayer);
     EXPECT_TRUE(log.Contains("Apple Linked? False"));
     SignInWithApple();
@@ -566,6 +579,16 @@ TEST_F(SignIn, AppleCopiesTokenCodeAndNameAndALaterSignInWithoutANameKeepsIt) {
     Settle([&] { return backend.Calls("/alink").size() == 2; });
     EXPECT_TRUE(log.Contains("APPLEID Name NOT available; skipping..."));
     EXPECT_EQ(backend.Calls("/alink").back().body["fullName"], "Grace Hopper");
+
+    // After a restart the identity has no name at all; the player's saved name stays.
+    EndRun();
+    StartRun(Kind::IPhonePlayer);
+    game.gameManager->OnClickAppleLogin();
+    Settle([&] { return backend.Calls("/alink").size() == 3; });
+    EXPECT_EQ(Identity().AIdentity().FullName(), "");
+    EXPECT_EQ(User().Name, "Grace Hopper");
+    EXPECT_EQ(Social().AppleFullName, "Grace Hopper");
+    EXPECT_EQ(Social().AppleToken, APPLE_TOKEN);
 }
 
 TEST_F(SignIn, PhoneSignInFailuresShowTheServicesMessageAndLeaveTheButtonAtSignIn) {
