@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -14,6 +18,12 @@ AccessLog::AccessLog(const std::string& where) {
     if (where == "off") {
         _enabled = false;
     } else if (where != "-") {
+        // Lines name client addresses and account traffic: the file is the owner's only, also one made before.
+        const int fd = ::open(where.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
         _file.open(where, std::ios::app);
         if (!_file) throw std::runtime_error("cannot open access log " + where);
         _toFile = true;

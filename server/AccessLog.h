@@ -1,4 +1,5 @@
-// One JSON line per request. Queries go through the credential mask; bodies are never logged.
+// One JSON line per request. Queries go through the credential mask (local ids keep a short
+// prefix only); bodies are never logged.
 #pragma once
 
 #include <httplib.h>

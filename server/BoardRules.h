@@ -19,6 +19,10 @@ class BoardRules {
 public:
     BoardRules();  // every board of the rules; each check is worked out here, once
 
+    // A game needs at least one move per pair, and no player makes a move (two taps) faster than this.
+    static constexpr double MIN_SECONDS_PER_MOVE = 0.25;
+    static double MinimumElapsed(const BoardRule& board) { return board.Pairs() * MIN_SECONDS_PER_MOVE; }
+
     const BoardRule* Find(std::string_view boardId) const;  // null for a board the game does not have
     // Empty when the board can produce the result; otherwise why not.
     std::string CheckResult(const BoardRule& board, const GameResult& result) const;

@@ -11,30 +11,41 @@
 namespace tilvo::server {
 
 // ---------------------------------------------------------------- [SECTION] connections and transactions
-// One connection of the pool for the length of one call; waits when all are busy.
+// One connection of the pool for the length of one call. Connecting and dropping connections
+// happen outside the pool's lock, and nothing waits without a bound: a database that is down
+// makes calls fail at once with StorageUnavailable, and the first call after it is back connects.
+namespace {
+constexpr auto POOL_WAIT = std::chrono::seconds(5);                  // for a free connection when all are busy
+constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(500);      // between attempts while the database is unreachable
+}  // namespace
+
 class PostgresStorage::Lease {
 public:
     explicit Lease(PostgresStorage& owner) : _owner(owner) {
         std::unique_lock lock(owner._mutex);
-        owner._released.wait(lock, [&] { return !owner._idle.empty() || owner._open < owner._poolSize; });
+        auto refuseWhileUnreachable = [&] {
+            if (std::chrono::steady_clock::now() < owner._retryAt) throw StorageUnavailable("PostgreSQL is unreachable");
+        };
+        refuseWhileUnreachable();
+        if (!owner._released.wait_for(lock, POOL_WAIT, [&] { return !owner._idle.empty() || owner._open < owner._poolSize; }))
+            throw StorageUnavailable("every PostgreSQL connection is busy");
+        refuseWhileUnreachable();
+        _generation = owner._generation;
         if (!owner._idle.empty()) {
             _connection = std::move(owner._idle.back());
             owner._idle.pop_back();
-        } else {
-            ++owner._open;
-            lock.unlock();
-            try {
-                _connection = std::make_unique<PostgresConnection>(owner._url);
-            } catch (...) {
-                std::lock_guard relock(owner._mutex);
-                --owner._open;
-                owner._released.notify_one();
-                throw;
-            }
+            return;
         }
-        if (!_connection->EnsureOpen()) {
-            Give();
-            throw StorageError("PostgreSQL connection lost");
+        ++owner._open;
+        lock.unlock();
+        try {
+            _connection = std::make_unique<PostgresConnection>(owner._url);
+        } catch (const StorageError&) {
+            std::lock_guard relock(owner._mutex);
+            --owner._open;
+            owner._retryAt = std::chrono::steady_clock::now() + RETRY_INTERVAL;
+            owner._released.notify_one();
+            throw;
         }
     }
     ~Lease() { Give(); }
@@ -45,13 +56,28 @@ public:
 
 private:
     void Give() {
-        if (!_connection) return;
-        std::lock_guard lock(_owner._mutex);
-        _owner._idle.push_back(std::move(_connection));
-        _owner._released.notify_one();
+        std::vector<std::unique_ptr<PostgresConnection>> dropped;  // closed after the lock is left
+        {
+            std::lock_guard lock(_owner._mutex);
+            if (!_connection->Lost() && _generation == _owner._generation) {
+                _owner._idle.push_back(std::move(_connection));
+            } else {
+                if (_generation == _owner._generation) {
+                    // The first to see the loss: the idle connections went with the same server.
+                    ++_owner._generation;
+                    dropped = std::move(_owner._idle);
+                    _owner._idle.clear();
+                    _owner._open -= dropped.size();
+                }
+                dropped.push_back(std::move(_connection));
+                --_owner._open;
+            }
+        }
+        _owner._released.notify_all();
     }
     PostgresStorage& _owner;
     std::unique_ptr<PostgresConnection> _connection;
+    uint64_t _generation = 0;
 };
 
 namespace {
@@ -197,14 +223,14 @@ void PostgresStorage::StoreSave(int64_t accountId, const std::string& saveData, 
 }
 
 // ---------------------------------------------------------------- [SECTION] scores
-void PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
+bool PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
     Lease c(*this);
     Transaction tx(*c);
     const auto inserted = c->Run("INSERT INTO scores (account_id, board_id, mode, theme_id, score, moves, elapsed, match_streak, mismatch_streak, score_at, received_at)"
            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) ON CONFLICT DO NOTHING RETURNING id",
            {S(accountId), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score}), S(int64_t{e.Moves}), S(e.Elapsed),
             S(int64_t{e.MatchStreak}), S(int64_t{e.MismatchStreak}), S(e.ScoreAt), S(e.ReceivedAt)});
-    if (PQntuples(inserted.get()) == 0) return;  // recorded before: the bests have it already
+    if (PQntuples(inserted.get()) == 0) return false;  // recorded before: the bests have it already
     c->Run("INSERT INTO bests (account_id, board_id, mode, theme_id, best_score, best_time, best_moves, best_streak, games)"
            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 1) ON CONFLICT (account_id, board_id, mode, theme_id) DO UPDATE SET"
            " best_score = GREATEST(bests.best_score, excluded.best_score), best_time = LEAST(bests.best_time, excluded.best_time),"
@@ -212,6 +238,7 @@ void PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
            " games = bests.games + 1",
            {S(accountId), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score}), S(e.Elapsed), S(int64_t{e.Moves}), S(int64_t{e.MatchStreak})});
     tx.Commit();
+    return true;
 }
 
 std::vector<BestScore> PostgresStorage::BestScores(int64_t accountId) {
@@ -295,6 +322,18 @@ void PostgresStorage::AddEvents(const std::vector<EventRecord>& events) {
         c->Run("INSERT INTO events (time, name, user_id, data, received_at) VALUES ($1, $2, $3, $4, $5)", {S(e.Time), e.Name, e.User, e.Data, S(e.ReceivedAt)});
     }
     tx.Commit();
+}
+
+// ---------------------------------------------------------------- [SECTION] retention
+void PostgresStorage::Prune(int64_t eventsBefore, int64_t scoresBefore) {
+    Lease c(*this);
+    if (eventsBefore > 0) c->Run("DELETE FROM events WHERE received_at < $1", {S(eventsBefore)});
+    if (scoresBefore > 0) {
+        c->Run("DELETE FROM scores WHERE received_at < $1 AND NOT EXISTS (SELECT 1 FROM bests b WHERE b.account_id = scores.account_id"
+               " AND b.board_id = scores.board_id AND b.mode = scores.mode AND b.theme_id = scores.theme_id"
+               " AND (b.best_score = scores.score OR b.best_time = scores.elapsed OR b.best_moves = scores.moves))",
+               {S(scoresBefore)});
+    }
 }
 
 }  // namespace tilvo::server

@@ -4,7 +4,9 @@
 
 #include "server/Storage.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,11 +32,12 @@ public:
     void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) override;
     std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
-    void AddScore(int64_t accountId, const ScoreEntry& entry) override;
+    bool AddScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
     Account BindIdentity(int64_t accountId, const IdentityLink& link) override;
+    void Prune(int64_t eventsBefore, int64_t scoresBefore) override;
 
 private:
     class Lease;
@@ -42,10 +45,15 @@ private:
 
     std::string _url;
     size_t _poolSize;
-    size_t _open = 0;
     std::mutex _mutex;
     std::condition_variable _released;
+    size_t _open = 0;  // idle and leased
     std::vector<std::unique_ptr<PostgresConnection>> _idle;
+    // Counts the losses of the database: connections opened before the last one are dropped
+    // rather than reused, since the server that held them is gone.
+    uint64_t _generation = 0;
+    // After a failed connection attempt calls fail at once until then, instead of each trying again.
+    std::chrono::steady_clock::time_point _retryAt;
 };
 
 }  // namespace tilvo::server

@@ -32,4 +32,10 @@ bool RateLimiter::Allow(const std::string& client) {
     return true;
 }
 
+void RateLimiter::Refund(const std::string& client) {
+    if (_perMinute <= 0) return;
+    std::lock_guard lock(_mutex);
+    if (auto it = _buckets.find(client); it != _buckets.end()) it->second.Tokens = std::min(_perMinute, it->second.Tokens + 1.0);
+}
+
 }  // namespace tilvo::server

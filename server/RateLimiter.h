@@ -13,6 +13,7 @@ class RateLimiter {
 public:
     explicit RateLimiter(int perMinute);  // 0: unlimited
     bool Allow(const std::string& client);
+    void Refund(const std::string& client);  // gives back what the last Allow took (a call that changed nothing)
 
 private:
     struct Bucket {

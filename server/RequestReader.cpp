@@ -38,6 +38,11 @@ std::string RequestReader::String(const char* key, size_t maxLength, bool requir
         Fail("REQ-ERANGE", std::string(key) + " is too long");
         return {};
     }
+    // Neither engine can keep one faithfully (PostgreSQL would cut the text there).
+    if (text.find('\0') != std::string::npos) {
+        Fail("REQ-EFIELD", std::string(key) + " holds a NUL character");
+        return {};
+    }
     return text;
 }
 

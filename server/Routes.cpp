@@ -1,5 +1,7 @@
 #include "server/Routes.h"
 
+#include "server/Reply.h"
+
 #include "server/handlers/AccountHandler.h"
 #include "server/handlers/EventHandler.h"
 #include "server/handlers/LeaderboardHandler.h"
@@ -12,7 +14,17 @@ namespace tilvo::server {
 
 void RegisterRoutes(httplib::Server& http, const ServiceContext& ctx) {
     using Handler = void (*)(const ServiceContext&, const httplib::Request&, httplib::Response&);
-    auto bind = [&ctx](Handler handler) { return [&ctx, handler](const httplib::Request& req, httplib::Response& res) { handler(ctx, req, res); }; };
+    auto bind = [&ctx](Handler handler) {
+        return [&ctx, handler](const httplib::Request& req, httplib::Response& res) {
+            try {
+                handler(ctx, req, res);
+            } catch (const StorageUnavailable&) {
+                // Fails at once while the database is away; the client tries again later.
+                res = httplib::Response();
+                Reply::Fail(res, "SERVER-EUNAVAILABLE", "storage is unavailable; try again later", 503);
+            }
+        };
+    };
 
     http.Post("/signup", bind(&AccountHandler::Signup));
     http.Post("/signin", bind(&AccountHandler::Signin));

@@ -21,6 +21,12 @@ class WideBacklog : public Base {
 public:
     using Base::Base;
     void Widen(int backlog) { ::listen(this->svr_sock_, backlog); }
+    bool BoundToLoopback() const {
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        return ::getsockname(this->svr_sock_, reinterpret_cast<sockaddr*>(&bound), &length) == 0 &&
+               IsLoopbackSocketAddress(reinterpret_cast<const sockaddr*>(&bound));
+    }
 };
 constexpr int LISTEN_BACKLOG = 1024;
 
@@ -49,7 +55,11 @@ Server::Server(Settings settings)
         _http = std::move(tls);
     } else {
         auto plain = std::make_unique<WideBacklog<httplib::Server>>();
-        _widenBacklog = [server = plain.get()] { server->Widen(LISTEN_BACKLOG); };
+        _widenBacklog = [server = plain.get()] {
+            // Plain HTTP only where nobody else can listen in: checked on the socket as bound.
+            if (!server->BoundToLoopback()) throw std::runtime_error("plain HTTP is served only on loopback; the bound address is not");
+            server->Widen(LISTEN_BACKLOG);
+        };
         _http = std::move(plain);
     }
     if (!_http->is_valid()) throw std::runtime_error("cannot load the TLS certificate or key");

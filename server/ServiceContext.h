@@ -1,4 +1,5 @@
-// What every handler works with; built once by Server and shared, read-only apart from storage.
+// What every handler works with; built once by Server and shared, read-only apart from storage
+// and the limiters.
 #pragma once
 
 #include "server/BoardRules.h"
@@ -6,7 +7,9 @@
 #include "server/EventSink.h"
 #include "server/IdentityVerifiers.h"
 #include "server/RateLimiter.h"
+#include "server/RetentionTask.h"
 #include "server/Settings.h"
+#include "server/SigninGuard.h"
 #include "server/Storage.h"
 #include "server/ThemeCatalog.h"
 #include "server/TokenCache.h"
@@ -33,6 +36,11 @@ struct ServiceContext {
     std::string ConfigReply;
     // Made from the settings with the context, so the transport that builds it need not know them.
     std::shared_ptr<IdentityVerifiers> Identities = std::make_shared<IdentityVerifiers>(Config);
+    // Made from the settings with the context itself.
+    std::unique_ptr<SigninGuard> Signins =
+        std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninPerIdPerMinute, Config.SigninBackoffSeconds);
+    std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
+    std::unique_ptr<RetentionTask> Retention = std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays);
 
     static int64_t NowSeconds();
     // Tests move the clock by writing seconds into this file, instead of waiting; empty: the real clock.

@@ -2,6 +2,11 @@
 
 #include "server/ProviderClient.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -49,7 +54,6 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "signup-rate") return number(s.SignupPerMinute, 0, 1000000);
     if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
-    if (name == "db-pool") return number(s.DbPoolSize, 0, 1024);
     if (name == "clock-file") return text(s.ClockFile);
     if (name == "fb-graph-url") return text(s.FbGraphUrl);
     if (name == "fb-app-id") return text(s.FbAppId);
@@ -63,6 +67,13 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
         s.RemoteConfig = value;
         return true;
     }
+    if (name == "db-pool") return number(s.DbPoolSize, 1, 1024);
+    if (name == "signin-rate") return number(s.SigninPerMinute, 0, 1000000);
+    if (name == "signin-id-rate") return number(s.SigninPerIdPerMinute, 0, 1000000);
+    if (name == "signin-backoff") return number(s.SigninBackoffSeconds, 0, 24 * 3600);
+    if (name == "score-rate") return number(s.ScoresPerMinute, 0, 1000000);
+    if (name == "event-retention-days") return number(s.EventRetentionDays, 0, 100000);
+    if (name == "score-retention-days") return number(s.ScoreRetentionDays, 0, 100000);
     error = "unknown setting: " + name;
     return false;
 }
@@ -95,8 +106,33 @@ bool CheckSignIn(Settings& s, std::string& error) {
 
 }  // namespace
 
+bool IsLoopbackSocketAddress(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        if (IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr)) return true;
+        return IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr) && v6->sin6_addr.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+// What the listening socket would be bound to: every address the name resolves to must be a
+// loopback one, since a name is only text ("127.example.net" is not loopback).
 bool IsLoopbackAddress(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host.empty()) return false;  // the wildcard address
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool loopback = true;
+    for (const addrinfo* a = found; a; a = a->ai_next) loopback = loopback && IsLoopbackSocketAddress(a->ai_addr);
+    freeaddrinfo(found);
+    return loopback;
 }
 
 std::string Settings::EffectivePublicUrl() const {
@@ -141,7 +177,6 @@ std::string Settings::HelpText() {
   --signup-rate N        sign-ups per minute per client address (default 30; 0 = no limit)
   --event-rate N         events per minute per client address (default 600; 0 = no limit)
   --max-body BYTES       largest request body accepted (default 262144)
-  --db-pool N            PostgreSQL connections (default: one per worker thread)
   --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken
   --fb-app-id ID         Facebook app whose access tokens /fblink accepts (with the secret)
   --fb-app-secret SECRET the app's secret; better in the --config file or TILVO_FB_APP_SECRET
@@ -150,6 +185,13 @@ std::string Settings::HelpText() {
   --google-jwks-url URL  Google's signing keys (default https://www.googleapis.com/oauth2/v3/certs)
   --apple-client-id ID   client id Apple identity tokens must be issued to; turns /alink on
   --apple-jwks-url URL   Apple's signing keys (default https://appleid.apple.com/auth/keys)
+  --db-pool N            PostgreSQL connections per instance (default 16)
+  --signin-rate N        sign-ins per minute per client address (default 60; 0 = no limit)
+  --signin-id-rate N     sign-ins per minute per local id (default 10; 0 = no limit)
+  --signin-backoff SECS  longest wait after repeated failed sign-ins (default 300; 0 = none)
+  --score-rate N         results per minute per account (default 30; 0 = no limit)
+  --event-retention-days N  days analytics events are kept (default 30; 0 = for ever)
+  --score-retention-days N  days results beyond each account's bests are kept (default 90; 0 = for ever)
   --help                 this text
 )";
 }

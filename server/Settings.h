@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct sockaddr;
+
 namespace tilvo::server {
 
 struct Settings {
@@ -26,9 +28,17 @@ struct Settings {
     int SignupPerMinute = 30;      // per client address; 0 turns the limit off
     int EventsPerMinute = 600;
     size_t MaxBodyBytes = 256 * 1024;
-    int DbPoolSize = 0;            // PostgreSQL connections; 0: one per worker thread
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
     std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
+    // Limits against hostile clients and for storage that does not grow without end. A rate of 0
+    // turns that limit off; a retention of 0 keeps those rows for ever.
+    int DbPoolSize = 16;           // PostgreSQL connections per instance: six instances fit the default max_connections (100)
+    int SigninPerMinute = 60;      // per client address
+    int SigninPerIdPerMinute = 10; // per local id
+    int SigninBackoffSeconds = 300;  // the longest wait imposed after repeated failed sign-ins
+    int ScoresPerMinute = 30;      // results per account
+    int EventRetentionDays = 30;
+    int ScoreRetentionDays = 90;   // results beyond each account's bests
 
     // Social sign-in. A provider is on once its client id is set (Facebook: app id and secret).
     std::string FbGraphUrl = "https://graph.facebook.com";
@@ -50,6 +60,9 @@ struct Settings {
     static std::string HelpText();
 };
 
+// Whether a listen address (a name or a numeric address) resolves to loopback addresses only.
 bool IsLoopbackAddress(const std::string& host);
+// Whether a bound socket's own address (getsockname) is a loopback one.
+bool IsLoopbackSocketAddress(const sockaddr* address);
 
 }  // namespace tilvo::server

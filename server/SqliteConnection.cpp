@@ -29,6 +29,8 @@ SqliteStatement& SqliteStatement::Bind(int index, double value) {
 }
 
 SqliteStatement& SqliteStatement::Bind(int index, const std::string& value) {
+    // The PostgreSQL engine cannot hold one, so neither engine takes it.
+    if (value.find('\0') != std::string::npos) throw StorageError("a value holds a NUL character");
     if (sqlite3_bind_text(_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) Fail(_db, "bind");
     return *this;
 }

@@ -6,6 +6,9 @@
 #include "server/Migrations.h"
 #include "server/SqliteConnection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -95,12 +98,31 @@ constexpr int CHECKPOINT_ROUNDS = 8;                // copies at most before the
 constexpr int CHECKPOINT_TAIL_FRAMES = 64;          // what that one may be left to copy
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
+namespace {
+// The database holds every account's credentials and saves: its folder (when made here), the file,
+// and the log and index files SQLite makes beside it with the file's own mode, are the owner's only.
+void KeepPrivate(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto parent = file.parent_path();
+    if (!parent.empty() && !fs::exists(parent, ec)) {
+        fs::create_directories(parent, ec);
+        fs::permissions(parent, fs::perms::owner_all, ec);
     }
+    if (!fs::exists(file, ec)) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const fs::path f = file.string() + suffix;
+        if (fs::exists(f, ec)) fs::permissions(f, others, fs::perm_options::remove, ec);
+    }
+}
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
+    KeepPrivate(path);
     _writer = OpenConnection();
     Migrate();
     // Checkpoints copy the log into the database file and sync it; they run on their own
@@ -288,7 +310,7 @@ void SqliteStorage::StoreSave(int64_t accountId, const std::string& saveData, in
 // Group commit: callers queue their results and one writer thread commits everything queued
 // since its last batch in one transaction. Under load it goes from batch to batch without
 // waiting to be woken, and each caller returns only after the commit of its own batch.
-void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
+bool SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
     PendingScore mine{accountId, &entry, nullptr};
     uint32_t batch = 0;
     bool wakeWriter = false;
@@ -308,6 +330,7 @@ void SqliteStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
         done.wait(seen, std::memory_order_acquire);
     }
     if (mine.Error) std::rethrow_exception(mine.Error);
+    return mine.Recorded;
 }
 
 void SqliteStorage::ScoreWriterLoop() {
@@ -339,7 +362,8 @@ std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& 
     try {
         std::lock_guard writeLock(_writeMutex);
         Transaction tx(*_writer);
-        for (const PendingScore* p : batch) {
+        for (PendingScore* p : batch) p->Recorded = false;
+        for (PendingScore* p : batch) {
             const ScoreEntry& e = *p->Entry;
             _writer
                 ->Prepare(
@@ -358,6 +382,7 @@ std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& 
                 .Bind(11, e.ReceivedAt)
                 .Run();
             if (_writer->Changes() == 0) continue;  // recorded before: the bests have it already
+            p->Recorded = true;
             // Games and streak first; the three ranked columns only when one improves, since
             // writing them rewrites a page of each leaderboard index even when nothing changes.
             _writer
@@ -501,6 +526,28 @@ void SqliteStorage::AddEvents(const std::vector<EventRecord>& events) {
             .Run();
     }
     tx.Commit();
+}
+
+// ---------------------------------------------------------------- [SECTION] retention
+namespace {
+// Deleted in slices, so that results waiting for the writer wait for one slice at most.
+constexpr int64_t PRUNE_SLICE = 5000;
+}  // namespace
+
+void SqliteStorage::Prune(int64_t eventsBefore, int64_t scoresBefore) {
+    auto slices = [&](const char* sql, int64_t before) {
+        if (before <= 0) return;
+        for (;;) {
+            std::lock_guard lock(_writeMutex);
+            _writer->Prepare(sql).Bind(1, before).Bind(2, PRUNE_SLICE).Run();
+            if (_writer->Changes() < PRUNE_SLICE) return;
+        }
+    };
+    slices("DELETE FROM events WHERE id IN (SELECT id FROM events WHERE received_at < ?1 LIMIT ?2)", eventsBefore);
+    slices("DELETE FROM scores WHERE id IN (SELECT s.id FROM scores s WHERE s.received_at < ?1 AND NOT EXISTS (SELECT 1 FROM bests b"
+           " WHERE b.account_id = s.account_id AND b.board_id = s.board_id AND b.mode = s.mode AND b.theme_id = s.theme_id"
+           " AND (b.best_score = s.score OR b.best_time = s.elapsed OR b.best_moves = s.moves)) LIMIT ?2)",
+           scoresBefore);
 }
 
 }  // namespace tilvo::server

@@ -36,11 +36,12 @@ public:
     void AddToken(int64_t accountId, const std::string& tokenHash, int64_t expiresAt, int64_t now) override;
     std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
-    void AddScore(int64_t accountId, const ScoreEntry& entry) override;
+    bool AddScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
     Account BindIdentity(int64_t accountId, const IdentityLink& link) override;
+    void Prune(int64_t eventsBefore, int64_t scoresBefore) override;
 
 private:
     class ReaderLease;
@@ -54,6 +55,7 @@ private:
         int64_t AccountId;
         const ScoreEntry* Entry;
         std::exception_ptr Error;
+        bool Recorded = false;
     };
     std::exception_ptr WriteScores(const std::vector<PendingScore*>& batch);  // one transaction; the error, if any
 

@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database cannot be reached just now (down, restarting, every connection busy): the call
+// failed without waiting for it, and the same call may succeed a moment later.
+class StorageUnavailable : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -45,8 +52,9 @@ public:
     // Keeps the newest `keep` saves of the account.
     virtual void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) = 0;
 
-    // Records the result and folds it into the account's bests, in one transaction.
-    virtual void AddScore(int64_t accountId, const ScoreEntry& entry) = 0;
+    // Records the result and folds it into the account's bests, in one transaction. False when
+    // the same result was recorded before (nothing changed).
+    virtual bool AddScore(int64_t accountId, const ScoreEntry& entry) = 0;
     virtual std::vector<BestScore> BestScores(int64_t accountId) = 0;
     // All three lists from one snapshot of the bests, ranked.
     virtual LeaderboardLists Leaderboards(const ScoreKey& key, int limit) = 0;
@@ -57,6 +65,9 @@ public:
     // decides between concurrent binds) and returns the account it is bound to. When that is
     // this account, the account takes the identity's name and picture.
     virtual Account BindIdentity(int64_t accountId, const IdentityLink& link) = 0;
+    // Drops events received before `eventsBefore` and results received before `scoresBefore`
+    // that hold none of their account's bests (score, time or moves); 0 keeps that kind.
+    virtual void Prune(int64_t eventsBefore, int64_t scoresBefore) = 0;
 
 protected:
     // Rows arrive best first, ordered over every player, so a row's rank is the position of the

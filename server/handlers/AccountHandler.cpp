@@ -75,13 +75,19 @@ void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& r
     const std::string environment = body.JsonText("environment", MAX_ENVIRONMENT);
     const std::string saveData = body.JsonText("saveData", ctx.Config.MaxBodyBytes);
     if (!body.Ok()) return Reply::Fail(res, body.Code(), body.Message());
+    // Before the password check, which is the expensive part.
+    if (!ctx.Signins->Allow(req.remote_addr, localId)) return Reply::Fail(res, "RATE-ELIMIT", "too many sign-ins; try again later");
 
     std::optional<Account> account = IsValidLocalId(localId) ? ctx.Store.FindAccount(localId) : std::nullopt;
     const size_t dot = password.find('.');
     std::optional<std::string> hash;
     if (account && dot != std::string::npos) hash = ctx.Store.CredentialHash(account->Id, password.substr(0, dot));
     const bool verified = Crypto::VerifyPassword(password, hash ? *hash : DummyHash()) && hash.has_value();
-    if (!verified) return Reply::Fail(res, "SIGNIN-EINVALID", "local id or password not accepted");
+    if (!verified) {
+        ctx.Signins->Failed(req.remote_addr, localId);
+        return Reply::Fail(res, "SIGNIN-EINVALID", "local id or password not accepted");
+    }
+    ctx.Signins->Succeeded(localId);
 
     const int64_t now = ServiceContext::NowSeconds();
     ctx.Store.UpdateEnvironment(account->Id, environment, now);

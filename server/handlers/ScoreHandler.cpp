@@ -67,12 +67,15 @@ void ScoreHandler::Submit(const ServiceContext& ctx, const httplib::Request& req
     const ThemeEntry* theme = ctx.Themes.Find(entry.Key.ThemeId);
     if (!theme) return Reply::Fail(res, "SCORE-ETHEME", "unknown theme");
     if (theme->PictureCount < board->Pairs()) return Reply::Fail(res, "SCORE-ETHEME", "the theme has too few pictures for the board");
-    if (entry.Elapsed <= 0) return Reply::Fail(res, "SCORE-EIMPOSSIBLE", "elapsed must be above zero");
+    if (entry.Elapsed < BoardRules::MinimumElapsed(*board)) return Reply::Fail(res, "SCORE-EIMPOSSIBLE", "elapsed is shorter than the board's pairs take");
     const std::string problem = ctx.Boards.CheckResult(*board, GameResult{entry.Score, entry.Moves, entry.MatchStreak, entry.MismatchStreak});
     if (!problem.empty()) return Reply::Fail(res, "SCORE-EIMPOSSIBLE", problem);
 
+    const std::string limitKey = std::to_string(*account);
+    if (!ctx.ScoreLimiter->Allow(limitKey)) return Reply::Fail(res, "RATE-ELIMIT", "too many results; try again later");
     entry.ReceivedAt = ServiceContext::NowSeconds();
-    ctx.Store.AddScore(*account, entry);
+    // A result sent again changes nothing, so it does not count against the limit.
+    if (!ctx.Store.AddScore(*account, entry)) ctx.ScoreLimiter->Refund(limitKey);
     Reply::Ok(res);
 }
 

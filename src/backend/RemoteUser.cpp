@@ -202,7 +202,7 @@ bool RemoteUser::UpdateUser(const std::string& newLocalId, const std::string& ne
         return false;
     }
     // The device's account save stays the one that counts: the sign-in below uploads it.
-    Log::InfoText("Updating user to " + newLocalId);
+    Log::InfoText("Updating user to " + engine::MaskLocalId(newLocalId));
     if (UserData* user = Account()) {
         user->LocalId = newLocalId;
         user->Password = newPassword;

@@ -2,6 +2,7 @@
 // [SECTION] restoring and clearing  [SECTION] account errors and dumps
 #include "persistence/SaveManager.h"
 
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/serialization/AtomicFile.h"
@@ -257,7 +258,7 @@ void SaveManager::ResolveRemoteData(std::unique_ptr<RemoteData> load) {
     }
     if (load->User) {
         ResolveUser(std::move(load->User));
-        Log::InfoText("REUSING user with ID " + _remoteData->User->LocalId);
+        Log::InfoText("REUSING user with ID " + engine::MaskLocalId(_remoteData->User->LocalId));
     } else {
         Log::Warning("No user data found...");
     }

@@ -24,7 +24,7 @@ void UserData::Reset() {
     lastThemeId = GameMaster::GetStartingTheme();
     lastMode = GameMaster::GetStartingMode();
     ResetStatsData();
-    Log::InfoText("LocalId: " + LocalId + "; Name: " + Name);
+    Log::InfoText("LocalId: " + engine::MaskLocalId(LocalId) + "; Name: " + Name);
 }
 
 std::string UserData::GetLocalId() { return DeviceId::Get(); }
@@ -34,8 +34,8 @@ void UserData::ResetStatsData() { gameStats = std::make_unique<GameStatsData>();
 void UserData::Dump() const {
     Log::Info("UserData");
     Log::InfoText("Name: " + Name);
-    Log::InfoText("LocalId: " + LocalId);
-    Log::InfoText("RemoteId: " + RemoteId);
+    Log::InfoText("LocalId: " + engine::MaskLocalId(LocalId));
+    Log::InfoText("RemoteId: " + engine::MaskLocalId(RemoteId));
     Log::InfoText("Password: " + engine::MaskSecret(Password));
     Log::InfoText("AuthToken: " + engine::MaskSecret(AuthToken));
     Log::Info("Logged: {0}", logged);

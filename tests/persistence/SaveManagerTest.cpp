@@ -1,6 +1,7 @@
 #include "SaveFixture.h"
 #include "SaveTrees.h"
 
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/serialization/Json.h"
 #include "persistence/DeviceId.h"
@@ -81,7 +82,7 @@ TEST_F(SaveManagerTest, BothTreesSurviveARestartWithTheGameAndTheKeptScores) {
     SetNow(FixedNow + 2'000);
     LogCapture loading;
     SaveManager& restarted = Restart();
-    EXPECT_TRUE(loading.Contains("REUSING user with ID dev-1"));
+    EXPECT_TRUE(loading.Contains("REUSING user with ID ********"));
     LocalData& loadedLocal = restarted.GetLocalData();
     EXPECT_EQ(loadedLocal.Metadata->CreationDate, created);
     EXPECT_EQ(loadedLocal.Metadata->LastUpdate, FixedNow + 2'000);  // the load rewrote the file at once
@@ -169,7 +170,7 @@ TEST_F(SaveManagerTest, LoadedRecordsWithGapsAreFilledIn) {
     ASSERT_TRUE(user.gameStats);
     EXPECT_TRUE(user.gameStats->Stats.empty());
     ASSERT_TRUE(saves.GetRemoteData().Social);
-    EXPECT_TRUE(capture.Contains("REUSING user with ID " + DeviceId::Get()));
+    EXPECT_TRUE(capture.Contains("REUSING user with ID " + engine::MaskLocalId(DeviceId::Get())));
 }
 
 TEST_F(SaveManagerTest, AGameWithoutPiecesGetsAnEmptyDictionary) {

@@ -1,5 +1,6 @@
 #include "SaveFixture.h"
 
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "persistence/DeviceId.h"
 #include "persistence/LocalData.h"
@@ -52,7 +53,8 @@ TEST_F(SaveRecords, FreshAccountTreeHasTheDefaultsAndTheDeviceId) {
     EXPECT_TRUE(user.gameStats->Stats.empty());
     EXPECT_EQ(remote.Metadata->Version, 6);
     EXPECT_FALSE(remote.Social->FBLinked || remote.Social->GLinked || remote.Social->AppleLinked);
-    EXPECT_TRUE(capture.Contains("LocalId: " + user.LocalId + "; Name: guest"));
+    EXPECT_TRUE(capture.Contains("LocalId: " + engine::MaskLocalId(user.LocalId) + "; Name: guest"));
+    for (const std::string& line : capture.Texts()) EXPECT_EQ(line.find(user.LocalId), std::string::npos) << line;
 }
 
 TEST_F(SaveRecords, DeviceIdIsStableAcrossRunsAndBelongsToTheDataFolder) {
@@ -134,7 +136,7 @@ TEST_F(SaveRecords, UserDumpMasksPasswordAndToken) {
     user.Dump();
     const std::vector<std::string> texts = capture.Texts();
     const std::vector<std::string> head(texts.begin(), texts.begin() + 12);
-    const std::vector<std::string> expected{"UserData", "Name: guest", "LocalId: dev-1", "RemoteId: N/A",
+    const std::vector<std::string> expected{"UserData", "Name: guest", "LocalId: ********", "RemoteId: ********",
                                             "Password: ********", "AuthToken: ********", "Logged: True",
                                             "Error: False", "Last Board: tilvo.board.cube2x2",
                                             "Last Theme: tilvo.theme.food", "Last Mode: Unlimited", "Board: b"};

@@ -68,13 +68,18 @@ bool PgCluster::Start(std::string& why) {
         return false;
     }
     const std::string options = "-k " + sock + " -p " + std::to_string(_port) + " -c listen_addresses='' -c fsync=off -c max_connections=200";
-    if (Run(_bin + "/pg_ctl -D " + data + " -l " + sock + "/pg.log -w -o \"" + options + "\" start") != 0) {
+    _startCommand = _bin + "/pg_ctl -D " + data + " -l " + sock + "/pg.log -w -o \"" + options + "\" start";
+    if (Run(_startCommand) != 0) {
         why = "pg_ctl start failed";
         return false;
     }
     _started = true;
     return true;
 }
+
+bool PgCluster::Stop() { return Run(_bin + "/pg_ctl -D " + (_dir->Path() / "data").string() + " -m fast -w stop") == 0; }
+
+bool PgCluster::StartAgain() { return Run(_startCommand) == 0; }
 
 PgCluster::~PgCluster() {
     if (_started) Run(_bin + "/pg_ctl -D " + (_dir->Path() / "data").string() + " -m immediate -w stop");

@@ -21,6 +21,9 @@ public:
     PgCluster& operator=(const PgCluster&) = delete;
 
     std::string CreateDatabase();  // a new empty database; returns its URL
+    // The database server going away ("fast": open connections are ended) and coming back on the same socket.
+    bool Stop();
+    bool StartAgain();
 
 private:
     bool Start(std::string& why);
@@ -28,6 +31,7 @@ private:
 
     std::unique_ptr<TempDir> _dir;
     std::string _bin;
+    std::string _startCommand;
     std::string _asUser;  // "runuser -u postgres -- " as root, else empty
     int _port = 0;
     int _databases = 0;

@@ -4,6 +4,7 @@
 #include "MissingTool.h"
 #include "WaitUntil.h"
 #include "server/Migrations.h"
+#include "server/PostgresConnection.h"
 
 #include "server/Storage.h"
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -104,16 +106,16 @@ protected:
     void SetUp() override {
         if (GetParam() == "postgresql") {
             std::string why;
-            PgCluster* cluster = PgCluster::Shared(why);
-            if (!cluster) TILVO_SKIP_OR_FAIL_MISSING("PostgreSQL (" + why + ")");
-            _db = cluster->CreateDatabase();
+            _cluster = PgCluster::Shared(why);
+            if (!_cluster) TILVO_SKIP_OR_FAIL_MISSING("PostgreSQL (" + why + ")");
+            _db = _cluster->CreateDatabase();
         } else {
             _db = "sqlite:" + (_dir.Path() / "tilvo.db").string();
         }
     }
 
     std::unique_ptr<ServerProcess> Start(std::vector<std::string> args = {}) {
-        args.insert(args.end(), {"--db", _db, "--signup-rate", "0"});
+        args.insert(args.end(), {"--db", _db, "--signup-rate", "0", "--score-rate", "0"});
         return std::make_unique<ServerProcess>(args, _dir.Path() / "server.log");
     }
 
@@ -135,8 +137,26 @@ protected:
         return s.str();
     }
 
+    // Rows of a table as the engine holds them, read beside the server.
+    int64_t CountRows(const std::string& table) const {
+        if (GetParam() == "postgresql") {
+            tilvo::server::PostgresConnection c(_db);
+            auto r = c.Run("SELECT COUNT(*) FROM " + table, {});
+            return std::stoll(PQgetvalue(r.get(), 0, 0));
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open((_dir.Path() / "tilvo.db").c_str(), &db);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &q, nullptr);
+        const int64_t n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return n;
+    }
+
     TempDir _dir;
     std::string _db;
+    PgCluster* _cluster = nullptr;
 };
 
 TEST_P(ServerApi, GuestAccountFlowFromSignupToLeaderboard) {
@@ -298,6 +318,9 @@ TEST_P(ServerApi, BadInputGetsAClearCodeAndChangesNothing) {
         {with("score", 1831), "SCORE-EIMPOSSIBLE"},
         {with("moves", 11), "SCORE-EIMPOSSIBLE"},
         {with("elapsed", 0.0), "SCORE-EIMPOSSIBLE"},
+        {with("elapsed", 5e-324), "SCORE-EIMPOSSIBLE"},
+        {with("elapsed", 2.99), "SCORE-EIMPOSSIBLE"},  // 12 pairs at a quarter second a move take 3 s
+        {with("themeId", std::string(THEME) + '\0'), "REQ-EFIELD"},
         {std::string(5000, ' ') + "{}", "REQ-ETOOLARGE"},
     };
     for (const auto& [body, code] : cases) {
@@ -532,6 +555,105 @@ TEST_P(ServerApi, TwoInstancesShareOnePostgresDatabase) {
     EXPECT_EQ(lb["timeLB"]["entries"][0]["value"], 61.5);
 }
 
+// The database restarting under a running server: while it is away every call that needs it
+// answers at once, and the service comes back by itself once the database does.
+TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "SQLite is a file in the process";
+    auto server = Start();
+    Player p = Signup(*server, "restart-device");
+    ASSERT_EQ(server->PostJson("/score", ScoreBody(p, 1830, 12, 80.5, 12))["error"], 0);
+
+    // A failed call has no reply to read the code of.
+    const auto code = [](const json& reply) { return reply.is_object() ? reply.value("code", "") : std::string("(no reply)"); };
+    ASSERT_TRUE(_cluster->Stop());
+    // The client gives up after 5 s, so a server that waits for the database fails here.
+    for (int i = 0; i < 2; ++i) {
+        int status = 0;
+        const json health = server->Get("/health", &status);
+        EXPECT_EQ(status, 503);
+        EXPECT_EQ(code(health), "HEALTH-ESTORAGE") << Log();
+    }
+    json later = ScoreBody(p, 810, 18, 70, 6);
+    later["scoreAt"] = later["scoreAt"].get<int64_t>() + 1;
+    const std::pair<std::string, json> calls[] = {{"/score", later}, {"/signup", {{"localId", "restart-other"}, {"environment", ""}}}};
+    for (const auto& [path, body] : calls) {
+        int status = 0;
+        EXPECT_EQ(code(server->PostJson(path, body, &status)), "SERVER-EUNAVAILABLE") << path << Log();
+        EXPECT_EQ(status, 503) << path;
+    }
+    EXPECT_EQ(code(server->Get("/mydata?" + Creds(p))), "SERVER-EUNAVAILABLE");
+
+    ASSERT_TRUE(_cluster->StartAgain());
+    json mine;
+    for (int i = 0; i < 200 && code(mine) != ""; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        mine = server->Get("/mydata?" + Creds(p));
+    }
+    ASSERT_EQ(code(mine), "") << "no service 20 s after the database came back: " << mine.dump();
+    EXPECT_EQ(server->Get("/health")["error"], 0);
+    EXPECT_EQ(server->PostJson("/score", later)["error"], 0);
+    EXPECT_EQ(server->Get("/mydata?" + Creds(p))["scores"][0]["games"], 2);
+}
+
+// A NUL cannot be kept by PostgreSQL (it cut "\u0000" to an empty name): no string field takes one.
+TEST_P(ServerApi, NulIsRefusedInEveryStringField) {
+    auto server = Start();
+    const Player p = Signup(*server, "nul-device");
+    const std::string nul(1, '\0');
+    const std::pair<const char*, json> cases[] = {
+        {"/event", {{"Time", 1}, {"Name", nul}, {"User", "u"}, {"Data", ""}}},
+        {"/event", {{"Time", 1}, {"Name", "game_start"}, {"User", "u" + nul}, {"Data", ""}}},
+        {"/event", {{"Time", 1}, {"Name", "game_start"}, {"User", "u"}, {"Data", "a=1" + nul + "&b=2"}}},
+        {"/signup", {{"localId", "nul-2"}, {"version", nul}, {"environment", ""}}},
+        {"/signin", {{"localId", p.LocalId}, {"password", p.Password + nul}, {"environment", ""}, {"saveData", ""}}},
+        {"/save", {{"localId", p.LocalId}, {"platform", "Android" + nul}, {"authToken", p.Token}, {"saveData", "{}"}}},
+    };
+    for (const auto& [path, body] : cases) EXPECT_EQ(server->PostJson(path, body).value("code", ""), "REQ-EFIELD") << path << " " << body.dump();
+    EXPECT_EQ(server->Signal(SIGTERM), 0);
+    EXPECT_EQ(CountRows("events"), 0);
+    EXPECT_EQ(CountRows("saves"), 0);
+}
+
+// Events and results beyond each account's bests are dropped once older than their retention;
+// the bests stay as they were.
+TEST_P(ServerApi, OldEventsAndResultsBeyondTheBestsAreDropped) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t old = now - 100 * 24 * 3600;
+    {
+        auto store = tilvo::server::Storage::Open(_db, 1);
+        bool created = false;
+        const auto account = store->CreateAccount("retained-device", "Keeper", "{}", old, created);
+        struct Row {
+            int Score, Moves, Streak, Mismatches;
+            double Elapsed;
+            int64_t ReceivedAt;
+        };
+        const Row rows[] = {
+            {1830, 12, 12, 0, 80, old},  // best score and moves: kept
+            {810, 18, 6, 1, 70, old},    // best time: kept
+            {510, 23, 1, 1, 90, old},    // none of the bests, old: dropped
+            {510, 23, 1, 1, 95, now},    // recent: kept
+        };
+        int64_t at = 638400000000000000LL;
+        for (const Row& r : rows) {
+            tilvo::server::ScoreEntry e{{BOARD, "Unlimited", THEME}, r.Score, r.Moves, r.Elapsed, r.Streak, r.Mismatches, ++at, r.ReceivedAt};
+            ASSERT_TRUE(store->AddScore(account.Id, e));
+        }
+        store->AddEvents({{1, "app_start", "u", "", now - 40 * 24 * 3600}, {2, "app_start", "u", "", now}});
+    }
+    ASSERT_EQ(CountRows("scores"), 4);
+    auto server = Start({"--event-retention-days", "30", "--score-retention-days", "90"});
+    for (int i = 0; i < 100 && (CountRows("events") != 1 || CountRows("scores") != 3); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountRows("events"), 1);
+    EXPECT_EQ(CountRows("scores"), 3);
+    const json again = server->PostJson("/signup", {{"localId", "retained-device"}, {"environment", ""}});
+    const json mine = server->Get("/mydata?localId=retained-device&authToken=" + again.value("token", ""));
+    ASSERT_EQ(mine["scores"].size(), 1u) << mine.dump();
+    const json expected = {{"boardId", BOARD}, {"gamemode", "Unlimited"}, {"themeId", THEME}, {"score", 1830},
+                           {"moves", 12},      {"score_time", 70},        {"match_streak", 12}, {"games", 4}};
+    EXPECT_EQ(mine["scores"][0], expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerApi, ::testing::Values("sqlite", "postgresql"), [](const auto& info) { return info.param; });
 
 // Behaviour that does not depend on the engine runs on SQLite only.
@@ -551,6 +673,82 @@ TEST_F(ServerOps, SignupsAndEventsAreRateLimitedPerClient) {
     const json event = {{"Time", 1}, {"Name", "app_start"}, {"User", "u"}, {"Data", ""}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(server->PostJson("/event", event)["error"], 0);
     EXPECT_EQ(server->PostJson("/event", event)["code"], "RATE-ELIMIT");
+}
+
+// Guessing passwords costs the guesser: after a few failures a local id waits before its next
+// check (the right password included), and sign-ins are limited per address and per id.
+TEST_F(ServerOps, FailedSigninsBackOffAndSigninsAreLimitedPerAddressAndPerId) {
+    {
+        auto server = Start({"--signin-rate", "100", "--signin-id-rate", "100"});
+        const json p = server->PostJson("/signup", {{"localId", "guessed-device"}, {"environment", ""}});
+        const json q = server->PostJson("/signup", {{"localId", "other-device"}, {"environment", ""}});
+        auto signin = [&](const char* id, const std::string& password) {
+            return server->PostJson("/signin", {{"localId", id}, {"password", password}, {"environment", ""}, {"saveData", ""}}).value("code", "");
+        };
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(signin("guessed-device", "wrong.password"), "SIGNIN-EINVALID") << i;
+        EXPECT_EQ(signin("guessed-device", p["password"]), "RATE-ELIMIT");  // waits 1 s after the fourth failure
+        EXPECT_EQ(signin("other-device", q["password"]), "");               // another id does not wait
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(signin("guessed-device", "wrong.password"), "SIGNIN-EINVALID");
+        EXPECT_EQ(signin("guessed-device", p["password"]), "RATE-ELIMIT");  // now 2 s
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        EXPECT_EQ(signin("guessed-device", p["password"]), "");
+    }
+    auto server = Start({"--signup-rate", "0", "--signin-rate", "4", "--signin-id-rate", "2"});
+    std::map<std::string, std::string> passwords;
+    for (const char* id : {"limited-a", "limited-b"}) passwords[id] = server->PostJson("/signup", {{"localId", id}, {"environment", ""}})["password"];
+    const std::pair<const char*, const char*> attempts[] = {
+        {"limited-a", ""}, {"limited-a", ""}, {"limited-a", "RATE-ELIMIT"},  // the id's two a minute
+        {"limited-b", ""}, {"limited-b", "RATE-ELIMIT"},                     // the address's four a minute
+    };
+    for (const auto& [id, code] : attempts) {
+        EXPECT_EQ(server->PostJson("/signin", {{"localId", id}, {"password", passwords[id]}, {"environment", ""}, {"saveData", ""}}).value("code", ""), code)
+            << id;
+    }
+}
+
+// One account cannot fill storage with results: a few a minute, and one sent again is not counted.
+TEST_F(ServerOps, ResultsAreLimitedPerAccountAndAResultSentAgainIsNotCounted) {
+    auto server = Start({"--signup-rate", "0", "--score-rate", "3"});
+    auto signup = [&](const char* id) {
+        const json reply = server->PostJson("/signup", {{"localId", id}, {"environment", ""}});
+        return Player{id, reply["password"], reply["token"], reply["name"]};
+    };
+    const Player p = signup("busy-device");
+    auto result = [&](const Player& who, int64_t game) {
+        json body = ScoreBody(who, 1830, 12, 80.5, 12);
+        body["scoreAt"] = body["scoreAt"].get<int64_t>() + game;
+        return server->PostJson("/score", body).value("code", "");
+    };
+    const std::pair<int64_t, const char*> sent[] = {{1, ""}, {1, ""}, {1, ""}, {2, ""}, {3, ""}, {4, "RATE-ELIMIT"}};
+    for (const auto& [game, code] : sent) EXPECT_EQ(result(p, game), code) << game;
+    EXPECT_EQ(result(signup("calm-device"), 1), "");
+    EXPECT_EQ(server->Get("/mydata?localId=busy-device&authToken=" + p.Token)["scores"][0]["games"], 3);
+}
+
+TEST_F(ServerOps, LogsMaskLocalIdsAndTheDatabaseAndLogsAreTheOwnersOnly) {
+    const auto logFile = _dir.Path() / "access.log";
+    auto server = Start({"--access-log", logFile.string()});
+    const std::string id = "3f2a9c41-7b1e-4d2a-9f00-5c1d2e3f4a5b";
+    const json signup = server->PostJson("/signup", {{"localId", id}, {"environment", ""}});
+    ASSERT_EQ(server->Get("/mydata?localId=" + id + "&version=1&authToken=" + signup["token"].get<std::string>())["error"], 0);
+    ASSERT_EQ(server->PostJson("/event", {{"Time", 1}, {"Name", "app_start"}, {"User", id}, {"Data", ""}})["error"], 0);
+    const auto db = _dir.Path() / "tilvo.db";
+    for (const std::filesystem::path& file : {logFile, db, std::filesystem::path(db.string() + "-wal")}) {
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        const auto perms = std::filesystem::status(file).permissions();
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none) << file;
+    }
+    EXPECT_EQ(server->Signal(SIGTERM), 0);
+    std::ifstream in(logFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("localId=3f2a********&version=1"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find(id), std::string::npos) << text.str();
+    std::ifstream process(_dir.Path() / "server.log");
+    std::stringstream lines;
+    lines << process.rdbuf();
+    EXPECT_EQ(lines.str().find(id), std::string::npos) << lines.str();
 }
 
 TEST_F(ServerOps, ContentPathsCannotLeaveTheContentFolder) {

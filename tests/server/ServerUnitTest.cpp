@@ -10,6 +10,7 @@
 #include "server/Query.h"
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
+#include "server/SigninGuard.h"
 #include "server/TokenCache.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,54 @@ TEST(BoardRules, AcceptsExactlyTheResultsTheScoringRulesCanProduce) {
             << c.board << " score " << c.result.Score << " moves " << c.result.Moves << " streak " << c.result.MatchStreak;
     }
     EXPECT_EQ(rules.Find("tilvo.board.cube9x9"), nullptr);
+}
+
+// The shortest time a result may claim: every pair takes a move, and a move a quarter second.
+TEST(BoardRules, TheShortestTimeIsAQuarterSecondForEachPairOfTheBoard) {
+    const std::pair<const char*, double> bounds[] = {
+        {"tilvo.board.tutorial", 0.75}, {"tilvo.board.cube2x2", 3}, {"tilvo.board.cube3x3", 6.75}, {"tilvo.board.cube4x4", 12}};
+    const BoardRules rules;
+    for (const auto& [id, seconds] : bounds) {
+        const BoardRule* board = rules.Find(id);
+        ASSERT_NE(board, nullptr) << id;
+        EXPECT_DOUBLE_EQ(BoardRules::MinimumElapsed(*board), seconds) << id;
+    }
+}
+
+TEST(SigninGuard, EachFailureBeyondTheFreeOnesDoublesTheWaitUpToTheLongest) {
+    using namespace std::chrono_literals;
+    SigninGuard guard(0, 0, 5);
+    auto t = SigninGuard::Clock::time_point{} + 1h;
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ID; ++i) {
+        EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));
+        guard.Failed("10.0.0.1", "dev", t);
+    }
+    EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));
+    // Waits after failures 4, 5, 6, 7: 1 s, 2 s, 4 s, then the longest, 5 s.
+    for (const auto wait : {1s, 2s, 4s, 5s}) {
+        guard.Failed("10.0.0.1", "dev", t);
+        EXPECT_FALSE(guard.Allow("10.0.0.1", "dev", t + wait - 1ms)) << wait.count();
+        EXPECT_TRUE(guard.Allow("10.0.0.2", "other", t + wait - 1ms));
+        t += wait;
+        EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t)) << wait.count();
+    }
+    guard.Succeeded("dev");
+    guard.Failed("10.0.0.1", "dev", t);
+    EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));  // forgiven: free failures again
+    // The address counts every id's failures, with more of them free.
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS; ++i) guard.Failed("10.0.0.3", "id-" + std::to_string(i), t);
+    EXPECT_TRUE(guard.Allow("10.0.0.3", "fresh", t));
+    guard.Failed("10.0.0.3", "id-x", t);
+    EXPECT_FALSE(guard.Allow("10.0.0.3", "fresh", t));
+}
+
+TEST(Settings, TheLoopbackRuleChecksAddressesNotText) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},         {"127.8.9.10", true},        {"::1", true},      {"localhost", true},
+        {"::ffff:127.0.0.1", true},  {"127.example.invalid", false}, {"127.0.0.1.example.invalid", false},
+        {"0.0.0.0", false},          {"::", false},               {"10.0.0.1", false}, {"", false},
+    };
+    for (const auto& [host, loopback] : cases) EXPECT_EQ(IsLoopbackAddress(host), loopback) << host;
 }
 
 TEST(Query, ReadsValuesAsTheGameSendsThem) {

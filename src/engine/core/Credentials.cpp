@@ -24,6 +24,8 @@ void MaskTree(nlohmann::ordered_json& node, int depth) {
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (IsCredentialKey(it.key()) && it.value().is_string()) {
                 it.value() = MaskSecret(it.value().get<std::string>());
+            } else if (IsLocalIdKey(it.key()) && it.value().is_string()) {
+                it.value() = MaskLocalId(it.value().get<std::string>());
             } else {
                 MaskTree(it.value(), depth + 1);
             }
@@ -58,6 +60,20 @@ bool IsCredentialKey(std::string_view key) {
 
 std::string MaskSecret(std::string_view value) { return value.empty() ? std::string() : std::string(CredentialMask); }
 
+bool IsLocalIdKey(std::string_view key) {
+    const std::string k = Lower(key);
+    return k == "localid" || k == "remoteid" || k == "newlocalid" || k == "user";
+}
+
+std::string MaskLocalId(std::string_view id) {
+    // Four characters of a device id of 16 or more leave far too many for a guess to find it.
+    constexpr std::size_t SHOWN = 4;
+    constexpr std::size_t SHOWN_FROM = 12;
+    if (id.empty()) return {};
+    if (id.size() < SHOWN_FROM) return std::string(CredentialMask);
+    return std::string(id.substr(0, SHOWN)) + std::string(CredentialMask);
+}
+
 std::string MaskCredentialsInJson(std::string_view json) {
     if (!JsonDepthWithin(json)) return std::string(CredentialMask);  // too deep to walk: show nothing of it
     auto tree = nlohmann::ordered_json::parse(json, nullptr, false);
@@ -83,6 +99,9 @@ std::string MaskCredentialsInQuery(std::string_view query) {
         if (eq != std::string_view::npos && IsCredentialKey(pair.substr(0, eq))) {
             out.append(pair.substr(0, eq + 1));
             out.append(MaskSecret(pair.substr(eq + 1)));
+        } else if (eq != std::string_view::npos && IsLocalIdKey(pair.substr(0, eq))) {
+            out.append(pair.substr(0, eq + 1));
+            out.append(MaskLocalId(pair.substr(eq + 1)));
         } else {
             out.append(pair);
         }

@@ -1,5 +1,7 @@
 // Masks credential values (passwords, auth/access/identity tokens, authorization codes)
 // before a text reaches a log. Every log line that could carry one goes through these.
+// A local id proves the account at sign-up, so it is masked too, keeping its first characters
+// so that lines of one device can still be told apart.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,8 @@ inline constexpr std::string_view CredentialMask = "********";
 
 bool IsCredentialKey(std::string_view key);                // "password", "authToken", "FBToken", "code", ...
 std::string MaskSecret(std::string_view value);            // the mask, or "" for an empty value
+bool IsLocalIdKey(std::string_view key);                   // "localId", "remoteId", "User" (an event's account)
+std::string MaskLocalId(std::string_view id);              // "abcd********"; the whole mask for a short id
 std::string MaskCredentialsInJson(std::string_view json);  // also inside strings that hold JSON text
 std::string MaskCredentialsInQuery(std::string_view query);  // "a=1&authToken=x" or a URL with '?'
 std::string MaskCredentials(std::string_view text);        // JSON or query, whichever the text is

@@ -29,7 +29,7 @@ TEST(Credentials, MasksValuesInJsonQueriesAndNestedSaveText) {
     EXPECT_EQ(json.find("hunter2"), std::string::npos);
     EXPECT_EQ(json.find("abc"), std::string::npos);
     EXPECT_EQ(json.find("\\\"p\\\""), std::string::npos);
-    EXPECT_NE(json.find("dev-1"), std::string::npos);
+    EXPECT_EQ(json.find("dev-1"), std::string::npos);
     EXPECT_NE(json.find("guest"), std::string::npos);
 
     EXPECT_EQ(MaskCredentialsInQuery("/mydata?authToken=secret&boardId=b1"), "/mydata?authToken=********&boardId=b1");
@@ -39,6 +39,18 @@ TEST(Credentials, MasksValuesInJsonQueriesAndNestedSaveText) {
               R"({"error":1,"message":"m","code":"AUTH-EINVALID","token":"********"})");
     EXPECT_EQ(MaskCredentials("not json {"), "not json {");
     EXPECT_EQ(MaskSecret(""), "");
+}
+
+// A local id proves the account at sign-up: logs keep only enough of it to tell devices apart.
+TEST(Credentials, MasksLocalIdsKeepingAShortPrefix) {
+    const std::string id = "3f2a9c41-7b1e-4d2a-9f00-5c1d2e3f4a5b";
+    EXPECT_EQ(MaskLocalId(id), "3f2a********");
+    EXPECT_EQ(MaskLocalId("dev-1"), "********");
+    EXPECT_EQ(MaskLocalId(""), "");
+    EXPECT_EQ(MaskCredentialsInQuery("/mydata?localId=" + id + "&version=1.0&authToken=t"), "/mydata?localId=3f2a********&version=1.0&authToken=********");
+    const std::string body = MaskCredentialsInJson(R"({"localId":")" + id + R"(","Name":"game_start","User":")" + id + R"(","remoteId":")" + id + R"("})");
+    EXPECT_EQ(body.find(id), std::string::npos) << body;
+    EXPECT_NE(body.find("game_start"), std::string::npos) << body;
 }
 
 TEST(Random, RangeIsReproducibleAndInBounds) {

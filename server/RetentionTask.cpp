@@ -1,0 +1,42 @@
+#include "server/RetentionTask.h"
+
+#include "engine/core/Log.h"
+
+#include <chrono>
+
+namespace tilvo::server {
+
+namespace {
+constexpr auto INTERVAL = std::chrono::hours(1);
+constexpr int64_t SECONDS_PER_DAY = 24 * 3600;
+}  // namespace
+
+RetentionTask::RetentionTask(Storage& storage, int eventDays, int scoreDays) : _storage(storage), _eventDays(eventDays), _scoreDays(scoreDays) {
+    if (_eventDays > 0 || _scoreDays > 0) _thread = std::thread([this] { Run(); });
+}
+
+RetentionTask::~RetentionTask() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    if (_thread.joinable()) _thread.join();
+}
+
+void RetentionTask::Run() {
+    std::unique_lock lock(_mutex);
+    while (!_stopping) {
+        lock.unlock();
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        try {
+            _storage.Prune(_eventDays > 0 ? now - _eventDays * SECONDS_PER_DAY : 0, _scoreDays > 0 ? now - _scoreDays * SECONDS_PER_DAY : 0);
+        } catch (const std::exception& e) {
+            engine::Log::Warning("RETENTION old rows not dropped this time: {0}", e.what());
+        }
+        lock.lock();
+        _wake.wait_for(lock, INTERVAL, [this] { return _stopping; });
+    }
+}
+
+}  // namespace tilvo::server
