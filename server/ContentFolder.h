@@ -25,6 +25,7 @@ public:
     explicit ContentFolder(const std::filesystem::path& root);
 
     static bool IsSafeRelativePath(std::string_view relative);
+    static std::string UrlPath(std::string_view relative);  // percent-encoded for a URL, "/" kept
     std::optional<std::filesystem::path> Resolve(std::string_view relative) const;  // a regular file inside the folder
     static bool IsValidLabel(const std::string& label);
     const GroupManifest* Manifest(const std::string& label) const;  // groups/<label>/ with a matching manifest.json

@@ -74,7 +74,7 @@ ThemeCatalog ThemeCatalog::Load(const std::filesystem::path& contentDir, const s
         if (thumbnail.rfind("http://", 0) == 0 || thumbnail.rfind("https://", 0) == 0 || thumbnail.empty()) {
             theme.Thumbnail = thumbnail;
         } else if (ContentFolder::IsSafeRelativePath(thumbnail)) {
-            theme.Thumbnail = publicUrl + std::string(ContentFolder::MOUNT) + thumbnail;
+            theme.Thumbnail = publicUrl + std::string(ContentFolder::MOUNT) + ContentFolder::UrlPath(thumbnail);
         } else {
             throw std::runtime_error("themes.json: thumbnail path leaves the content folder: " + thumbnail);
         }

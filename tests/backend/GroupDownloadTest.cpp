@@ -379,3 +379,24 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         EXPECT_EQ(host.lastIfNoneMatch, etag);
     }
 }
+
+// A picture whose name holds a space and a letter beyond ASCII is asked for by its percent-encoded URL.
+TEST(HostileGroups, FilesWithSpacesAndLettersBeyondAsciiInTheirNamesAreDownloaded) {
+    TempDir dir;
+    HostileHost host;
+    const std::string name = "00 \xC3\xA9t\xC3\xA9.png";  // "00 été.png"
+    {
+        std::lock_guard lock(host.mutex);
+        host.files.erase("kiwi/00.png");
+        host.files["kiwi/" + name] = PngBytes(0, 8);
+        host.files["kiwi/theme.json"] = R"({"themeId": "tilvo.theme.kiwi", "name": "kiwi", "description": "d", "pictures": [")" + name +
+                                        R"(", "01.png"], "thumbnail": "thumbnail.png"})";
+        host.Publish();
+    }
+    LogCapture log;
+    Start start(host.server.Url(""), dir.Path() / "cache");
+    EXPECT_EQ(start.Load("extra"), std::vector<std::string>{"tilvo.theme.kiwi"});
+    EXPECT_EQ(start.pictures.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "cache" / "extra"));
+    for (const std::string& line : log.Texts()) EXPECT_FALSE(line.starts_with("ASSETS Refused")) << line;
+}

@@ -3,6 +3,7 @@
 #include "ServerProcess.h"
 #include "MissingTool.h"
 #include "WaitUntil.h"
+#include "server/Crypto.h"
 #include "server/Migrations.h"
 #include "server/PostgresConnection.h"
 
@@ -848,6 +849,42 @@ TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmall
         extra = extra || t["label"] == "extra";
     }
     EXPECT_TRUE(extra);
+}
+
+// File names with spaces and letters beyond ASCII: URLs the server makes carry them percent-encoded,
+// and the server finds the file by such a URL.
+TEST_F(ServerOps, FileUrlsArePercentEncodedAndServed) {
+    namespace fs = std::filesystem;
+    const auto content = _dir.Path() / "content";
+    fs::copy(ContentDir(), content, fs::copy_options::recursive);
+    const std::string name = "my food \xC3\xA9.png";  // "é" in UTF-8
+    fs::copy_file(content / "thumbnails" / "food.png", content / "thumbnails" / name);
+    json themes = json::parse(std::ifstream(content / "themes.json"));
+    themes["themes"][0]["thumbnail"] = "thumbnails/" + name;
+    std::ofstream(content / "themes.json", std::ios::trunc) << themes.dump();
+    // A published group holding that file.
+    const auto group = content / "groups" / "spaced";
+    fs::create_directories(group / "my theme");
+    const std::map<std::string, std::string> files{{"index.json", R"({"label": "spaced", "assets": []})"}, {"my theme/" + name, "picture bytes"}};
+    json manifest = {{"label", "spaced"}, {"themes", json::array()}, {"files", json::array()}};
+    for (const auto& [path, bytes] : files) {
+        std::ofstream(group / path, std::ios::binary) << bytes;
+        manifest["files"].push_back({{"path", path}, {"size", bytes.size()}, {"sha256", tilvo::server::Crypto::Sha256Hex(bytes)}});
+    }
+    std::ofstream(group / "manifest.json") << manifest.dump();
+    auto server = Start({"--content", content.string()});
+
+    const std::string thumb = server->Get("/themes?")["themes"][0]["thumbnail"];
+    const std::string encoded = "my%20food%20%C3%A9.png";
+    EXPECT_EQ(thumb, "http://127.0.0.1:" + std::to_string(server->Port()) + "/downloads/thumbnails/" + encoded);
+    RawConnection connection(server->Port());
+    ASSERT_TRUE(connection.Send("GET /groups/spaced/my%20theme/" + encoded + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    const std::string reply = connection.ReadUntil("");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_TRUE(reply.ends_with("\r\n\r\npicture bytes")) << reply;
+    RawConnection thumbnail(server->Port());
+    ASSERT_TRUE(thumbnail.Send("GET " + thumb.substr(thumb.find("/downloads/")) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(thumbnail.ReadUntil("").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
 }
 
 TEST_F(ServerOps, ConfigHealthAndUnavailableLinks) {
