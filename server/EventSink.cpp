@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <chrono>
+#include <iterator>
 
 namespace tilvo::server {
 
@@ -44,14 +45,27 @@ void EventSink::Run() {
         batch.swap(_queue);
         const bool stopping = _stopping;
         lock.unlock();
+        bool keep = false;
         if (!batch.empty()) {
             try {
                 _storage.AddEvents(batch);
+            } catch (const StorageUnavailable& e) {
+                keep = !stopping;
+                if (!keep) engine::Log::Error("EVENTS lost {0} events: {1}", batch.size(), e.what());
             } catch (const std::exception& e) {
                 engine::Log::Error("EVENTS lost {0} events: {1}", batch.size(), e.what());
             }
         }
         lock.lock();
+        if (keep) {
+            // The database is away: the batch waits in front of what came since, as far as there is room.
+            const size_t room = _capacity > _queue.size() ? _capacity - _queue.size() : 0;
+            if (batch.size() > room) {
+                engine::Log::Error("EVENTS lost {0} events: the queue is full while storage is unavailable", batch.size() - room);
+                batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(batch.size() - room));
+            }
+            _queue.insert(_queue.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        }
         if (stopping && _queue.empty()) return;
     }
 }

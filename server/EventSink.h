@@ -1,5 +1,6 @@
 // Takes analytics events without touching storage on the request path: they queue in memory
-// and a background thread writes them in batches. A full queue refuses rather than grows.
+// and a background thread writes them in batches. A full queue refuses rather than grows; while
+// the database is unavailable the queue keeps what it holds and is tried again.
 #pragma once
 
 #include "server/Storage.h"

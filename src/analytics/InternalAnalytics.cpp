@@ -22,7 +22,7 @@ void InternalAnalytics::SendEvent(const SimpleEvent& e) {
     WebHelper* helper = _helper.Get();
     if (!GameMaster::internal_analytics || !helper) return;
     const std::string body = engine::ToJson(e);
-    Log::InfoText(body);
+    Log::InfoText(engine::MaskCredentials(body));  // the event names its account
     helper->PostJson(TilvoApi::Current().Endpoint() + "/event", body, [](bool error, const std::string& text) {
         Log::Info("Error: {0}; Text: {1}", error, engine::ReplyForLog(text));
     });

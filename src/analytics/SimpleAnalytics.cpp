@@ -1,6 +1,7 @@
 #include "analytics/SimpleAnalytics.h"
 
 #include "backend/TilvoUser.h"
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "persistence/SaveManager.h"
@@ -40,7 +41,7 @@ SimpleEvent SimpleAnalytics::MakeEvent(std::string name, std::string data) const
 }
 
 void SimpleAnalytics::SendEvent(const SimpleEvent& e) {
-    Log::Info("EVENT {0} AT {1} USER {2}", e.Name, e.Time, e.User);
+    Log::Info("EVENT {0} AT {1} USER {2}", e.Name, e.Time, engine::MaskLocalId(e.User));
     Log::InfoText("DATA " + e.Data);
 }
 

@@ -5,6 +5,7 @@
 #include "backend/TilvoApi.h"
 #include "backend/TilvoUser.h"
 #include "backend/WebHelper.h"
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/runtime/EngineRuntime.h"
@@ -117,9 +118,10 @@ TEST_F(Analytics, TheInternalSinkPostsEveryEventInOrderWithItsQueryStyleData) {
         EXPECT_EQ(keys, (std::vector<std::string>{"Time", "Name", "User", "Data"}));
         EXPECT_EQ(posted[i]["Name"], expected[i].first);
         EXPECT_EQ(posted[i]["Data"], expected[i].second) << expected[i].first;
-        EXPECT_EQ(posted[i]["User"], user);
+        EXPECT_EQ(posted[i]["User"], engine::MaskLocalId(user));  // the account's id, masked in the log
         EXPECT_TRUE(posted[i]["Time"].is_number_integer());
     }
+    for (const std::string& line : log.Texts()) EXPECT_EQ(line.find(user), std::string::npos) << line;
     // Without a network the post fails; the callback only logs it.
     player->Step(2);
     EXPECT_EQ(log.Count("Error: True; Text: Web requests are not available"), 6);

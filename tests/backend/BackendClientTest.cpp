@@ -14,6 +14,7 @@
 #include "backend/TilvoUtilities.h"
 #include "backend/UserUtils.h"
 #include "backend/WebHelper.h"
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/HeadlessPlayer.h"
@@ -181,7 +182,7 @@ protected:
     // Plays a whole new game through the game manager, up to the end of the game-over effect.
     void PlayWholeGame() {
         game.gameManager->StartGame();
-        player->RunFor(1.0f);
+        player->RunFor(3.0f);  // a result needs a quarter second for each of the board's 12 pairs
         while (GameState::Current().State != GameStates::GameOver) {
             game.gameManager->DoRandomMatch();
             player->Step();
@@ -601,7 +602,7 @@ TEST_F(BackendClient, GameEventsArePostedToTheBackendAsJson) {
         for (const auto& item : event.items()) keys.push_back(item.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"Time", "Name", "User", "Data"}));
         EXPECT_TRUE(event["Time"].is_number_integer());
-        EXPECT_EQ(event["User"], id);
+        EXPECT_EQ(event["User"], engine::MaskLocalId(id));  // masked in the log; the stored events below carry it
         const std::string data = event["Data"];
         if (event["Name"] == "game_start") {
             ++starts;
@@ -617,6 +618,16 @@ TEST_F(BackendClient, GameEventsArePostedToTheBackendAsJson) {
     EXPECT_EQ(ends, 1);
     // app_start, game_start and game_end each answered by the backend.
     EXPECT_EQ(log.Count(R"(Error: False; Text: {"error":0,"message":"","code":""})"), 3);
+    server->Signal(SIGTERM);  // writes the queued events
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(ServerDb().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events WHERE user_id = ?1", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 3);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
 }
 
 TEST_F(BackendClient, WithTheBackendOffTheUserIsLocal) {

@@ -583,6 +583,8 @@ TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
         EXPECT_EQ(status, 503) << path;
     }
     EXPECT_EQ(code(server->Get("/mydata?" + Creds(p))), "SERVER-EUNAVAILABLE");
+    // Events need no storage on the way in: queued, they are written once the database is back.
+    EXPECT_EQ(server->PostJson("/event", {{"Time", 1}, {"Name", "app_start"}, {"User", "u"}, {"Data", ""}})["error"], 0);
 
     ASSERT_TRUE(_cluster->StartAgain());
     json mine;
@@ -594,6 +596,8 @@ TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
     EXPECT_EQ(server->Get("/health")["error"], 0);
     EXPECT_EQ(server->PostJson("/score", later)["error"], 0);
     EXPECT_EQ(server->Get("/mydata?" + Creds(p))["scores"][0]["games"], 2);
+    for (int i = 0; i < 100 && CountRows("events") != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountRows("events"), 1);
 }
 
 // A NUL cannot be kept by PostgreSQL (it cut "\u0000" to an empty name): no string field takes one.
