@@ -588,7 +588,8 @@ TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
 
     ASSERT_TRUE(_cluster->StartAgain());
     json mine;
-    for (int i = 0; i < 200 && code(mine) != ""; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (code(mine) != "" && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         mine = server->Get("/mydata?" + Creds(p));
     }
