@@ -11,7 +11,8 @@ constexpr auto INTERVAL = std::chrono::hours(1);
 constexpr int64_t SECONDS_PER_DAY = 24 * 3600;
 }  // namespace
 
-RetentionTask::RetentionTask(Storage& storage, int eventDays, int scoreDays) : _storage(storage), _eventDays(eventDays), _scoreDays(scoreDays) {
+RetentionTask::RetentionTask(Storage& storage, int eventDays, int scoreDays, std::function<int64_t()> now)
+    : _storage(storage), _eventDays(eventDays), _scoreDays(scoreDays), _now(std::move(now)) {
     if (_eventDays > 0 || _scoreDays > 0) _thread = std::thread([this] { Run(); });
 }
 
@@ -28,7 +29,7 @@ void RetentionTask::Run() {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         lock.unlock();
-        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const int64_t now = _now();
         try {
             _storage.Prune(_eventDays > 0 ? now - _eventDays * SECONDS_PER_DAY : 0, _scoreDays > 0 ? now - _scoreDays * SECONDS_PER_DAY : 0);
         } catch (const std::exception& e) {

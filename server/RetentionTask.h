@@ -6,6 +6,8 @@
 #include "server/Storage.h"
 
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +15,8 @@ namespace tilvo::server {
 
 class RetentionTask {
 public:
-    RetentionTask(Storage& storage, int eventDays, int scoreDays);  // 0 days: that kind is kept for ever
+    // 0 days: that kind is kept for ever. `now` gives Unix seconds, the clock rows are stamped with.
+    RetentionTask(Storage& storage, int eventDays, int scoreDays, std::function<int64_t()> now);
     ~RetentionTask();
     RetentionTask(const RetentionTask&) = delete;
     RetentionTask& operator=(const RetentionTask&) = delete;
@@ -24,6 +27,7 @@ private:
     Storage& _storage;
     const int _eventDays;
     const int _scoreDays;
+    const std::function<int64_t()> _now;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stopping = false;

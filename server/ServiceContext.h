@@ -40,7 +40,8 @@ struct ServiceContext {
     std::unique_ptr<SigninGuard> Signins =
         std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninPerIdPerMinute, Config.SigninBackoffSeconds);
     std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
-    std::unique_ptr<RetentionTask> Retention = std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays);
+    std::unique_ptr<RetentionTask> Retention =
+        std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays, &ServiceContext::NowSeconds);
 
     static int64_t NowSeconds();
     // Tests move the clock by writing seconds into this file, instead of waiting; empty: the real clock.

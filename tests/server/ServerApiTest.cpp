@@ -588,17 +588,17 @@ TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
 
     ASSERT_TRUE(_cluster->StartAgain());
     json mine;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (code(mine) != "" && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        mine = server->Get("/mydata?" + Creds(p));
-    }
-    ASSERT_EQ(code(mine), "") << "no service 20 s after the database came back: " << mine.dump();
+    const bool resumed = tilvo::engine::test::WaitUntil([&] { return code(mine) == ""; },
+                                                        [&] {
+                                                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                                            mine = server->Get("/mydata?" + Creds(p));
+                                                        },
+                                                        std::chrono::seconds(20));
+    ASSERT_TRUE(resumed) << "no service 20 s after the database came back: " << mine.dump();
     EXPECT_EQ(server->Get("/health")["error"], 0);
     EXPECT_EQ(server->PostJson("/score", later)["error"], 0);
     EXPECT_EQ(server->Get("/mydata?" + Creds(p))["scores"][0]["games"], 2);
-    for (int i = 0; i < 100 && CountRows("events") != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(CountRows("events"), 1);
+    EXPECT_TRUE(tilvo::engine::test::WaitUntil([&] { return CountRows("events") == 1; }, std::chrono::seconds(10))) << CountRows("events");
 }
 
 // A NUL cannot be kept by PostgreSQL (it cut "\u0000" to an empty name): no string field takes one.
@@ -649,9 +649,8 @@ TEST_P(ServerApi, OldEventsAndResultsBeyondTheBestsAreDropped) {
     }
     ASSERT_EQ(CountRows("scores"), 4);
     auto server = Start({"--event-retention-days", "30", "--score-retention-days", "90"});
-    for (int i = 0; i < 100 && (CountRows("events") != 1 || CountRows("scores") != 3); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(CountRows("events"), 1);
-    EXPECT_EQ(CountRows("scores"), 3);
+    const bool dropped = tilvo::engine::test::WaitUntil([&] { return CountRows("events") == 1 && CountRows("scores") == 3; }, std::chrono::seconds(10));
+    EXPECT_TRUE(dropped) << CountRows("events") << " events, " << CountRows("scores") << " results";
     const json again = server->PostJson("/signup", {{"localId", "retained-device"}, {"environment", ""}});
     const json mine = server->Get("/mydata?localId=retained-device&authToken=" + again.value("token", ""));
     ASSERT_EQ(mine["scores"].size(), 1u) << mine.dump();
