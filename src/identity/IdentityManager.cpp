@@ -3,6 +3,7 @@
 
 #include "backend/ApiData.h"
 #include "backend/TilvoUser.h"
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/scene/Scene.h"
@@ -248,7 +249,7 @@ void IdentityManager::MergeReply(Service service, bool error, const std::string&
         return;
     }
     Log::InfoText(TextsOf(static_cast<int>(service)).mergeWorked);
-    Log::InfoText("New User LocalId: " + response.localId);
+    Log::InfoText("New User LocalId: " + engine::MaskLocalId(response.localId));
     if (!TilvoUser::Current().UpdateUser(response.localId, response.password, response.saveData)) {
         MessageBox("ERROR", "Failed to link with existing account\nPlease try again later.");
         NotifyLinkDone(service, true);

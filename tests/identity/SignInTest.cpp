@@ -242,7 +242,7 @@ TEST_F(SignIn, AnIdentityBoundElsewhereSwitchesTheDeviceOnYesAndOnlyFacebookRepo
             EXPECT_EQ(merge.value("tokenString", merge.value("idToken", "")), first.value("tokenString", first.value("idToken", "")));
             EXPECT_TRUE(log.Contains("User chose MERGE"));
             EXPECT_TRUE(log.Contains(c.worked));
-            EXPECT_TRUE(log.Contains("New User LocalId: other-account"));
+            EXPECT_TRUE(log.Contains("New User LocalId: othe********"));  // the account's id, masked
             // The device now is the other account and signs in with the credential it was given.
             EXPECT_EQ(User().LocalId, "other-account");
             EXPECT_EQ(User().Password, "other-pw");
