@@ -22,13 +22,20 @@ public:
     }
     std::uint64_t Revision() const { return _revision; }
 
-    float fontSize = 32.0f;
+    float fontSize = 32.0f;  // as laid out; drawn at DrawnSize()
+
+    // Larger text: every label is drawn this many times its size (1 normally).
+    static float SizeFactor() { return _sizeFactor; }
+    static void SetSizeFactor(float factor) { _sizeFactor = factor > 0 ? factor : 1.0f; }
+    float DrawnSize() const { return fontSize * _sizeFactor; }
+
     bool bold = false;
     TextAlignment alignment = TextAlignment::Center;
 
 private:
     std::string _text;
     std::uint64_t _revision = 0;
+    static inline float _sizeFactor = 1.0f;
 };
 
 }  // namespace tilvo::engine
