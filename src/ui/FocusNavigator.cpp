@@ -67,11 +67,13 @@ bool FocusNavigator::IsFocusable(const PointerTarget& target) {
     // Off the screen (a panel still outside, a row of a list that is not shown) it is hidden;
     // a row inside a scroll view counts, it is scrolled into view when it takes the focus.
     const Rect screen{{0, 0}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
-    bool scrolled = false;
-    for (const GameObject* o = object.Parent(); o && !scrolled; o = o->Parent())
-        if (const auto* scroll = o->GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled()) scrolled = true;
-    if (!scrolled && r.Intersection(screen).Empty()) return false;
-    return true;
+    Rect shown = r;
+    for (const GameObject* o = object.Parent(); o; o = o->Parent())
+        if (const auto* scroll = o->GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled()) {
+            shown = scroll->ClipRect();
+            break;
+        }
+    return !shown.Intersection(screen).Empty();
 }
 
 GameObject* FocusNavigator::ActiveLayer() const {
@@ -197,7 +199,17 @@ void FocusNavigator::Update() {
     GameObject* layer = ActiveLayer();
     if (layer != _layer.Get()) {
         _layer = layer ? layer->GetHandle() : Handle<GameObject>{};
+        _awaitingMain = layer != nullptr;
         Focus(layer ? Preferred(*layer) : nullptr);
+    }
+    // A screen sliding in shows its main action a few frames after the rest: until the player
+    // moves, the focus goes there as soon as it can.
+    if (layer && _awaitingMain) {
+        PointerTarget* preferred = Preferred(*layer);
+        if (preferred && preferred != Focused()) Focus(preferred);
+        const BaseScreen* top = screens ? screens->Top() : nullptr;
+        const bool hasMain = top && top->UIScreen == layer && top->MainAction;
+        if (!hasMain || (preferred && &preferred->GetGameObject() == &top->MainAction->GetGameObject())) _awaitingMain = false;
     }
     // What was focused may have gone (hidden, switched off): the focus moves on at once.
     if (layer && (!Focused() || !IsFocusable(*Focused()))) Focus(Preferred(*layer));
@@ -205,6 +217,7 @@ void FocusNavigator::Update() {
     const std::vector<Intent> intents = ReadIntents(*input);
     if (intents.empty()) return;
     _keyboardMode = true;
+    _awaitingMain = false;
     for (const Intent intent : intents) {
         layer = ActiveLayer();
         if (intent == Intent::Back) {

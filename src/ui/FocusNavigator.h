@@ -60,6 +60,7 @@ private:
     engine::Handle<engine::PointerTarget> _focus;
     engine::Handle<engine::GameObject> _layer;
     bool _keyboardMode = false;
+    bool _awaitingMain = false;  // the layer is new and its main action could not take the focus yet
     engine::Vector2 _stick{0, 0};  // the left stick's direction last frame, -1/0/1 per axis
 };
 
