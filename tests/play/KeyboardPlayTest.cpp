@@ -4,6 +4,11 @@
 
 #include "model/GameState.h"
 #include "screens/OptionsScreen.h"
+#include "camera/GesturePanOrbit.h"
+#include "engine/ui/Slider.h"
+
+#include <functional>
+#include <set>
 
 namespace tilvo::testing {
 namespace {
@@ -58,6 +63,104 @@ TEST_P(WholeGame, IsPlayedAndWonFromTheMenusAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(Input, WholeGame, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("GamePad") : std::string("KeyLines"); });
+
+}  // namespace
+}  // namespace tilvo::testing
+
+namespace tilvo::testing {
+namespace {
+
+// Where the focus may go on each screen and dialog, walked all the way round both ways.
+struct FocusCase {
+    const char* name;
+    std::function<void(KeysFixture&, GameManager&, ScreenManager&)> open;
+    const char* top;          // the screen on top once it is open
+    const char* neverFocused; // an element shown elsewhere that must not take the focus here; "" for none
+    friend void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FocusWalk : public KeysFixture, public ::testing::WithParamInterface<FocusCase> {
+public:
+    using KeysFixture::Wait;
+    using KeysFixture::StartFromMenus;
+};
+
+TEST_P(FocusWalk, RestsOnlyOnShownControlsThatTakeInput) {
+    const FocusCase& c = GetParam();
+    c.open(*this, Manager(), *game.screenManager);
+    Wait(0.8f);
+    ASSERT_EQ(Top(), c.top);
+    FocusNavigator& navigator = Navigator();
+    engine::GameObject* layer = navigator.ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    const std::size_t count = navigator.Candidates().size();
+    ASSERT_GT(count, 0u);
+    std::set<const engine::PointerTarget*> visited;
+    auto check = [&](const char* when) {
+        const engine::PointerTarget* focused = navigator.Focused();
+        ASSERT_NE(focused, nullptr) << when;
+        const std::string name = focused->GetGameObject().Name();
+        EXPECT_TRUE(FocusNavigator::IsFocusable(*focused)) << name << " " << when;
+        bool inside = false;
+        for (const engine::GameObject* o = &focused->GetGameObject(); o; o = o->Parent()) inside = inside || o == layer;
+        EXPECT_TRUE(inside) << name << " is not on what takes input now";
+        EXPECT_NE(name, c.neverFocused) << when;
+        EXPECT_TRUE(navigator.RingShown()) << when;
+        visited.insert(focused);
+    };
+    for (std::size_t i = 0; i < count + 2; ++i) {
+        Do(Action::Down, false);
+        check("going down");
+    }
+    for (std::size_t i = 0; i < count + 2; ++i) {
+        Do(Action::Up, false);
+        check("going up");
+    }
+    EXPECT_EQ(visited.size(), count) << "every control can be reached";
+}
+
+const FocusCase FocusCases[] = {
+    {"MainMenu", [](KeysFixture&, GameManager&, ScreenManager&) {}, "MainMenuScreen", ""},
+    {"Options", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickOptions(); }, "OptionsScreen", "Quit"},
+    {"PauseMenu",
+     [](KeysFixture& f, GameManager& m, ScreenManager&) {
+         static_cast<FocusWalk&>(f).StartFromMenus();
+         static_cast<FocusWalk&>(f).Wait(1.2f);
+         m.OnClickOptions();
+     },
+     "OptionsScreen", ""},
+    {"Selection", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickMainMenuPlay(); }, "SelectionScreen2", ""},
+    {"About", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickAbout(); }, "AboutScreen", ""},
+    {"YesNoOverMainMenu", [](KeysFixture&, GameManager&, ScreenManager& s) { s.PushYesNoDialog("Sure?", "Really?", nullptr); },
+     "MainMenuScreen", "Play"},
+};
+INSTANTIATE_TEST_SUITE_P(Screens, FocusWalk, ::testing::ValuesIn(FocusCases), [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeysFixture, ADialogStartsOnYesAndBackAnswersNo) {
+    std::vector<int> answers;
+    game.screenManager->PushYesNoDialog("Quit?", "Leave the game?", [&answers](int button) { answers.push_back(button); });
+    Wait(0.6f);
+    EXPECT_EQ(FocusedName(), "Button - Yes");
+    Do(Action::Back, false);
+    Wait(0.6f);
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_EQ(FocusedName(), "Play") << "the screen under it has the focus again";
+}
+
+TEST_F(KeysFixture, ASliderMovesWithLeftAndRight) {
+    Manager().OnClickOptions();
+    Wait(0.7f);
+    auto& options = dynamic_cast<OptionsScreen&>(*game.screenManager->optionsScreen);
+    for (int i = 0; i < 20 && Navigator().Focused() != options.SpinSpeed; ++i) Do(Action::Down, false);
+    ASSERT_EQ(Navigator().Focused(), options.SpinSpeed);
+    const float before = options.SpinSpeed->Value();
+    Do(Action::Right, false);
+    EXPECT_GT(options.SpinSpeed->Value(), before);
+    EXPECT_EQ(game.orbit->OrbitYSpeed, options.SpinSpeed->Value()) << "through the slider's own change";
+    Do(Action::Left, false);
+    EXPECT_FLOAT_EQ(options.SpinSpeed->Value(), before);
+    EXPECT_EQ(Navigator().Focused(), options.SpinSpeed) << "left and right stay on the slider";
+}
 
 }  // namespace
 }  // namespace tilvo::testing
