@@ -272,8 +272,9 @@ int Application::Run() {
         }
         for (const InputEvent& e : events) {
             DeliverInput(e, s.runtime->GetInput());
-            if (e.kind != InputEvent::Kind::KeyDown) continue;
-            // Developer keys of the window itself.
+            if (!build::DeveloperShortcuts || e.kind != InputEvent::Kind::KeyDown) continue;
+            // Developer keys of the window itself, in developer builds only; the player's keys
+            // (arrows, Enter, Space, Escape, W/A/S/D, +/-) never use them.
             if (e.key == "F12") wantScreenshot = true;
             if (e.key == "F1") s.overlay->SetFpsCounterEnabled(!s.overlay->FpsCounterEnabled());
             if (e.key == "F2") s.overlay->SetMemoryCounterEnabled(!s.overlay->MemoryCounterEnabled());
