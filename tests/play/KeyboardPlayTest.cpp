@@ -164,3 +164,37 @@ TEST_F(KeysFixture, ASliderMovesWithLeftAndRight) {
 
 }  // namespace
 }  // namespace tilvo::testing
+
+#include "BuildSettings.h"
+#include "camera/MovementControl.h"
+
+namespace tilvo::testing {
+namespace {
+
+// The developer's keys keep theirs while their tools are on: the cheats' S saves and does not
+// turn the board; with free flight running, W/A/S/D and the arrows fly the camera only.
+TEST_F(KeysFixture, TheDevelopersKeysWinWhileTheirToolsAreOn) {
+    if constexpr (!build::DeveloperShortcuts) GTEST_SKIP() << "a player's build has no developer shortcuts";
+    StartFromMenus();
+    Wait(1.2f);
+    engine::LogCapture log;
+    Script("key BackQuote\nkey S\nwait 0.5\n");
+    EXPECT_TRUE(log.Contains("CHEAT: FORCE SAVE"));
+    EXPECT_EQ(game.orbit->XDegrees(), 0.0f) << "S saved and did not turn the board";
+    Script("key BackQuote\nkey S\nwait 0.5\n");  // cheats off: S turns the board again
+    EXPECT_NE(game.orbit->XDegrees(), 0.0f);
+
+    auto* flight = player->GetScene().FindObjectOfType<MovementControl>(true);
+    ASSERT_NE(flight, nullptr);
+    flight->ResumeControl();
+    const float yaw = game.orbit->YDegrees();
+    Script("key RightArrow\nkey D\nwait 0.5\n");
+    EXPECT_EQ(Pieces().Highlighted(), nullptr);
+    EXPECT_EQ(game.orbit->YDegrees(), yaw);
+    flight->PauseControl();
+    Script("key RightArrow\n");
+    EXPECT_NE(Pieces().Highlighted(), nullptr) << "the board has the arrows back";
+}
+
+}  // namespace
+}  // namespace tilvo::testing
