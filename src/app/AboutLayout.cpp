@@ -239,7 +239,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
         if (LicenceTextView* v = viewHandle.Get()) v->Back();
     });
     keys.onClick.AddListener([viewHandle] {
-        if (LicenceTextView* v = viewHandle.Get()) v->Show("Keys and pads", KeyMap);
+        if (LicenceTextView* v = viewHandle.Get()) v->Show("Key map", KeyMap);
     });
     view.list = &listArea;
     view.page = &pageArea;

@@ -1,5 +1,7 @@
 #include "board/PieceFocus.h"
 
+#include "board/PieceHelper.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -102,7 +104,7 @@ void PieceFocus::SetHighlight(GameObject* piece) {
     if (!piece) return;
     if (Material* m = MaterialOf(*piece)) {
         _savedColor = m->GetColor("Color", Color{1, 1, 1, 1});
-        m->SetColor("Color", HighlightColor);
+        m->SetColor("Color", PieceHelper::HighContrastBacks() ? HighContrastHighlightColor : HighlightColor);
     }
     _savedScale = piece->GetTransform().localScale;
     piece->GetTransform().localScale = _savedScale * HighlightScale;

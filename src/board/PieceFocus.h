@@ -31,6 +31,7 @@ public:
     std::function<engine::GameObject*()> Board;     // the board of the game on screen, or null
     std::function<bool()> Suspended;                // true: screens or others have the keys
     engine::Color HighlightColor = engine::Color::Rgba8(255, 196, 0);
+    engine::Color HighContrastHighlightColor = engine::Color::Rgba8(0, 150, 255);  // over the yellow high-contrast backs
 
     // The pieces that face the camera and lie on screen, in reading order (top row first).
     std::vector<engine::GameObject*> FacingPieces() const;

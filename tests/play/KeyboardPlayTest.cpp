@@ -198,3 +198,28 @@ TEST_F(KeysFixture, TheDevelopersKeysWinWhileTheirToolsAreOn) {
 
 }  // namespace
 }  // namespace tilvo::testing
+
+namespace tilvo::testing {
+namespace {
+
+// Quitting a game from the pause menu pops the menu while its dialog blocks it; the next time
+// the options open they still take input (by keys as by taps).
+TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
+    StartFromMenus();
+    Wait(1.2f);
+    Manager().OnClickOptions();
+    Wait(0.7f);
+    Manager().OnClickQuitGame();
+    Wait(0.6f);
+    Do(Action::Press, false);  // Yes
+    Wait(1.5f);
+    ASSERT_EQ(Top(), "MainMenuScreen");
+    Manager().OnClickOptions();
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "OptionsScreen");
+    EXPECT_TRUE(engine::CanvasGroup::IsInteractable(*game.screenManager->optionsScreen->UIScreen));
+    EXPECT_EQ(FocusedName(), "Close");
+}
+
+}  // namespace
+}  // namespace tilvo::testing

@@ -10,6 +10,7 @@
 #include "engine/input/GamePad.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/platform/InputBridge.h"
+#include "engine/ui/CanvasGroup.h"
 #include "ui/FocusNavigator.h"
 #include "ui/ScreenManager.h"
 
