@@ -225,7 +225,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     TopBand(RectOf(pageTitle), 0, 80, 150);
     Button& back = MakeButton(scene, pageArea.GetTransform(), "Back", "Back", Action, {0, 0}, {240, MinTouch});
     RectOf(back).anchorMin = RectOf(back).anchorMax = {0, 1};
-    RectOf(back).anchoredPosition = {120, -40};
+    RectOf(back).anchoredPosition = {120, -(MinTouch * 0.5f + 8)};  // clear of the heading column above the page
     const auto viewHandle = view.GetHandleAs<LicenceTextView>();
     back.onClick.AddListener([viewHandle] {
         if (LicenceTextView* v = viewHandle.Get()) v->Back();

@@ -168,8 +168,8 @@ void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, flo
             d.label = label;
             // Rasterise at the canvas's density; tweened scales stretch the cached texture
             // instead of rasterising a new one every frame.
-            d.fontPixels = std::max(1.0f, std::round(label->DrawnSize() * canvasFactor));
             d.scale = own.scale.y / canvasFactor;
+            d.fontPixels = std::max(1.0f, std::round(label->FittedSize(d.rect.Size / std::max(1e-4f, d.scale), canvasFactor) * canvasFactor));
             d.clipped = clip.active;
             d.clip = clip.rect;
             _list.ui.push_back(d);
