@@ -40,6 +40,24 @@ constexpr const char* Credits =
     "Type: DejaVu fonts\n"
     "Sounds: made by the game";
 
+}  // namespace
+
+const char* const KeyMap =
+    "Menus and dialogs\n"
+    "Arrow keys, D-pad or left stick: move the focus\n"
+    "Enter, Space or pad A: press\n"
+    "Left and Right on a slider: move it\n"
+    "Escape or pad B: back, close, No\n"
+    "Escape, pad B or Start in a game: pause\n"
+    "\n"
+    "The board\n"
+    "Arrow keys, D-pad or left stick: move the highlight\n"
+    "Enter, Space or pad A: turn the piece up\n"
+    "W A S D or right stick: turn the board\n"
+    "+ and - or the triggers: zoom\n";
+
+namespace {
+
 struct Licence {
     std::string package, name, version, summary, homepage, licences, copyright;
 };
@@ -187,6 +205,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     TopBand(RectOf(credits), 190, 190, 0);
     Button& close = MakeButton(scene, inside, "Close", "Close", Action, {0, 0}, {380, ButtonHeight});
     ClickBinding::Wire(close, manager, "OnClickAboutClose", [](GameManager& m) { m.OnClickAboutClose(); });
+    Button& keys = MakeButton(scene, inside, "Keys", "Keys", Action, {0, 0}, {380, ButtonHeight});
 
     // The list of licences, and the page that shows one licence's text in its place.
     GameObject& listArea = Element(scene, inside, "Licences", {0, 0}, {100, 100});
@@ -206,7 +225,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     TopBand(RectOf(pageTitle), 0, 80, 150);
     Button& back = MakeButton(scene, pageArea.GetTransform(), "Back", "Back", Action, {0, 0}, {240, MinTouch});
     RectOf(back).anchorMin = RectOf(back).anchorMax = {0, 1};
-    RectOf(back).anchoredPosition = {120, -40};
+    RectOf(back).anchoredPosition = {120, -(MinTouch * 0.5f + 8)};  // clear of the heading column above the page
     const auto viewHandle = view.GetHandleAs<LicenceTextView>();
     back.onClick.AddListener([viewHandle] {
         if (LicenceTextView* v = viewHandle.Get()) v->Back();
@@ -218,6 +237,9 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     RectOf(page).anchoredPosition = {0, -80};
     close.onClick.AddListener([viewHandle] {  // the next visit starts at the list
         if (LicenceTextView* v = viewHandle.Get()) v->Back();
+    });
+    keys.onClick.AddListener([viewHandle] {
+        if (LicenceTextView* v = viewHandle.Get()) v->Show("Key map", KeyMap);
     });
     view.list = &listArea;
     view.page = &pageArea;
@@ -238,7 +260,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     // Portrait: heading on top, the list under it, close at the bottom. Landscape: the heading
     // column on the left with close under the credits, the list on the right.
     auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
-    orientation.arrange = [&edge, &header, &listArea, &pageArea, &close](bool portrait) {
+    orientation.arrange = [&edge, &header, &listArea, &pageArea, &close, &keys](bool portrait) {
         auto place = [](GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax) {
             RectTransform& r = RectOf(o);
             r.anchorMin = anchorMin;
@@ -257,7 +279,9 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
             place(listArea, {0, 0}, {1, 1}, {40, 220}, {-40, -440});
             place(pageArea, {0, 0}, {1, 1}, {40, 220}, {-40, -440});
             RectOf(close).anchorMin = RectOf(close).anchorMax = {0.5f, 0};
-            RectOf(close).anchoredPosition = {0, 50 + ButtonHeight * 0.5f};
+            RectOf(close).anchoredPosition = {210, 50 + ButtonHeight * 0.5f};
+            RectOf(keys).anchorMin = RectOf(keys).anchorMax = {0.5f, 0};
+            RectOf(keys).anchoredPosition = {-210, 50 + ButtonHeight * 0.5f};
         } else {
             e.sizeDelta = {1800, -80};
             place(header, {0, 0}, {0, 1}, {60, 260}, {640, -60});
@@ -265,6 +289,8 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
             place(pageArea, {0, 0}, {1, 1}, {680, 40}, {-40, -40});
             RectOf(close).anchorMin = RectOf(close).anchorMax = {0, 0};
             RectOf(close).anchoredPosition = {350, 60 + ButtonHeight * 0.5f};
+            RectOf(keys).anchorMin = RectOf(keys).anchorMax = {0, 0};
+            RectOf(keys).anchoredPosition = {350, 60 + ButtonHeight * 1.5f + 24};
         }
     };
     return screen;

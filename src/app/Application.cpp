@@ -21,6 +21,7 @@
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/services/ServiceUrls.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -71,6 +72,7 @@ Application::~Application() {
     }
     _state->runtime.reset();
     _state->scene.reset();
+    TextLabel::SetMeasure({});
     _state->renderer.reset();  // GL objects go while the context still lives
     _state->window.reset();
     if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
@@ -146,6 +148,12 @@ int Application::Run() {
         return 1;
     }
 
+    // Larger text fits its labels by the renderer's own measure.
+    TextLabel::SetMeasure([renderer = s.renderer.get()](const std::string& text, int pixels, bool bold) -> std::optional<Vector2> {
+        const TexturePtr drawn = renderer->Text().Render(text, pixels, bold, TextJustify::Left);
+        if (!drawn) return std::nullopt;
+        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
+    });
     SaveManager::SetDataFolder(s.dataDir);
     s.scene = std::make_unique<Scene>();
     s.scene->MakeActive();
@@ -272,8 +280,9 @@ int Application::Run() {
         }
         for (const InputEvent& e : events) {
             DeliverInput(e, s.runtime->GetInput());
-            if (e.kind != InputEvent::Kind::KeyDown) continue;
-            // Developer keys of the window itself.
+            if (!build::DeveloperShortcuts || e.kind != InputEvent::Kind::KeyDown) continue;
+            // Developer keys of the window itself, in developer builds only; the player's keys
+            // (arrows, Enter, Space, Escape, W/A/S/D, +/-) never use them.
             if (e.key == "F12") wantScreenshot = true;
             if (e.key == "F1") s.overlay->SetFpsCounterEnabled(!s.overlay->FpsCounterEnabled());
             if (e.key == "F2") s.overlay->SetMemoryCounterEnabled(!s.overlay->MemoryCounterEnabled());

@@ -6,6 +6,7 @@
 #include "app/DeveloperPanel.h"
 #include "app/GameOverLayout.h"
 #include "app/InterfaceEffects.h"
+#include "app/KeyboardPlay.h"
 #include "app/InterfaceStyle.h"
 #include "app/InterfaceTemplates.h"
 #include "app/LeaderboardLayout.h"
@@ -230,6 +231,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
 
     ComposeOptionsScreen(scene, out);
     if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
+    ComposeKeyboardPlay(scene, out);
     ComposeInterfaceEffects(scene);  // over every layout above
 
     scene.EndConstruction();

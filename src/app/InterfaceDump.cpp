@@ -157,7 +157,8 @@ private:
     // Where the renderer puts the label's text inside its rectangle.
     std::optional<Rect> DrawnText(const TextLabel& label, const UiSpace& own, float canvasFactor) const {
         if (!_measure || label.Text().empty()) return std::nullopt;
-        const int pixels = static_cast<int>(std::max(1.0f, std::round(label.fontSize * canvasFactor)));
+        const float stretch = std::max(1e-4f, own.scale.y / canvasFactor);
+        const int pixels = static_cast<int>(std::max(1.0f, std::round(label.FittedSize(own.ScreenRect().Size / stretch, canvasFactor) * canvasFactor)));
         const auto measured = _measure(label.Text(), pixels, label.bold, label.alignment);
         if (!measured) return std::nullopt;
         const Vector2 size = *measured * (own.scale.y / canvasFactor);

@@ -109,7 +109,7 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
     GameObject& cards = Element(scene, title, "Cards", {0, 170}, {640, 180});
     Cards(scene, cards.GetTransform());
     MakeLabel(scene, title, "Title", "Tilvo", 190, TitleColor, true, {0, -60}, {900, 220});
-    MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -200}, {900, 70});
+    MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -210}, {900, 70});
 
     // Commands.
     GameObject& commands = Element(scene, panel, "Commands", {0, 0}, {980, 560});

@@ -103,12 +103,14 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     faceRect.sizeDelta = {-8, -8};
     Transform& c = card.GetTransform();
 
-    TextLabel& title = MakeLabel(scene, c, "Title", "Options", TitleSize, TitleColor, true, {0, 0}, {900, 110});
-    Placed(layout, title.GetGameObject(), {{0, 770}, {900, 110}}, {{0, 355}, {1500, 100}});
+    // Portrait: one column of rows under the title; landscape: three columns (sliders, readouts,
+    // comfort) with the buttons below.
+    TextLabel& title = MakeLabel(scene, c, "Title", "Options", TitleSize, TitleColor, true, {0, 0}, {900, 100});
+    Placed(layout, title.GetGameObject(), {{0, 790}, {900, 100}}, {{0, 355}, {1500, 100}});
     GameObject& rule = Element(scene, c, "TitleRule", {0, 0}, {760, 6});
     UiImage& ruleImage = Fill(rule, TitleColor, 3, false);
     ruleImage.fillMethod = UiImage::FillMethod::Horizontal;
-    Placed(layout, rule, {{0, 700}, {760, 6}}, {{0, 295}, {1100, 6}});
+    Placed(layout, rule, {{0, 728}, {760, 6}}, {{0, 295}, {1100, 6}});
     auto& ruleFx = rule.AddComponent<TweenImage>();
     ruleFx.image = &ruleImage;
     ruleFx.tweenTime = 0.5f;
@@ -116,38 +118,53 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     ruleFx.endColor = TitleColor;
     ruleFx.easeType = Ease::OutQuad;
 
+    constexpr float Pitch = RowHeight + 2;
+    const Vector2 portraitRow{880, RowHeight}, landscapeRow{560, RowHeight};
+    constexpr float Column = 590;  // landscape: the columns' centres at -Column, 0, Column
+    auto row = [&](GameObject& object, int index, int column, int landscapeIndex) {
+        Placed(layout, object, {{0, 650 - Pitch * static_cast<float>(index)}, portraitRow},
+               {{Column * static_cast<float>(column - 1), 205 - 135 * static_cast<float>(landscapeIndex)}, landscapeRow});
+    };
+
     // Sliders: the spin speed of the board and the two volumes.
     Slider& spin = SliderRow(scene, c, "SpinSpeed", "Spin speed", 1.0f, 15.0f);
     Slider& music = SliderRow(scene, c, "MusicVolume", "Music", 0.0f, 1.0f);
     Slider& effects = SliderRow(scene, c, "EffectsVolume", "Effects", 0.0f, 1.0f);
-    const Vector2 portraitRow{880, RowHeight}, landscapeRow{780, RowHeight};
-    Placed(layout, *spin.GetGameObject().Parent(), {{0, 560}, portraitRow}, {{-430, 205}, landscapeRow});
-    Placed(layout, *music.GetGameObject().Parent(), {{0, 410}, portraitRow}, {{-430, 70}, landscapeRow});
-    Placed(layout, *effects.GetGameObject().Parent(), {{0, 260}, portraitRow}, {{-430, -65}, landscapeRow});
+    row(*spin.GetGameObject().Parent(), 0, 0, 0);
+    row(*music.GetGameObject().Parent(), 1, 0, 1);
+    row(*effects.GetGameObject().Parent(), 2, 0, 2);
 
     GameObject& divider = Element(scene, c, "Divider", {0, 0}, {880, 3});
     Fill(divider, Subtle, 1, false);
-    Placed(layout, divider, {{0, 160}, {880, 3}}, {{0, 70}, {3, 400}});
+    Placed(layout, divider, {{0, 650 - Pitch * 2.5f}, {880, 3}}, {{-Column * 0.5f, 70}, {3, 400}});
 
     // The performance readouts.
     Toggle& fps = MakeToggle(scene, c, "FrameRate", "Show frame rate", {0, 0}, portraitRow);
     Toggle& memory = MakeToggle(scene, c, "Memory", "Show memory use", {0, 0}, portraitRow);
     Toggle& device = MakeToggle(scene, c, "DeviceInfo", "Show device info", {0, 0}, portraitRow);
-    Placed(layout, fps.GetGameObject(), {{0, 60}, portraitRow}, {{430, 205}, landscapeRow});
-    Placed(layout, memory.GetGameObject(), {{0, -90}, portraitRow}, {{430, 70}, landscapeRow});
-    Placed(layout, device.GetGameObject(), {{0, -240}, portraitRow}, {{430, -65}, landscapeRow});
+    row(fps.GetGameObject(), 3, 1, 0);
+    row(memory.GetGameObject(), 4, 1, 1);
+    row(device.GetGameObject(), 5, 1, 2);
+
+    // Comfort: kept in their own file by the screen.
+    Toggle& reduced = MakeToggle(scene, c, "ReducedMotion", "Reduced motion", {0, 0}, portraitRow);
+    Toggle& larger = MakeToggle(scene, c, "LargerText", "Larger text", {0, 0}, portraitRow);
+    Toggle& contrast = MakeToggle(scene, c, "HighContrast", "High-contrast backs", {0, 0}, portraitRow);
+    row(reduced.GetGameObject(), 6, 2, 0);
+    row(larger.GetGameObject(), 7, 2, 1);
+    row(contrast.GetGameObject(), 8, 2, 2);
 
     // Close (or Resume) first and largest; quit and debug below it, side by side.
-    Button& close = MakeButton(scene, c, "Close", "Close", Confirm, {0, 0}, {700, 150});
-    Placed(layout, close.GetGameObject(), {{0, -430}, {700, 150}}, {{430, -240}, {600, 150}});
+    Button& close = MakeButton(scene, c, "Close", "Close", Confirm, {0, 0}, {700, 140});
+    Placed(layout, close.GetGameObject(), {{0, -580}, {700, 140}}, {{Column, -260}, {560, 150}});
     GameObject& secondary = Element(scene, c, "MoreButtons", {0, 0}, {880, ButtonHeight});
     secondary.AddComponent<RowLayout>().spacing = 40;
-    Placed(layout, secondary, {{0, -610}, {880, ButtonHeight}}, {{-430, -240}, {780, ButtonHeight}});
+    Placed(layout, secondary, {{0, -730}, {880, ButtonHeight}}, {{-Column * 0.5f, -260}, {780, ButtonHeight}});
     Button& debug = MakeButton(scene, secondary.GetTransform(), "Debug", "Debug", Action, {0, 0}, {320, ButtonHeight});
     Button& quit = MakeButton(scene, secondary.GetTransform(), "Quit", "Quit game", Decline, {0, 0}, {400, ButtonHeight});
 
-    TextLabel& version = MakeLabel(scene, c, "Version", "", CaptionSize * 0.85f, MutedText, false, {0, 0}, {600, 44});
-    Placed(layout, version.GetGameObject(), {{0, -790}, {600, 44}}, {{0, -372}, {600, 44}});
+    TextLabel& version = MakeLabel(scene, c, "Version", "", CaptionSize * 0.85f, MutedText, false, {0, 0}, {600, 40});
+    Placed(layout, version.GetGameObject(), {{0, -830}, {600, 40}}, {{0, -380}, {600, 40}});
     version.GetGameObject().AddComponent<VersionInfo>().VersionText = &version;
 
     screen.UIScreen = &root;
@@ -163,6 +180,11 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     screen.FpsToggle = &fps;
     screen.MemoryToggle = &memory;
     screen.DeviceInfoToggle = &device;
+    screen.ReducedMotionToggle = &reduced;
+    screen.LargerTextToggle = &larger;
+    screen.HighContrastToggle = &contrast;
+    screen.MainAction = &close;
+    screen.BackAction = &close;
 
     // The audio manager fills the volume sliders from the settings and reads them back when the
     // options are saved; moving them changes what plays at once.

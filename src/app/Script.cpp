@@ -1,5 +1,6 @@
 #include "app/Script.h"
 
+#include "engine/input/GamePad.h"
 #include "engine/input/KeyCode.h"
 
 #include <cmath>
@@ -60,6 +61,13 @@ std::optional<std::vector<ScriptCommand>> Script::Parse(const std::string& text,
             ok = static_cast<bool>(in >> c.text) && AtEnd(in);
             if (ok && engine::KeyCodeFromName(c.text) == engine::KeyCode::None) {
                 error = "script line " + std::to_string(number) + ": unknown key \"" + c.text + "\" (key names as in KeyCode.h: A, Alpha1, F12, BackQuote, Space, ...)";
+                return std::nullopt;
+            }
+        } else if (verb == "pad") {
+            c.kind = ScriptCommand::Kind::Pad;
+            ok = static_cast<bool>(in >> c.text) && AtEnd(in);
+            if (ok && engine::PadButtonFromName(c.text) == engine::PadButton::Count) {
+                error = "script line " + std::to_string(number) + ": unknown pad button \"" + c.text + "\" (A, B, X, Y, Start, DPadUp, ...)";
                 return std::nullopt;
             }
         } else if (verb == "screenshot") {

@@ -9,6 +9,7 @@
 //                           that would take the tap now come first; fails when none is shown
 //   drag X1 Y1 X2 Y2 SECONDS  one finger from the first point to the second over that time
 //   key NAME                a key press ("F12", "BackQuote", "Q"); an unknown key name is an error
+//   pad NAME                a game controller button press ("A", "B", "DPadDown", "Start"; GamePad.h)
 //   screenshot FILE         the frame as drawn, as PNG
 //   dump-ui FILE            the shown interface as JSON (InterfaceDump.h), of the same frame as a
 //                           screenshot on the line before or after it
@@ -23,11 +24,11 @@
 namespace tilvo {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, TapPiece, TapUi, Drag, Key, Screenshot, DumpUi, Quit };
+    enum class Kind { Wait, Tap, TapPiece, TapUi, Drag, Key, Pad, Screenshot, DumpUi, Quit };
     Kind kind = Kind::Quit;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     float seconds = 0;
-    std::string text;  // piece name, element name, key name or file
+    std::string text;  // piece name, element name, key or button name, or file
     int line = 0;
 };
 

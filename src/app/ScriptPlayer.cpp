@@ -1,5 +1,7 @@
 #include "app/ScriptPlayer.h"
 
+#include "engine/input/GamePad.h"
+
 #include <algorithm>
 
 namespace tilvo {
@@ -46,6 +48,17 @@ ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen,
             step.events.push_back({InputEvent::Kind::KeyUp, 0, {}, 0, c.text});
             advance();
             return step;
+        case Kind::Pad: {
+            const int button = static_cast<int>(engine::PadButtonFromName(c.text));
+            if (_phase == 0) {
+                step.events.push_back({InputEvent::Kind::PadButtonDown, button, {}, 0, {}});
+                _phase = 1;
+                return step;
+            }
+            step.events.push_back({InputEvent::Kind::PadButtonUp, button, {}, 0, {}});
+            advance();
+            return step;
+        }
         case Kind::Tap:
         case Kind::TapPiece:
         case Kind::TapUi:

@@ -155,7 +155,8 @@ SelectionScreen2& ComposeSelection(Scene& scene, GameObject& screensCanvas, Game
         const bool landscape = units.x > units.y;
         RestBelow(screen);
         Place(back.GetGameObject(), {0, 1}, {Margin, -30}, {230, MinTouch});
-        Place(title.GetGameObject(), {0.5f, 1}, {0, -36}, {640, 120});
+        // Clear of the back button on either side, so a larger title never runs into it.
+        Place(title.GetGameObject(), {0.5f, 1}, {0, -36}, {std::min(640.0f, units.x - 2 * (Margin + 230 + 16)), 120});
         const auto count = static_cast<float>(boardEntries.size());
         if (landscape) {
             // Boards and Start on the left, the themes down the right.

@@ -16,6 +16,20 @@ const std::string& PieceHelper::GetName() const { return GetGameObject().Name();
 void PieceHelper::Awake() {
     // Taken when the piece is created: the board deals pictures before the first frame.
     _renderer = GetGameObject().GetComponent<engine::MeshRenderer>();
+    if (auto* material = Material()) _boardBack = material->GetColor("Color", _boardBack);
+    ApplyBackLook();
+}
+
+void PieceHelper::ApplyBackLook() {
+    auto* material = Material();
+    if (!material) return;
+    material->SetColor("Color", _highContrast ? HighContrastBack : _boardBack);
+    material->SetFloat(Pattern, _highContrast ? 1.0f : 0.0f);
+}
+
+void PieceHelper::SetHighContrastBacks(bool on, engine::Scene& scene) {
+    _highContrast = on;
+    for (PieceHelper* piece : scene.FindObjectsOfType<PieceHelper>(true)) piece->ApplyBackLook();
 }
 
 engine::Material* PieceHelper::Material() {

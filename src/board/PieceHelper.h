@@ -6,6 +6,7 @@
 #include "engine/render/PieceMaterialKeys.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,15 @@ public:
     static constexpr const char* Shader = "Piece";
     static constexpr const char* DestinationTexture = "Destination_Tex";
     static constexpr const char* Transition = "Transition";
-    static engine::PieceMaterialKeys MaterialKeys() { return {Shader, Transition, DestinationTexture}; }  // for the renderer
+    static constexpr const char* Pattern = "Pattern";
+    static engine::PieceMaterialKeys MaterialKeys() { return {Shader, Transition, DestinationTexture, Pattern}; }  // for the renderer
+
+    // High-contrast backs: face down, every piece is bright yellow with bold dark stripes, far
+    // from the dark board and background; off, each shows the colour its board gave it.
+    static constexpr engine::Color HighContrastBack{1.0f, 0.84f, 0.0f, 1.0f};
+    static bool HighContrastBacks() { return _highContrast; }
+    static void SetHighContrastBacks(bool on, engine::Scene& scene);  // also restyles the pieces already out
+    void ApplyBackLook();
 
     const std::string& GetName() const;
     bool IsOpen() const { return _open; }
@@ -44,6 +53,8 @@ private:
     bool _open = false;
     engine::MeshRenderer* _renderer = nullptr;
     bool _opening = false;
+    engine::Color _boardBack{1, 1, 1, 1};  // the colour the board gave this piece
+    static inline bool _highContrast = false;
     float timeElapsed = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/gestures/DeviceInfo.h"
 #include "engine/gestures/GestureSystem.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -17,6 +18,11 @@ namespace tilvo {
 
 using engine::GestureRecognizer;
 using engine::Vector3;
+using engine::Input;
+using engine::KeyCode;
+using engine::PadAxis;
+using engine::Time;
+using engine::Vector2;
 
 // ---------------------------------------------------------------- [SECTION] lifecycle and subscribers
 GesturePanOrbit::GesturePanOrbit() = default;
@@ -79,11 +85,12 @@ void GesturePanOrbit::LateUpdate() {
         }
     }
     const Vector3 startPos = Orbiter->Position();
+    KeyControl();
     UpdateOrbit(panVelocity.x, panVelocity.y);
     UpdateZoom();
     ClampDistance(startPos);
-    panVelocity *= OrbitInertia;
-    zoomSpeed *= OrbitInertia;
+    panVelocity *= Inertia();
+    zoomSpeed *= Inertia();
 
     if (ClampBounds && !ClampBounds->ContainsPoint(Orbiter->Position())) {
         const Vector3 toTarget = OrbitTarget->Position() - Orbiter->Position();
@@ -250,7 +257,7 @@ void GesturePanOrbit::PanGesture_Updated(GestureRecognizer& gesture) {
         }
         case GestureRecognizer::State::Ended:
             lockedAxis = 0;
-            if (OrbitInertia > 0) {
+            if (Inertia() > 0) {
                 panVelocity = {gesture.VelocityX() * 0.01f, gesture.VelocityY() * 0.01f};
                 if (OrbitXSpeed == 0) panVelocity.x = 0;
                 if (OrbitYSpeed == 0) panVelocity.y = 0;
@@ -264,6 +271,39 @@ void GesturePanOrbit::PanGesture_Updated(GestureRecognizer& gesture) {
 void GesturePanOrbit::ScaleGesture_Updated(GestureRecognizer& gesture) {
     if (gesture.GetState() == GestureRecognizer::State::Executing)
         zoomSpeed += static_cast<engine::ScaleGestureRecognizer&>(gesture).ZoomAmount();
+}
+
+void GesturePanOrbit::KeyControl() {
+    const Input* input = Input::Current();
+    if (!input || (KeysSuspended && KeysSuspended())) {
+        _keyVelocity = {0, 0};
+        return;
+    }
+    auto held = [input](KeyCode key) { return input->GetKey(key) ? 1.0f : 0.0f; };
+    auto stick = [input](PadAxis axis) {
+        const float v = input->GetPadAxis(axis);
+        return std::abs(v) > StickDeadZone ? v : 0.0f;
+    };
+    // As a finger would move: D or the stick to the right drags right, W or the stick up drags up.
+    Vector2 direction{held(KeyCode::D) - held(KeyCode::A) + stick(PadAxis::RightX), held(KeyCode::W) - held(KeyCode::S) + stick(PadAxis::RightY)};
+    direction = glm::clamp(direction, Vector2(-1), Vector2(1));
+    const Vector2 velocity = direction * KeyOrbitPixelsPerSecond;
+    if (velocity != Vector2(0, 0)) {
+        // A held key is a drag in progress: one step of movement this frame.
+        const float dt = Time::DeltaTime();
+        panVelocity = {0, 0};
+        UpdateOrbit(velocity.x * dt, velocity.y * dt);
+    } else if (_keyVelocity != Vector2(0, 0) && Inertia() > 0) {
+        // Let go: it coasts as a released drag does.
+        panVelocity = _keyVelocity * 0.01f;
+        if (OrbitXSpeed == 0) panVelocity.x = 0;
+        if (OrbitYSpeed == 0) panVelocity.y = 0;
+    }
+    _keyVelocity = velocity;
+
+    auto trigger = [input](PadAxis axis) { return input->GetPadAxis(axis) > StickDeadZone ? 1.0f : 0.0f; };
+    const float zoom = std::clamp(held(KeyCode::Plus) - held(KeyCode::Minus) + trigger(PadAxis::RightTrigger) - trigger(PadAxis::LeftTrigger), -1.0f, 1.0f);
+    if (zoom != 0) zoomSpeed = zoom * KeyZoomSpeed;  // then UpdateZoom, the clamp and the decay as for a pinch
 }
 
 void GesturePanOrbit::TapGesture_Updated(GestureRecognizer& gesture) {

@@ -48,6 +48,16 @@ public:
     engine::Vector3 OrbitMaximumSize{0, 0, 0};
     bool RequireOrbitGesturesToStartOnTarget = false;
 
+    // Keys and pads: W/A/S/D or the right stick turn the board as a drag at KeyOrbitPixelsPerSecond
+    // would, +/- or the triggers zoom at KeyZoomSpeed; both go through the same orbit, zoom, clamp
+    // and coasting as the gestures. KeysSuspended (when set and true) leaves the keys to others.
+    float KeyOrbitPixelsPerSecond = 600;
+    float KeyZoomSpeed = 6;  // units per second while a zoom key is held
+    std::function<bool()> KeysSuspended;
+    // Reduced motion: nothing coasts after a drag, a pinch or a key is let go.
+    bool ReducedMotion = false;
+    static constexpr float StickDeadZone = 0.2f;
+
     engine::ScaleGestureRecognizer* ScaleGesture() const { return _scaleGesture.get(); }
     engine::PanGestureRecognizer* PanGesture() const { return _panGesture.get(); }
     engine::TapGestureRecognizer* TapGesture() const { return _tapGesture.get(); }
@@ -74,6 +84,8 @@ protected:
     void LateUpdate() override;
 
 private:
+    void KeyControl();
+    float Inertia() const { return ReducedMotion ? 0.0f : OrbitInertia; }
     void UpdateOrbit(float xVelocity, float yVelocity);
     void PerformPan(const engine::Vector3& pan, float limit);
     void UpdateZoom();
@@ -92,6 +104,7 @@ private:
     float yDegrees = 0;
     engine::Vector2 panVelocity{0, 0};
     float zoomSpeed = 0;
+    engine::Vector2 _keyVelocity{0, 0};  // pixels per second the keys turned with last frame
     std::vector<std::pair<int, std::function<void()>>> _orbitTargetTapped;
     int _nextTappedId = 1;
 };

@@ -3,6 +3,7 @@
 // manager tells it which before each push.
 #pragma once
 
+#include "persistence/ComfortSettings.h"
 #include "screens/OptionsControls.h"
 #include "ui/BaseScreen.h"
 
@@ -14,11 +15,24 @@ class OptionsScreen : public BaseScreen, public OptionsControls {
 public:
     bool inGame = false;  // shown as the pause menu
 
+    // The comfort options, kept in their own file (ComfortSettings) and applied at once.
+    engine::Toggle* ReducedMotionToggle = nullptr;
+    engine::Toggle* LargerTextToggle = nullptr;
+    engine::Toggle* HighContrastToggle = nullptr;
+    const ComfortSettings& Comfort() const { return _comfort; }
+    // Reduced motion to the tweens and the orbit camera, the text size to every label, the
+    // piece backs to the board.
+    static void ApplyComfort(const ComfortSettings& comfort, engine::Scene& scene, GesturePanOrbit* orbit);
+
     std::string ClassName() const override { return "OptionsScreen"; }
     void SetInGame(bool ingame) override { inGame = ingame; }
 
     void CaptureAndAdjust() override;  // hidden, then the settings into the controls
     void Push() override;              // the captions for the use, then the slide in
+
+private:
+    void InitComfort();
+    ComfortSettings _comfort;
 };
 
 }  // namespace tilvo

@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
 
 #include <optional>
@@ -21,6 +22,10 @@ public:
     engine::GameObject* UIScreen = nullptr;
     engine::RectTransform* UIPanel = nullptr;
     float SlideDuration = 0.5f;
+    // Keys and pads (FocusNavigator): where the focus starts, and what Escape or pad B presses
+    // (null: back does nothing on this screen).
+    engine::Button* MainAction = nullptr;
+    engine::Button* BackAction = nullptr;
 
     float originalY = 0.0f;      // the panel's authored (off-screen) anchored y
     UrlCache* urlCache = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/CanvasGroup.h"
 #include "ui/DialogManager.h"
 
 namespace tilvo {
@@ -77,6 +78,9 @@ void ScreenManager::Push(BaseScreen& screen) {
     screenStack.push_back(screen.GetHandleAs<BaseScreen>());
     // The newest screen is drawn, and takes taps, over every screen authored after it.
     if (screen.UIScreen) screen.UIScreen->GetTransform().SetAsLastSibling();
+    // The top takes input, also a screen that was popped while a dialog blocked it (quitting a
+    // game from the pause menu): it would otherwise come back dead the next time.
+    if (auto* group = screen.UIScreen ? screen.UIScreen->GetComponent<engine::CanvasGroup>() : nullptr) group->interactable = true;
     screen.Push();
 }
 

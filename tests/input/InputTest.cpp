@@ -60,6 +60,30 @@ TEST_F(InputFixture, PressAndReleaseWithinOneFrameAreSeenInTwoFrames) {
     EXPECT_FALSE(input.GetMouseButton(0));
 }
 
+TEST_F(InputFixture, PadButtonsPressLikeKeysAndAxesHoldTheirLastPosition) {
+    auto states = [this](PadButton b) {
+        return std::string(input.GetPadButtonDown(b) ? "D" : "-") + (input.GetPadButton(b) ? "H" : "-") + (input.GetPadButtonUp(b) ? "U" : "-");
+    };
+    input.InjectPadButton(PadButton::A, true);
+    input.InjectPadButton(PadButton::A, false);  // a quick press is still seen
+    input.InjectPadAxis(PadAxis::RightX, 0.7f);
+    input.InjectPadAxis(PadAxis::LeftY, -3.0f);
+    player.Step();
+    EXPECT_EQ(states(PadButton::A), "DH-");
+    EXPECT_FLOAT_EQ(input.GetPadAxis(PadAxis::RightX), 0.7f);
+    EXPECT_FLOAT_EQ(input.GetPadAxis(PadAxis::LeftY), -1.0f) << "clamped";
+    player.Step();
+    EXPECT_EQ(states(PadButton::A), "--U");
+    EXPECT_FLOAT_EQ(input.GetPadAxis(PadAxis::RightX), 0.7f) << "a stick stays where it was last reported";
+    player.Step();
+    EXPECT_EQ(states(PadButton::A), "---");
+    input.InjectPadButton(PadButton::B, true);
+    player.Step();
+    input.Clear();  // the window lost focus
+    EXPECT_FALSE(input.GetPadButton(PadButton::B));
+    EXPECT_FLOAT_EQ(input.GetPadAxis(PadAxis::RightX), 0.0f);
+}
+
 TEST_F(InputFixture, TouchesGoThroughTheirPhasesWithPerFrameDeltas) {
     struct Step {
         std::vector<std::pair<TouchPhase, Vector2>> inject;

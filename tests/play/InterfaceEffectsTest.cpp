@@ -191,7 +191,7 @@ protected:
         const float unit = engine::InterfaceRect::Of(*Options().UIScreen->GetComponent<engine::RectTransform>()).scale.x;
         std::vector<engine::Selectable*> controls;
         Options().UIScreen->GetComponentsInChildren(controls);
-        ASSERT_EQ(controls.size(), 9u);  // three sliders, three switches, close, debug, quit
+        ASSERT_EQ(controls.size(), 12u);  // three sliders, three readout and three comfort switches, close, debug, quit
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const engine::Rect a = ScreenRect(controls[i]->GetGameObject());
             const std::string name = controls[i]->GetGameObject().Name();

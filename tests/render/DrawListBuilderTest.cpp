@@ -89,7 +89,7 @@ TEST(DrawListBuilderTest, OnlyTheMaterialTheBuilderIsToldOfDrawsAsAPieceReadingT
     Piece(scene, mesh, game, {2, 0, 0});
     player.Step();
 
-    DrawListBuilder builder({"Tile", "Blend", "Face"});
+    DrawListBuilder builder({"Tile", "Blend", "Face", ""});
     const DrawList& list = builder.Build(scene, {800, 600});
     ASSERT_EQ(list.batches.size(), 2u);
     const auto kind = [&](ShaderKind k) { return std::find_if(list.batches.begin(), list.batches.end(), [k](const MeshBatch& b) { return b.shader == k; }); };

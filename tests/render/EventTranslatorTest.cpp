@@ -1,4 +1,5 @@
 #include "engine/platform/EventTranslator.h"
+#include "engine/input/GamePad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -130,4 +131,50 @@ TEST_F(EventTranslatorTest, WindowLifecycleBecomesFocusPauseAndQuit) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(Feed(quit)[0].kind, Kind::Quit);
+}
+
+TEST(GamePadTranslation, ButtonsAndAxesBecomePadEvents) {
+    struct Case {
+        SDL_Event event;
+        InputEvent expected;
+    };
+    auto button = [](Uint32 type, Uint8 b) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = b;
+        return e;
+    };
+    auto axis = [](Uint8 a, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = a;
+        e.caxis.value = value;
+        return e;
+    };
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 2;
+    const Case cases[] = {
+        {button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), {Kind::PadButtonDown, static_cast<int>(PadButton::A), {}, 0, {}}},
+        {button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B), {Kind::PadButtonUp, static_cast<int>(PadButton::B), {}, 0, {}}},
+        {button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT), {Kind::PadButtonDown, static_cast<int>(PadButton::DPadLeft), {}, 0, {}}},
+        {button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START), {Kind::PadButtonDown, static_cast<int>(PadButton::Start), {}, 0, {}}},
+        {axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767), {Kind::PadAxis, static_cast<int>(PadAxis::RightX), {}, 1.0f, {}}},
+        // SDL's sticks grow downwards; the engine's y is up.
+        {axis(SDL_CONTROLLER_AXIS_LEFTY, -32768), {Kind::PadAxis, static_cast<int>(PadAxis::LeftY), {}, 1.0f, {}}},
+        {axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767), {Kind::PadAxis, static_cast<int>(PadAxis::RightY), {}, -1.0f, {}}},
+        {axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), {Kind::PadAxis, static_cast<int>(PadAxis::RightTrigger), {}, 1.0f, {}}},
+        {added, {Kind::PadAdded, 2, {}, 0, {}}},
+    };
+    for (const Case& c : cases) {
+        EventTranslator translator;
+        std::vector<InputEvent> out;
+        translator.Translate(c.event, out);
+        ASSERT_EQ(out.size(), 1u) << c.event.type;
+        EXPECT_EQ(out[0], c.expected) << c.event.type;
+    }
+    EventTranslator translator;
+    std::vector<InputEvent> out;
+    translator.Translate(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_MISC1), out);
+    EXPECT_TRUE(out.empty()) << "buttons the game does not name are dropped";
 }

@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
+#include "engine/input/GamePad.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(ScriptTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
 
 TEST(ScriptTest, ABadLineIsAnErrorNamingTheLine) {
     for (const char* bad : {"jump 1", "tap 10", "tap 10 x", "wait -1", "drag 1 2 3 4", "screenshot", "quit now", "tap-piece", "tap-ui",
-                            "tap-ui a b", "dump-ui", "key", "key Esc", "key None", "key f12"}) {
+                            "tap-ui a b", "dump-ui", "key", "key Esc", "key None", "key f12", "pad", "pad Select", "pad a", "pad A B"}) {
         std::string error;
         EXPECT_FALSE(Script::Parse(std::string("wait 1\n") + bad + "\n", error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -86,6 +87,16 @@ TEST(ScriptPlayerTest, ADragMovesEveryFrameAndEndsAtItsTarget) {
     const auto& last = steps.back().events;
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[1], (InputEvent{Kind::MouseButtonUp, 0, {100, 100}, 0, {}}));
+}
+
+TEST(ScriptPlayerTest, APadLinePressesTheButtonForOneFrame) {
+    ScriptPlayer player = Player("pad DPadDown\npad A\n");
+    const auto steps = PlayAll(player);
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].events, (std::vector<InputEvent>{{Kind::PadButtonDown, static_cast<int>(engine::PadButton::DPadDown), {}, 0, {}}}));
+    EXPECT_EQ(steps[1].events, (std::vector<InputEvent>{{Kind::PadButtonUp, static_cast<int>(engine::PadButton::DPadDown), {}, 0, {}}}));
+    EXPECT_EQ(steps[2].events[0].touchId, static_cast<int>(engine::PadButton::A));
+    EXPECT_EQ(steps[3].events[0].kind, Kind::PadButtonUp);
 }
 
 TEST(ScriptPlayerTest, TapPieceTapsWhereThePieceIsAndFailsWhenItIsNot) {

@@ -3,7 +3,9 @@
 # and sideways (1280x720): main menu, selection, a game on every board (ended at once with the
 # developer shortcuts: back-quote, then R for a random match and Q to end the game), the pause
 # menu and back, game over, play again, back to the main menu, then my scores, the leaderboard,
-# the about screen, the options and the debug screen. Every screen is saved
+# the about screen, the options and the debug screen; then the same menus, the board, the pause
+# menu, the quit dialog and the about screen's key map by keys alone, with the focus ring. The
+# phones held upright go round twice, the second time with larger text. Every screen is saved
 # as a screenshot and an interface dump; each dump must be on the expected screen and free of
 # layout faults (render_layout_check). Against a backend of its own when tilvo-server is given.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
@@ -45,7 +47,7 @@ fi
 # ("none": the game with no screen over it). Waits are game time at the fixed step, just past
 # each animation (slides 0.5 s), so the run stays short.
 write_tour() {
-  local dir=$1
+  local dir=$1 mode=$2
   script=$dir/tour.script expected=$dir/expected
   : >"$script"
   : >"$expected"
@@ -58,6 +60,32 @@ write_tour() {
   line "wait 2.0"  # start-up: configuration, sign-in, the main menu slides in
   shot 01-main-menu MainMenuScreen
   line "key BackQuote"
+  if [ "$mode" = large ]; then
+    # Larger text: every kind of screen once, then the keys.
+    line "tap-ui OnClickMainMenuPlay"
+    line "wait 0.7"
+    shot 02-selection SelectionScreen2
+    line "tap-ui OnClickSelectionUIStart"
+    line "wait 1.1"
+    shot 10-game-board0 none
+    line "tap-ui OnClickOptions"
+    line "wait 0.7"
+    shot 10-pause OptionsScreen
+    line "tap-ui OnClickOptionsClose"
+    line "wait 0.7"
+    line "key Q"
+    line "wait 2.7"
+    shot 20-game-over-board0 GameOverScreen
+    line "tap-ui CloseGameOver"
+    line "wait 0.7"
+    line "tap-ui OnClickAbout"
+    line "wait 0.7"
+    shot 52-about AboutScreen
+    line "tap-ui OnClickAboutClose"
+    line "wait 0.7"
+    write_keys
+    return
+  fi
   line "tap-ui OnClickMainMenuPlay"
   line "wait 0.7"
   shot 02-selection SelectionScreen2
@@ -118,16 +146,77 @@ write_tour() {
   line "tap-ui OnClickOptionsClose"
   line "wait 0.7"
   shot 55-main-menu-last MainMenuScreen
+  write_keys
+}
+
+# The same menus by keys alone, with the focus ring. A shot is taken after the frame that
+# follows it, so a key after a shot waits a frame first.
+write_keys() {
+  keyshot() {
+    shot "$@"
+    line "wait 0.05"
+  }
+  # The same menus by keys alone, with the focus ring: main menu, selection, the board's
+  # highlight, the pause menu, the about screen's key map and the options.
+  line "key DownArrow"
+  line "key UpArrow"
+  keyshot 60-keys-main-menu MainMenuScreen
+  line "key Return"
+  line "wait 0.7"
+  keyshot 61-keys-selection SelectionScreen2
+  line "key Return"
+  line "wait 1.2"
+  line "key RightArrow"
+  line "key RightArrow"
+  line "wait 0.2"
+  keyshot 62-keys-board none
+  line "key Escape"
+  line "wait 0.7"
+  line "key DownArrow"
+  keyshot 63-keys-pause OptionsScreen
+  line "key Escape"
+  line "wait 0.7"
+  line "tap-ui OnClickOptions"
+  line "wait 0.7"
+  line "tap-ui OnClickQuitGame"
+  line "wait 0.7"
+  line "key RightArrow"
+  keyshot 64-keys-quit-dialog OptionsScreen
+  line "key Escape"
+  line "wait 0.7"
+  line "key Escape"
+  line "wait 0.7"
+  line "tap-ui OnClickOptions"
+  line "wait 0.7"
+  line "tap-ui OnClickQuitGame"
+  line "wait 0.7"
+  line "key Return"
+  line "wait 1.5"
+  line "tap-ui OnClickAbout"
+  line "wait 0.7"
+  line "tap-ui Keys"
+  line "wait 0.2"
+  line "key DownArrow"
+  keyshot 65-keys-about-key-map AboutScreen
+  line "key Escape"
+  line "wait 0.7"
+  line "tap-ui OnClickOptions"
+  line "wait 0.7"
+  line "key UpArrow"
+  keyshot 66-keys-options OptionsScreen
   line "quit"
 }
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-for size in 540x960 540x1170 1280x720; do
+# Each size as the game starts, and the phones held upright once more with larger text.
+for run in 540x960 540x1170 1280x720 540x960-large 540x1170-large; do
   started=$SECONDS
-  dir=$out/$size
-  mkdir -p "$dir"
-  write_tour "$dir"
+  size=${run%-large}
+  dir=$out/$run
+  mkdir -p "$dir/data"
+  if [ "$run" != "$size" ]; then echo '{"largerText": true}' >"$dir/data/comfort.json"; fi
+  write_tour "$dir" "$([ "$run" != "$size" ] && echo large || echo full)"
   "$tilvo" --script "$script" --window "$size" --backend "$backend" --data-dir "$dir/data" >"$dir/tilvo.log" 2>&1
   code=$?
   if [ "$size" = 540x960 ] && ! grep -qs '"screens": \[[^]]*"MainMenuScreen"' "$dir/01-main-menu.json"; then
@@ -135,17 +224,17 @@ for size in 540x960 540x1170 1280x720; do
     exit 1
   fi
   if [ $code -ne 0 ]; then
-    fail "$size: tilvo exited with $code"; tail -n 20 "$dir/tilvo.log"
+    fail "$run: tilvo exited with $code"; tail -n 20 "$dir/tilvo.log"
   fi
   while read -r name top; do
     if [ ! -s "$dir/$name.json" ] || [ ! -s "$dir/$name.png" ]; then
-      fail "$size: no $name.png/.json (the run stopped before it)"
+      fail "$run: no $name.png/.json (the run stopped before it)"
       continue
     fi
-    "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$size: $name"; cat "$dir/$name.check"; }
-    if [ "$top" = none ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$size: $name: no board drawn in the middle"; fi
+    "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$run: $name"; cat "$dir/$name.check"; }
+    if [ "$top" = none ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$run: $name: no board drawn in the middle"; fi
   done <"$expected"
-  echo "tour: $size in $((SECONDS - started)) s ($dir)"
+  echo "tour: $run in $((SECONDS - started)) s ($dir)"
 done
 [ $status -eq 0 ] && echo "tour: every screen in three window sizes on the expected screen, no element overlapping another or off the window"
 exit $status

@@ -18,7 +18,7 @@ enum class ShaderKind { Standard, Piece };
 
 struct MeshInstance {
     Matrix4 model{1.0f};
-    Vector4 params{0, -1, 0, 0};  // pieces: x the blend to the picture, y its layer (-1 none)
+    Vector4 params{0, -1, 0, 0};  // pieces: x the blend to the picture, y its layer (-1 none), z the high-contrast pattern
     Vector4 color{1, 1, 1, 1};
 };
 

@@ -118,6 +118,7 @@ void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world
     if (piece) {
         instance.color = ToVec(material->GetColor("Color", DefaultTile));
         instance.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
+        if (!_piece.pattern.empty()) instance.params.z = material->GetFloat(_piece.pattern, 0.0f);
         if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Pixels().Empty()) {
             auto [layer, isNew] = _pictureLayer.try_emplace(picture.get(), static_cast<int>(batch.pictures.size()));
             if (isNew) batch.pictures.push_back(picture);
@@ -167,8 +168,8 @@ void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, flo
             d.label = label;
             // Rasterise at the canvas's density; tweened scales stretch the cached texture
             // instead of rasterising a new one every frame.
-            d.fontPixels = std::max(1.0f, std::round(label->fontSize * canvasFactor));
             d.scale = own.scale.y / canvasFactor;
+            d.fontPixels = std::max(1.0f, std::round(label->FittedSize(d.rect.Size / std::max(1e-4f, d.scale), canvasFactor) * canvasFactor));
             d.clipped = clip.active;
             d.clip = clip.rect;
             _list.ui.push_back(d);

@@ -11,6 +11,23 @@ namespace tilvo::engine {
 
 namespace {
 bool IsFinished(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Canceled; }
+
+// One key or button going down or up; false when it must wait for the next frame.
+template <std::size_t N>
+bool Press(std::bitset<N>& held, std::bitset<N>& down, std::bitset<N>& up, std::size_t k, bool press) {
+    if (press) {
+        if (up.test(k)) return false;
+        if (held.test(k)) return true;
+        held.set(k);
+        down.set(k);
+    } else {
+        if (down.test(k)) return false;
+        if (!held.test(k)) return true;
+        held.reset(k);
+        up.set(k);
+    }
+    return true;
+}
 }  // namespace
 
 Input::Input(Scene& scene) : _scene(&scene) {
@@ -38,6 +55,11 @@ bool Input::GetMouseButtonUp(int button) const {
 bool Input::GetKeyDown(KeyCode key) const { return key < KeyCode::Count && _keysDown.test(static_cast<std::size_t>(key)); }
 bool Input::GetKey(KeyCode key) const { return key < KeyCode::Count && _keysHeld.test(static_cast<std::size_t>(key)); }
 bool Input::GetKeyUp(KeyCode key) const { return key < KeyCode::Count && _keysUp.test(static_cast<std::size_t>(key)); }
+
+bool Input::GetPadButtonDown(PadButton b) const { return b < PadButton::Count && _padDown.test(static_cast<std::size_t>(b)); }
+bool Input::GetPadButton(PadButton b) const { return b < PadButton::Count && _padHeld.test(static_cast<std::size_t>(b)); }
+bool Input::GetPadButtonUp(PadButton b) const { return b < PadButton::Count && _padUp.test(static_cast<std::size_t>(b)); }
+float Input::GetPadAxis(PadAxis axis) const { return axis < PadAxis::Count ? _padAxes[static_cast<std::size_t>(axis)] : 0.0f; }
 
 float Input::GetAxis(std::string_view name) const {
     if (name == "Mouse X") return _mouseDelta.x * MouseAxisPerPixel;
@@ -67,6 +89,15 @@ void Input::InjectKey(KeyCode key, bool down) {
     _queue.push_back({Event::Kind::Key, static_cast<int>(key), TouchPhase::Began, down, {}, 0});
 }
 
+void Input::InjectPadButton(PadButton button, bool down) {
+    if (button >= PadButton::Count) return;
+    _queue.push_back({Event::Kind::PadButton, static_cast<int>(button), TouchPhase::Began, down, {}, 0});
+}
+void Input::InjectPadAxis(PadAxis axis, float value) {
+    if (axis >= PadAxis::Count) return;
+    _queue.push_back({Event::Kind::PadAxis, static_cast<int>(axis), TouchPhase::Began, false, {}, std::clamp(value, -1.0f, 1.0f)});
+}
+
 Touch* Input::FindTouch(int fingerId) {
     const auto it = std::find_if(_touches.begin(), _touches.end(), [fingerId](const Touch& t) { return t.fingerId == fingerId; });
     return it == _touches.end() ? nullptr : &*it;
@@ -83,6 +114,8 @@ void Input::BeginFrame() {
     _buttonsUp.reset();
     _keysDown.reset();
     _keysUp.reset();
+    _padDown.reset();
+    _padUp.reset();
     _wheel = 0;
     _pinch = 0;
 
@@ -156,21 +189,9 @@ bool Input::Apply(const Event& e) {
     }
     case Event::Kind::Wheel: _wheel += e.amount; return true;
     case Event::Kind::Pinch: _pinch += e.amount; return true;
-    case Event::Kind::Key: {
-        const auto k = static_cast<std::size_t>(e.id);
-        if (e.down) {
-            if (_keysUp.test(k)) return false;
-            if (_keysHeld.test(k)) return true;
-            _keysHeld.set(k);
-            _keysDown.set(k);
-        } else {
-            if (_keysDown.test(k)) return false;
-            if (!_keysHeld.test(k)) return true;
-            _keysHeld.reset(k);
-            _keysUp.set(k);
-        }
-        return true;
-    }
+    case Event::Kind::Key: return Press(_keysHeld, _keysDown, _keysUp, static_cast<std::size_t>(e.id), e.down);
+    case Event::Kind::PadButton: return Press(_padHeld, _padDown, _padUp, static_cast<std::size_t>(e.id), e.down);
+    case Event::Kind::PadAxis: _padAxes[static_cast<std::size_t>(e.id)] = e.amount; return true;
     }
     return true;
 }
@@ -202,6 +223,10 @@ void Input::Clear() {
     _keysHeld.reset();
     _keysDown.reset();
     _keysUp.reset();
+    _padHeld.reset();
+    _padDown.reset();
+    _padUp.reset();
+    for (float& axis : _padAxes) axis = 0;
     _wheel = 0;
     _pinch = 0;
 }

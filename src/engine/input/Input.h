@@ -9,13 +9,16 @@
 //     Pointers() lends the left button to gestures and the interface as one finger;
 //   - the wheel in notches (> 0 away from the user: zoom in); a trackpad magnify as the
 //     relative change of scale (0.1 = 10 % larger, < 0 smaller);
-//   - keys by KeyCode (KeyCodeFromName maps the window layer's key names).
+//   - keys by KeyCode (KeyCodeFromName maps the window layer's key names);
+//   - game controller buttons by PadButton, axes by PadAxis (-1..1, y up; triggers 0..1). All
+//     pads count as one: players use one at a time.
 // A press and release within one frame still reads as down in that frame and up in the next,
 // so quick taps and clicks are never lost.
 //
 // One Input per scene; create it before GestureSystem so its hook runs first.
 #pragma once
 
+#include "engine/input/GamePad.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/MathTypes.h"
@@ -67,6 +70,11 @@ public:
     bool GetKeyUp(KeyCode key) const;    // released this frame
     bool AnyKeyDown() const { return _keysDown.any(); }
 
+    bool GetPadButtonDown(PadButton button) const;  // went down this frame
+    bool GetPadButton(PadButton button) const;      // held
+    bool GetPadButtonUp(PadButton button) const;    // released this frame
+    float GetPadAxis(PadAxis axis) const;           // the last reported position
+
     // ---- Injection (queued until the next frame) ----
     void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);  // Began, Moved, Ended or Canceled
     void InjectMousePosition(Vector2 position);
@@ -74,13 +82,15 @@ public:
     void InjectMouseWheel(float notches);
     void InjectPinch(float scaleDelta);
     void InjectKey(KeyCode key, bool down);
+    void InjectPadButton(PadButton button, bool down);
+    void InjectPadAxis(PadAxis axis, float value);  // clamped to -1..1
 
     void BeginFrame();  // applies the queue; the hook calls it once per frame
     void Clear();       // forgets held keys, buttons, touches and queued events (e.g. on focus loss)
 
 private:
     struct Event {
-        enum class Kind { Touch, MousePosition, MouseButton, Wheel, Pinch, Key } kind;
+        enum class Kind { Touch, MousePosition, MouseButton, Wheel, Pinch, Key, PadButton, PadAxis } kind;
         int id = 0;  // finger, button or key code
         TouchPhase phase = TouchPhase::Began;
         bool down = false;
@@ -103,6 +113,9 @@ private:
     float _pinch = 0;
     static constexpr std::size_t KeyCount = static_cast<std::size_t>(KeyCode::Count);
     std::bitset<KeyCount> _keysHeld, _keysDown, _keysUp;
+    static constexpr std::size_t PadButtonCount = static_cast<std::size_t>(PadButton::Count);
+    std::bitset<PadButtonCount> _padHeld, _padDown, _padUp;
+    float _padAxes[static_cast<std::size_t>(PadAxis::Count)] = {};
     mutable std::unordered_set<std::string> _unknownAxes;
 };
 

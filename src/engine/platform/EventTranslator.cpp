@@ -1,5 +1,7 @@
 #include "engine/platform/EventTranslator.h"
 
+#include "engine/input/GamePad.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,6 +10,27 @@ namespace tilvo::engine {
 
 namespace {
 constexpr float PinchPerNotch = 0.1f;  // a Ctrl + wheel notch magnifies by 10 %
+
+int PadButtonOf(std::uint8_t button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(PadButton::A);
+    case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(PadButton::B);
+    case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(PadButton::X);
+    case SDL_CONTROLLER_BUTTON_Y: return static_cast<int>(PadButton::Y);
+    case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(PadButton::Back);
+    case SDL_CONTROLLER_BUTTON_GUIDE: return static_cast<int>(PadButton::Guide);
+    case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(PadButton::Start);
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return static_cast<int>(PadButton::LeftStick);
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return static_cast<int>(PadButton::RightStick);
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(PadButton::LeftShoulder);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(PadButton::RightShoulder);
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return static_cast<int>(PadButton::DPadUp);
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return static_cast<int>(PadButton::DPadDown);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(PadButton::DPadLeft);
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(PadButton::DPadRight);
+    default: return -1;
+    }
+}
 }  // namespace
 
 void EventTranslator::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
@@ -92,6 +115,30 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<InputEvent>&
         out.push_back({event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, 0, {0, 0}, 0, std::move(name)});
         return;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const int button = PadButtonOf(event.cbutton.button);
+        if (button < 0) return;
+        out.push_back({event.type == SDL_CONTROLLERBUTTONDOWN ? Kind::PadButtonDown : Kind::PadButtonUp, button, {}, 0, {}});
+        return;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const float raw = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        PadAxis axis = PadAxis::Count;
+        float value = raw;
+        switch (event.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: axis = PadAxis::LeftX; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: axis = PadAxis::LeftY, value = -raw; break;  // SDL's y grows downwards
+        case SDL_CONTROLLER_AXIS_RIGHTX: axis = PadAxis::RightX; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: axis = PadAxis::RightY, value = -raw; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = PadAxis::LeftTrigger, value = std::max(0.0f, raw); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = PadAxis::RightTrigger, value = std::max(0.0f, raw); break;
+        default: return;
+        }
+        out.push_back({Kind::PadAxis, static_cast<int>(axis), {}, value, {}});
+        return;
+    }
+    case SDL_CONTROLLERDEVICEADDED: out.push_back({Kind::PadAdded, event.cdevice.which, {}, 0, {}}); return;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({Kind::FocusGained, 0, {}, 0, {}}); return;

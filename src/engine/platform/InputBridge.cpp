@@ -23,6 +23,14 @@ void DeliverInput(const InputEvent& e, Input& input) {
     case Kind::KeyUp:
         if (const KeyCode key = KeyCodeFromName(e.key); key != KeyCode::None) input.InjectKey(key, e.kind == Kind::KeyDown);
         return;
+    case Kind::PadButtonDown:
+    case Kind::PadButtonUp:
+        if (e.touchId >= 0 && e.touchId < static_cast<int>(PadButton::Count))
+            input.InjectPadButton(static_cast<PadButton>(e.touchId), e.kind == Kind::PadButtonDown);
+        return;
+    case Kind::PadAxis:
+        if (e.touchId >= 0 && e.touchId < static_cast<int>(PadAxis::Count)) input.InjectPadAxis(static_cast<PadAxis>(e.touchId), e.delta);
+        return;
     case Kind::FocusLost: input.Clear(); return;  // keys held while the window lost focus never come up
     default: return;
     }

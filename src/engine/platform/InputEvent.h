@@ -21,6 +21,10 @@ struct InputEvent {
         Pinch,  // trackpad magnify (Ctrl + wheel): relative change of scale, > 0 larger
         KeyDown,
         KeyUp,
+        PadButtonDown,  // a game controller button; touchId: PadButton
+        PadButtonUp,
+        PadAxis,        // touchId: PadAxis; delta: -1..1 (y up), triggers 0..1
+        PadAdded,       // a game controller was plugged in; touchId: its SDL joystick index
         FocusGained,
         FocusLost,
         Paused,   // minimised or sent to the background

@@ -28,11 +28,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // Game controllers are optional: without the subsystem the game is still played by keys and touch.
+    const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!pads) Log::WarningText(std::string("No game controllers: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     auto window = std::make_unique<Window>(Key{});
+    window->_pads = pads;
     window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                        options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window->_window) {
@@ -65,6 +69,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
+    for (void* pad : _controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    if (_pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -102,6 +108,13 @@ void Window::Handle(const SDL_Event& event, std::vector<InputEvent>& out) {
                                                                  event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED);
     if (windowChanged || event.type == SDL_DISPLAYEVENT) RefreshSizes();
     _translator.Translate(event, out);
+    // SDL reports the pads present at start as added too; a pad is read only once opened.
+    if (event.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
+            _controllers.push_back(pad);
+            Log::InfoText(std::string("Game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+        }
+    }
 }
 
 bool Window::IsMinimised() const { return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }

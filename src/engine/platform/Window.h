@@ -63,6 +63,8 @@ private:
     float _dpi = 96.0f;
     int _refreshRate = 0;
     EventTranslator _translator;
+    bool _pads = false;                // the game controller subsystem is up
+    std::vector<void*> _controllers;  // SDL_GameController*, opened as they are added
 };
 
 }  // namespace tilvo::engine

@@ -11,6 +11,7 @@ struct PieceMaterialKeys {
     std::string shader;   // Material::Shader() of a piece; empty: every material draws with the plain lit shader
     std::string blend;    // float, 0 (face down) to 1 (the picture), clamped
     std::string picture;  // texture shown face up; none or empty: no picture
+    std::string pattern;  // float, 1: the high-contrast face-down look (bold stripes); 0 or empty: the quiet one
 };
 
 }  // namespace tilvo::engine

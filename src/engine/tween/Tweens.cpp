@@ -1,5 +1,7 @@
 #include "engine/tween/Tweens.h"
 
+#include "engine/tween/Motion.h"
+
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 
@@ -42,6 +44,10 @@ TweenPtr OnComponent(Component& component, std::function<T()> get, std::function
 
 TweenPtr StartShake(Handle<GameObject> object, Handle<Component> component, float duration, Vector3 strength, int vibrato,
                     float randomness, bool fadeOut, ShakeTween::Starter begin) {
+    if (Motion::Reduced()) {
+        duration = Motion::MoveDuration(duration);
+        strength = Vector3(0);
+    }
     auto tween = std::make_shared<ShakeTween>(duration, strength, vibrato, randomness, fadeOut, std::move(begin));
     if (component) {
         tween->SetTarget(std::move(component));
@@ -81,14 +87,14 @@ TweenPtr Counter(int from, int to, float duration, std::function<void(int)> onVa
 
 TweenPtr Scale(Transform& transform, Vector3 end, float duration) {
     Transform* t = &transform;
-    return OnTransform<Vector3>(transform, [t] { return t->localScale; }, [t](Vector3 v) { t->localScale = v; }, end, duration);
+    return OnTransform<Vector3>(transform, [t] { return t->localScale; }, [t](Vector3 v) { t->localScale = v; }, end, Motion::MoveDuration(duration));
 }
 
 TweenPtr Scale(Transform& transform, float uniformEnd, float duration) { return Scale(transform, Vector3(uniformEnd), duration); }
 
 TweenPtr LocalMove(Transform& transform, Vector3 end, float duration) {
     Transform* t = &transform;
-    return OnTransform<Vector3>(transform, [t] { return t->localPosition; }, [t](Vector3 v) { t->localPosition = v; }, end, duration);
+    return OnTransform<Vector3>(transform, [t] { return t->localPosition; }, [t](Vector3 v) { t->localPosition = v; }, end, Motion::MoveDuration(duration));
 }
 
 TweenPtr Rotate(Transform& transform, Vector3 eulerEnd, float duration) {
@@ -99,12 +105,12 @@ TweenPtr Rotate(Transform& transform, Vector3 eulerEnd, float duration) {
 
 TweenPtr AnchorPos(RectTransform& rect, Vector2 end, float duration) {
     RectTransform* r = &rect;
-    return OnComponent<Vector2>(rect, [r] { return r->anchoredPosition; }, [r](Vector2 v) { r->anchoredPosition = v; }, end, duration);
+    return OnComponent<Vector2>(rect, [r] { return r->anchoredPosition; }, [r](Vector2 v) { r->anchoredPosition = v; }, end, Motion::MoveDuration(duration));
 }
 
 TweenPtr AnchorPosY(RectTransform& rect, float endY, float duration) {
     RectTransform* r = &rect;
-    return OnComponent<float>(rect, [r] { return r->anchoredPosition.y; }, [r](float y) { r->anchoredPosition.y = y; }, endY, duration);
+    return OnComponent<float>(rect, [r] { return r->anchoredPosition.y; }, [r](float y) { r->anchoredPosition.y = y; }, endY, Motion::MoveDuration(duration));
 }
 
 TweenPtr ColorTo(Graphic& graphic, Color end, float duration) {

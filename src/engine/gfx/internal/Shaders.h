@@ -123,6 +123,12 @@ void main() {
         float inner = 1.0 - smoothstep(-0.02, 0.02, RoundBox(p, vec2(0.62), 0.24));
         vec3 down = tile * (0.95 + 0.07 * diamonds * inner) + vec3(0.14) * ring;
         down = mix(down, tile * 1.12, (1.0 - inner) * 0.35);
+        if (vParams.z > 0.5) {
+            // High contrast: bold dark stripes on the bright tile colour, clear at any size.
+            float stripes = step(0.5, fract((p.x + p.y) * 2.0));
+            down = mix(tile, vec3(0.06, 0.07, 0.12), stripes * inner * 0.85);
+            down = mix(down, vec3(0.06, 0.07, 0.12), ring);
+        }
 
         // Face up.
         vec3 cream = vec3(0.97, 0.95, 0.90);

@@ -1,0 +1,225 @@
+// Playing without a pointer: a whole game from the main menu to the game over and back, once by
+// `key` script lines alone and once by SDL game controller events alone.
+#include "KeysFixture.h"
+
+#include "model/GameState.h"
+#include "screens/OptionsScreen.h"
+#include "camera/GesturePanOrbit.h"
+#include "engine/ui/Slider.h"
+
+#include <functional>
+#include <set>
+
+namespace tilvo::testing {
+namespace {
+
+class WholeGame : public KeysFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeGame, IsPlayedAndWonFromTheMenusAndBack) {
+    const bool pad = GetParam();
+    ASSERT_EQ(Top(), "MainMenuScreen");
+    EXPECT_EQ(FocusedName(), "Play") << "the focus starts on the main action";
+
+    Do(Action::Press, pad);
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "SelectionScreen2");
+    EXPECT_EQ(FocusedName(), "Start");
+    Do(Action::Press, pad);
+    Wait(1.2f);
+    ASSERT_EQ(Top(), "none");
+    ASSERT_EQ(State().State, GameState::GameStates::Running);
+
+    // Back in a game opens the pause menu; back again resumes.
+    Do(Action::Back, pad);
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "OptionsScreen");
+    EXPECT_TRUE(dynamic_cast<OptionsScreen&>(*game.screenManager->optionsScreen).inGame);
+    EXPECT_EQ(State().State, GameState::GameStates::Paused);
+    Do(Action::Back, pad);
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "none");
+    ASSERT_EQ(State().State, GameState::GameStates::Running);
+
+    const std::size_t pairs = Manager().GetBoardHelper()->Pieces().Size() / 2;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        const auto [a, b] = ClosedPair();
+        ASSERT_FALSE(a.empty());
+        ASSERT_TRUE(OpenByKeys(a, pad)) << a;
+        ASSERT_TRUE(OpenByKeys(b, pad)) << b;
+        Wait(0.6f);  // the match check
+        ASSERT_TRUE(Piece(a).IsOpen() && Piece(b).IsOpen()) << a << " " << b;
+    }
+    EXPECT_EQ(Game().matches, static_cast<int>(pairs));
+    EXPECT_EQ(Game().moves, static_cast<int>(pairs)) << "every turn was a match";
+
+    Wait(3.0f);  // the board shakes away, the game over slides in
+    ASSERT_EQ(Top(), "GameOverScreen");
+    EXPECT_EQ(FocusedName(), "Play Again");
+    Do(Action::Back, pad);
+    Wait(0.8f);
+    EXPECT_EQ(Top(), "MainMenuScreen");
+    EXPECT_EQ(FocusedName(), "Play");
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, WholeGame, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("GamePad") : std::string("KeyLines"); });
+
+}  // namespace
+}  // namespace tilvo::testing
+
+namespace tilvo::testing {
+namespace {
+
+// Where the focus may go on each screen and dialog, walked all the way round both ways.
+struct FocusCase {
+    const char* name;
+    std::function<void(KeysFixture&, GameManager&, ScreenManager&)> open;
+    const char* top;          // the screen on top once it is open
+    const char* neverFocused; // an element shown elsewhere that must not take the focus here; "" for none
+    friend void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FocusWalk : public KeysFixture, public ::testing::WithParamInterface<FocusCase> {
+public:
+    using KeysFixture::Wait;
+    using KeysFixture::StartFromMenus;
+};
+
+TEST_P(FocusWalk, RestsOnlyOnShownControlsThatTakeInput) {
+    const FocusCase& c = GetParam();
+    c.open(*this, Manager(), *game.screenManager);
+    Wait(0.8f);
+    ASSERT_EQ(Top(), c.top);
+    FocusNavigator& navigator = Navigator();
+    engine::GameObject* layer = navigator.ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    const std::size_t count = navigator.Candidates().size();
+    ASSERT_GT(count, 0u);
+    std::set<const engine::PointerTarget*> visited;
+    auto check = [&](const char* when) {
+        const engine::PointerTarget* focused = navigator.Focused();
+        ASSERT_NE(focused, nullptr) << when;
+        const std::string name = focused->GetGameObject().Name();
+        EXPECT_TRUE(FocusNavigator::IsFocusable(*focused)) << name << " " << when;
+        bool inside = false;
+        for (const engine::GameObject* o = &focused->GetGameObject(); o; o = o->Parent()) inside = inside || o == layer;
+        EXPECT_TRUE(inside) << name << " is not on what takes input now";
+        EXPECT_NE(name, c.neverFocused) << when;
+        EXPECT_TRUE(navigator.RingShown()) << when;
+        visited.insert(focused);
+    };
+    for (std::size_t i = 0; i < count + 2; ++i) {
+        Do(Action::Down, false);
+        check("going down");
+    }
+    for (std::size_t i = 0; i < count + 2; ++i) {
+        Do(Action::Up, false);
+        check("going up");
+    }
+    EXPECT_EQ(visited.size(), count) << "every control can be reached";
+}
+
+const FocusCase FocusCases[] = {
+    {"MainMenu", [](KeysFixture&, GameManager&, ScreenManager&) {}, "MainMenuScreen", ""},
+    {"Options", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickOptions(); }, "OptionsScreen", "Quit"},
+    {"PauseMenu",
+     [](KeysFixture& f, GameManager& m, ScreenManager&) {
+         static_cast<FocusWalk&>(f).StartFromMenus();
+         static_cast<FocusWalk&>(f).Wait(1.2f);
+         m.OnClickOptions();
+     },
+     "OptionsScreen", ""},
+    {"Selection", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickMainMenuPlay(); }, "SelectionScreen2", ""},
+    {"About", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickAbout(); }, "AboutScreen", ""},
+    {"YesNoOverMainMenu", [](KeysFixture&, GameManager&, ScreenManager& s) { s.PushYesNoDialog("Sure?", "Really?", nullptr); },
+     "MainMenuScreen", "Play"},
+};
+INSTANTIATE_TEST_SUITE_P(Screens, FocusWalk, ::testing::ValuesIn(FocusCases), [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeysFixture, ADialogStartsOnYesAndBackAnswersNo) {
+    std::vector<int> answers;
+    game.screenManager->PushYesNoDialog("Quit?", "Leave the game?", [&answers](int button) { answers.push_back(button); });
+    Wait(0.6f);
+    EXPECT_EQ(FocusedName(), "Button - Yes");
+    Do(Action::Back, false);
+    Wait(0.6f);
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_EQ(FocusedName(), "Play") << "the screen under it has the focus again";
+}
+
+TEST_F(KeysFixture, ASliderMovesWithLeftAndRight) {
+    Manager().OnClickOptions();
+    Wait(0.7f);
+    auto& options = dynamic_cast<OptionsScreen&>(*game.screenManager->optionsScreen);
+    for (int i = 0; i < 20 && Navigator().Focused() != options.SpinSpeed; ++i) Do(Action::Down, false);
+    ASSERT_EQ(Navigator().Focused(), options.SpinSpeed);
+    const float before = options.SpinSpeed->Value();
+    Do(Action::Right, false);
+    EXPECT_GT(options.SpinSpeed->Value(), before);
+    EXPECT_EQ(game.orbit->OrbitYSpeed, options.SpinSpeed->Value()) << "through the slider's own change";
+    Do(Action::Left, false);
+    EXPECT_FLOAT_EQ(options.SpinSpeed->Value(), before);
+    EXPECT_EQ(Navigator().Focused(), options.SpinSpeed) << "left and right stay on the slider";
+}
+
+}  // namespace
+}  // namespace tilvo::testing
+
+#include "BuildSettings.h"
+#include "camera/MovementControl.h"
+
+namespace tilvo::testing {
+namespace {
+
+// The developer's keys keep theirs while their tools are on: the cheats' S saves and does not
+// turn the board; with free flight running, W/A/S/D and the arrows fly the camera only.
+TEST_F(KeysFixture, TheDevelopersKeysWinWhileTheirToolsAreOn) {
+    if constexpr (!build::DeveloperShortcuts) GTEST_SKIP() << "a player's build has no developer shortcuts";
+    StartFromMenus();
+    Wait(1.2f);
+    engine::LogCapture log;
+    Script("key BackQuote\nkey S\nwait 0.5\n");
+    EXPECT_TRUE(log.Contains("CHEAT: FORCE SAVE"));
+    EXPECT_EQ(game.orbit->XDegrees(), 0.0f) << "S saved and did not turn the board";
+    Script("key BackQuote\nkey S\nwait 0.5\n");  // cheats off: S turns the board again
+    EXPECT_NE(game.orbit->XDegrees(), 0.0f);
+
+    auto* flight = player->GetScene().FindObjectOfType<MovementControl>(true);
+    ASSERT_NE(flight, nullptr);
+    flight->ResumeControl();
+    const float yaw = game.orbit->YDegrees();
+    Script("key RightArrow\nkey D\nwait 0.5\n");
+    EXPECT_EQ(Pieces().Highlighted(), nullptr);
+    EXPECT_EQ(game.orbit->YDegrees(), yaw);
+    flight->PauseControl();
+    Script("key RightArrow\n");
+    EXPECT_NE(Pieces().Highlighted(), nullptr) << "the board has the arrows back";
+}
+
+}  // namespace
+}  // namespace tilvo::testing
+
+namespace tilvo::testing {
+namespace {
+
+// Quitting a game from the pause menu pops the menu while its dialog blocks it; the next time
+// the options open they still take input (by keys as by taps).
+TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
+    StartFromMenus();
+    Wait(1.2f);
+    Manager().OnClickOptions();
+    Wait(0.7f);
+    Manager().OnClickQuitGame();
+    Wait(0.6f);
+    Do(Action::Press, false);  // Yes
+    Wait(1.5f);
+    ASSERT_EQ(Top(), "MainMenuScreen");
+    Manager().OnClickOptions();
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "OptionsScreen");
+    EXPECT_TRUE(engine::CanvasGroup::IsInteractable(*game.screenManager->optionsScreen->UIScreen));
+    EXPECT_EQ(FocusedName(), "Close");
+}
+
+}  // namespace
+}  // namespace tilvo::testing
