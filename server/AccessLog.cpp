@@ -40,7 +40,7 @@ std::string AccessLog::Line(const httplib::Request& req, const httplib::Response
     const auto mark = req.target.find('?');
     line["query"] = mark == std::string::npos ? "" : engine::MaskCredentialsInQuery(req.target.substr(mark + 1));
     line["status"] = res.status;
-    line["bytes"] = res.body.size();
+    line["bytes"] = res.content_provider_ ? res.content_length_ : res.body.size();  // a streamed file has no body in memory
     line["ms"] = static_cast<double>(static_cast<int64_t>(milliseconds * 1000)) / 1000.0;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -12,7 +12,7 @@
 
 namespace tilvo::server {
 
-void RegisterRoutes(httplib::Server& http, const ServiceContext& ctx) {
+void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     using Handler = void (*)(const ServiceContext&, const httplib::Request&, httplib::Response&);
     auto bind = [&ctx](Handler handler) {
         return [&ctx, handler](const httplib::Request& req, httplib::Response& res) {

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "server/AccessLog.h"
+#include "server/HttpTransport.h"
+#include "server/Router.h"
 #include "server/ServiceContext.h"
 #include "server/Settings.h"
 
-#include <httplib.h>
-
-#include <functional>
 #include <memory>
 
 namespace tilvo::server {
@@ -24,8 +23,6 @@ public:
     void Stop();
 
 private:
-    void ConfigureHttp();
-
     Settings _settings;
     std::unique_ptr<Storage> _storage;
     BoardRules _boards;
@@ -37,8 +34,8 @@ private:
     TokenCache _tokens;
     std::unique_ptr<ServiceContext> _context;
     AccessLog _accessLog;
-    std::unique_ptr<httplib::Server> _http;
-    std::function<void()> _widenBacklog;
+    Router _router;
+    std::unique_ptr<HttpTransport> _transport;
 };
 
 }  // namespace tilvo::server

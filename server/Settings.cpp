@@ -62,6 +62,15 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "google-client-id") return text(s.GoogleClientId);
     if (name == "apple-jwks-url") return text(s.AppleJwksUrl);
     if (name == "apple-client-id") return text(s.AppleClientId);
+    if (name == "io-threads") return number(s.IoThreads, 0, 64);
+    if (name == "max-connections") return number(s.MaxConnections, 1, 1000000);
+    if (name == "max-connections-per-address") return number(s.MaxConnectionsPerAddress, 1, 1000000);
+    if (name == "head-timeout") return number(s.HeadTimeoutSeconds, 1, 3600);
+    if (name == "min-body-rate") return number(s.MinBodyBytesPerSecond, 1, 1 << 30);
+    if (name == "idle-timeout") return number(s.IdleTimeoutSeconds, 1, 3600);
+    if (name == "max-headers") return number(s.MaxHeaderCount, 1, 10000);
+    if (name == "max-header-bytes") return number(s.MaxHeaderBytes, 1024, 1024 * 1024);
+    if (name == "stop-grace") return number(s.StopGraceSeconds, 0, 3600);
     if (name == "remote-config") {
         if (!value.is_object()) { error = "remote-config needs an object"; return false; }
         s.RemoteConfig = value;
@@ -155,9 +164,15 @@ std::string Settings::EffectiveDatabase() const {
 
 int Settings::EffectiveThreads() const {
     if (Threads > 0) return Threads;
-    // Each kept-alive connection holds a worker, so the pool is several times the cores.
+    // Handlers only: connections wait on the socket threads, so a handler waiting on storage is what holds a worker.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::max(16, cores * 8);
+    return std::max(16, cores * 2);
+}
+
+int Settings::EffectiveIoThreads() const {
+    if (IoThreads > 0) return IoThreads;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cores / 2, 1, 4);
 }
 
 std::string Settings::HelpText() {
@@ -170,7 +185,7 @@ std::string Settings::HelpText() {
   --public-url URL       base URL clients reach this server at (used in thumbnail URLs)
   --cert FILE --key FILE serve HTTPS with this certificate and private key (PEM)
   --access-log WHERE     "-" (process log, default), "off" or a file path
-  --threads N            worker threads (default: from the cores)
+  --threads N            handler threads (default: from the cores)
   --token-ttl SECONDS    lifetime of issued tokens (default 2592000, 30 days)
   --save-history N       saves kept per account, the latest included (default 5)
   --leaderboard-size N   rows per leaderboard (default 20)
@@ -192,6 +207,16 @@ std::string Settings::HelpText() {
   --score-rate N         results per minute per account (default 30; 0 = no limit)
   --event-retention-days N  days analytics events are kept (default 30; 0 = for ever)
   --score-retention-days N  days results beyond each account's bests are kept (default 90; 0 = for ever)
+  --io-threads N         socket threads (default: half the cores, at most 4)
+  --max-connections N    connections open at once (default 10000)
+  --max-connections-per-address N
+                         connections open at once from one client address (default 64)
+  --head-timeout SECONDS a request line and its headers must arrive within this (default 10)
+  --min-body-rate BYTES  slowest request body accepted, bytes a second after that grace (default 1024)
+  --idle-timeout SECONDS a kept-alive connection with no request is closed after this (default 5)
+  --max-headers N        most request headers (default 64)
+  --max-header-bytes N   request line and headers together (default 16384)
+  --stop-grace SECONDS   on SIGTERM, time requests in flight have to finish (default 10)
   --help                 this text
 )";
 }

@@ -28,6 +28,16 @@ struct Settings {
     int SignupPerMinute = 30;      // per client address; 0 turns the limit off
     int EventsPerMinute = 600;
     size_t MaxBodyBytes = 256 * 1024;
+    // Transport limits: what one client, or many, can hold of the server.
+    int IoThreads = 0;                      // socket threads; 0: from the cores (at most 4)
+    int MaxConnections = 10000;             // open at once, all clients together
+    int MaxConnectionsPerAddress = 64;      // open at once from one client address
+    int HeadTimeoutSeconds = 10;            // a request's line and headers, from its first byte
+    int MinBodyBytesPerSecond = 1024;       // after a grace of the head timeout
+    int IdleTimeoutSeconds = 5;             // a kept-alive connection waiting for its next request
+    int MaxHeaderCount = 64;
+    int MaxHeaderBytes = 16 * 1024;         // request line and headers together
+    int StopGraceSeconds = 10;              // requests in flight at SIGTERM, before they are cut
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
     std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
     // Limits against hostile clients and for storage that does not grow without end. A rate of 0
@@ -54,6 +64,7 @@ struct Settings {
     std::string EffectivePublicUrl() const;
     std::string EffectiveDatabase() const;
     int EffectiveThreads() const;
+    int EffectiveIoThreads() const;
 
     // Parses argv. On failure or --help, returns nothing and fills `message` (help text or the error).
     static std::optional<Settings> FromCommandLine(const std::vector<std::string>& args, std::string& message, bool& helpAsked);

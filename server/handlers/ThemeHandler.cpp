@@ -1,9 +1,7 @@
 #include "server/handlers/ThemeHandler.h"
 
+#include "server/FileReply.h"
 #include "server/Reply.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace tilvo::server {
 
@@ -16,12 +14,8 @@ void ThemeHandler::Download(const ServiceContext& ctx, const httplib::Request& r
     const std::string relative = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     const auto file = ctx.Content.Resolve(relative);
     if (!file) return Reply::Fail(res, "CONTENT-ENOTFOUND", "no such file", 404);
-    std::ifstream in(*file, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
-    res.status = 200;
+    if (!FileReply::Stream(res, *file, ContentFolder::MimeType(*file))) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
     res.set_header("Cache-Control", "public, max-age=3600");
-    res.set_content(std::move(data), ContentFolder::MimeType(*file).c_str());
 }
 
 namespace {
@@ -48,12 +42,10 @@ void ThemeHandler::GroupFile(const ServiceContext& ctx, const httplib::Request& 
     const std::string relative = req.matches.size() > 2 ? std::string(req.matches[2]) : std::string();
     const auto file = ContentFolder::IsValidLabel(label) ? ctx.Content.Resolve("groups/" + label + "/" + relative) : std::nullopt;
     if (!file) return Reply::Fail(res, "CONTENT-ENOTFOUND", "no such file", 404);
-    std::ifstream in(*file, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
-    if (NotModified(req, res, ContentFolder::ETagOf(data))) return;
-    res.status = 200;
-    res.set_content(std::move(data), ContentFolder::MimeType(*file).c_str());
+    const auto etag = FileReply::ETagOf(*file);
+    if (!etag) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
+    if (NotModified(req, res, *etag)) return;
+    if (!FileReply::Stream(res, *file, ContentFolder::MimeType(*file))) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
 }
 
 }  // namespace tilvo::server

@@ -1,0 +1,28 @@
+// One client connection: reads requests under the transport's limits, hands each to the handler
+// pool and writes its reply, streaming a file in chunks. Lives as long as its pending I/O.
+#pragma once
+
+#include "server/HttpTransport.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tilvo::server {
+
+class HttpSessionBase {
+public:
+    virtual ~HttpSessionBase() = default;
+    virtual void Start() = 0;
+    virtual void BeginStop() = 0;   // from any thread: close when idle, otherwise after the reply
+    virtual void ForceClose() = 0;  // from any thread
+};
+
+// `tls` is null for plain HTTP.
+std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address,
+                                                 boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
+
+}  // namespace tilvo::server

@@ -1,0 +1,189 @@
+#include "server/HttpTransport.h"
+
+#include "server/HttpSession.h"
+
+#include "engine/core/Log.h"
+
+#include <boost/asio/post.hpp>
+
+#include <sys/resource.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tilvo::server {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+constexpr int LISTEN_BACKLOG = 1024;
+constexpr std::chrono::milliseconds ACCEPT_RETRY{50};
+constexpr std::chrono::milliseconds STOP_POLL{50};
+constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
+
+// Every connection is a descriptor: the soft limit (often 1024) goes up to the hard one as the
+// connection limit needs.
+void RaiseOpenFileLimit(int connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(connections) + SPARE_FILES;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < wanted) {
+        engine::Log::Warning("SERVER open-file limit {0} is below --max-connections {1}; connections beyond it wait", limit.rlim_cur, connections);
+    }
+}
+}  // namespace
+
+HttpTransport::HttpTransport(const Settings& settings, const Router& router, AccessLog& accessLog)
+    : _settings(settings),
+      _router(router),
+      _accessLog(accessLog),
+      _handlers(static_cast<size_t>(settings.EffectiveThreads())),
+      _io(settings.EffectiveIoThreads()),
+      _strand(net::make_strand(_io)),
+      _acceptor(_strand),
+      _retry(_strand),
+      _stopTimer(_strand) {
+    if (_settings.UsesTls()) {
+        _tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
+        _tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
+                          net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 | net::ssl::context::no_compression);
+        boost::system::error_code ec;
+        _tls->use_certificate_chain_file(_settings.CertFile, ec);
+        if (!ec) _tls->use_private_key_file(_settings.KeyFile, net::ssl::context::pem, ec);
+        if (ec) throw std::runtime_error("cannot load the TLS certificate or key");
+    }
+    RaiseOpenFileLimit(_settings.MaxConnections);
+}
+
+HttpTransport::~HttpTransport() {
+    _io.stop();
+    _handlers.join();
+}
+
+int HttpTransport::Bind(const std::string& address, int port) {
+    const std::string where = port == 0 ? address : address + ":" + std::to_string(port);
+    boost::system::error_code ec;
+    tcp::resolver resolver(_io);
+    const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
+    if (ec || endpoints.empty()) throw std::runtime_error("cannot bind to " + where);
+    const tcp::endpoint endpoint = *endpoints.begin();
+    _acceptor.open(endpoint.protocol(), ec);
+    if (!ec) _acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) _acceptor.bind(endpoint, ec);
+    if (!ec) _acceptor.listen(LISTEN_BACKLOG, ec);
+    if (ec) throw std::runtime_error("cannot bind to " + where);
+    // Plain HTTP only where nobody else can listen in: checked on the socket as bound.
+    const tcp::endpoint bound = _acceptor.local_endpoint();
+    if (!_tls && !IsLoopbackSocketAddress(bound.data())) throw std::runtime_error("plain HTTP is served only on loopback; the bound address is not");
+    return bound.port();
+}
+
+void HttpTransport::Run() {
+    net::post(_strand, [this] { Accept(); });
+    std::vector<std::thread> threads;
+    for (int i = 1; i < _settings.EffectiveIoThreads(); ++i) threads.emplace_back([this] { _io.run(); });
+    _io.run();
+    for (auto& thread : threads) thread.join();
+    _handlers.join();
+}
+
+void HttpTransport::Stop() {
+    net::post(_strand, [this] { BeginStop(); });
+}
+
+void HttpTransport::Accept() {
+    if (_stopping) return;
+    _acceptor.async_accept(net::make_strand(_io), [this](const boost::system::error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
+}
+
+void HttpTransport::OnAccept(const boost::system::error_code& error, tcp::socket socket) {
+    if (_stopping || error == net::error::operation_aborted) return;
+    if (error) {
+        // Out of descriptors, most likely: the queued connections wait for one to close.
+        if (!_acceptFailureLogged) engine::Log::Warning("SERVER cannot accept a connection: {0}", error.message());
+        _acceptFailureLogged = true;
+        _retry.expires_after(ACCEPT_RETRY);
+        _retry.async_wait([this](const boost::system::error_code& waited) {
+            if (!waited) Accept();
+        });
+        return;
+    }
+    _acceptFailureLogged = false;
+    boost::system::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    const std::string address = ec ? std::string() : remote.address().to_string();
+    if (ec || !Admit(address)) {
+        socket.close(ec);  // over a limit: closed before anything is read
+        return Accept();
+    }
+    socket.set_option(tcp::no_delay(true), ec);
+    const uint64_t id = ++_nextId;  // only the acceptor's strand counts
+    auto session = MakeHttpSession(*this, id, address, std::move(socket), _tls.get());
+    {
+        std::lock_guard lock(_mutex);
+        _sessions.emplace(id, session);
+    }
+    session->Start();
+    Accept();
+}
+
+bool HttpTransport::Admit(const std::string& address) {
+    std::lock_guard lock(_mutex);
+    if (static_cast<int>(_sessions.size()) >= _settings.MaxConnections) return false;
+    int& open = _perAddress[address];
+    if (open >= _settings.MaxConnectionsPerAddress) return false;
+    ++open;
+    return true;
+}
+
+void HttpTransport::Unregister(uint64_t id, const std::string& address) {
+    std::lock_guard lock(_mutex);
+    _sessions.erase(id);
+    auto it = _perAddress.find(address);
+    if (it != _perAddress.end() && --it->second <= 0) _perAddress.erase(it);
+}
+
+void HttpTransport::BeginStop() {
+    if (_stopping.exchange(true)) return;
+    boost::system::error_code ec;
+    _acceptor.close(ec);
+    _retry.cancel();
+    std::vector<std::shared_ptr<HttpSessionBase>> sessions;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& [id, weak] : _sessions) {
+            if (auto session = weak.lock()) sessions.push_back(std::move(session));
+        }
+    }
+    for (auto& session : sessions) session->BeginStop();
+    AwaitSessions(std::chrono::steady_clock::now() + std::chrono::seconds(_settings.StopGraceSeconds), false);
+}
+
+void HttpTransport::AwaitSessions(std::chrono::steady_clock::time_point deadline, bool forced) {
+    std::vector<std::shared_ptr<HttpSessionBase>> late;
+    {
+        std::lock_guard lock(_mutex);
+        if (_sessions.empty()) return;  // nothing left for the I/O threads: Run returns
+        if (!forced && std::chrono::steady_clock::now() >= deadline) {
+            engine::Log::Warning("SERVER closing {0} connections still busy after the stop grace", _sessions.size());
+            for (auto& [id, weak] : _sessions) {
+                if (auto session = weak.lock()) late.push_back(std::move(session));
+            }
+            forced = true;
+        }
+    }
+    for (auto& session : late) session->ForceClose();
+    late.clear();
+    _stopTimer.expires_after(STOP_POLL);
+    _stopTimer.async_wait([this, deadline, forced](const boost::system::error_code& error) {
+        if (!error) AwaitSessions(deadline, forced);
+    });
+}
+
+}  // namespace tilvo::server
