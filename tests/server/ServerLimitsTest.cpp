@@ -1,0 +1,259 @@
+// Hostile clients against the real binary on loopback: what one client, or many, may hold of the
+// server, and that everyone else is still answered meanwhile.
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+using namespace tilvo::server::test;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A raw connection from a chosen loopback address (all of 127/8 reaches the server), so one test
+// can be several clients.
+class RawClient {
+public:
+    RawClient(int port, const char* source = "127.0.0.1") : _fd(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &from.sin_addr);
+        bind(_fd, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = connect(_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~RawClient() { close(_fd); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connected() const { return _connected; }
+    bool Send(const std::string& text) {
+        size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = send(_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Everything received until the peer closes or `limit` passes.
+    std::string ReadAll(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buffer[4096];
+        while (!_closed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{_fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            const ssize_t n = recv(_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) _closed = true;
+            else _received.append(buffer, static_cast<size_t>(n));
+        }
+        return _received;
+    }
+    bool ClosedByPeer(std::chrono::milliseconds limit) {
+        ReadAll(limit);
+        return _closed;
+    }
+
+private:
+    int _fd;
+    bool _connected = false;
+    bool _closed = false;
+    std::string _received;
+};
+
+int StatusOf(const std::string& reply) {
+    int status = 0;
+    return std::sscanf(reply.c_str(), "HTTP/1.1 %d", &status) == 1 ? status : 0;
+}
+
+std::string BodyOf(const std::string& reply) {
+    const size_t start = reply.find("\r\n\r\n");
+    return start == std::string::npos ? std::string() : reply.substr(start + 4);
+}
+
+long ResidentKiB(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+class ServerLimits : public ::testing::Test {
+protected:
+    std::unique_ptr<ServerProcess> Start(std::vector<std::string> args) {
+        args.insert(args.end(), {"--db", "sqlite:" + (_dir.Path() / "tilvo.db").string(), "--access-log", "off"});
+        return std::make_unique<ServerProcess>(args, _dir.Path() / "server.log");
+    }
+    std::string Log() const {
+        std::ifstream in(_dir.Path() / "server.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    TempDir _dir;
+};
+
+TEST_F(ServerLimits, AClientTricklingItsHeadersIsCutAtTheHeadDeadline) {
+    auto server = Start({"--head-timeout", "2"});
+    RawClient slow(server->Port());
+    ASSERT_TRUE(slow.Connected());
+    ASSERT_TRUE(slow.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    // A line every half second would go on for 15 s; the whole head has 2.
+    bool cut = false;
+    for (int i = 0; i < 30 && !cut; ++i) {
+        cut = !slow.Send("X-Slow-" + std::to_string(i) + ": 1\r\n") || slow.ClosedByPeer(500ms);
+    }
+    EXPECT_TRUE(cut) << "the server kept reading a head for 15 s";
+    EXPECT_EQ(server->Get("/health")["message"], "ok");
+}
+
+// Idle connections beyond a client's allowance are closed at once, the allowed ones once they idle
+// past the timeout; handlers are never theirs, so another client is answered all along.
+TEST_F(ServerLimits, AnIdleFloodFromOneAddressLeavesOtherClientsServed) {
+    auto server = Start({"--max-connections-per-address", "20", "--idle-timeout", "4", "--threads", "2"});
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (int i = 0; i < 60; ++i) {
+        flood.push_back(std::make_unique<RawClient>(server->Port(), "127.0.0.2"));
+        ASSERT_TRUE(flood.back()->Connected());
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(server->Get("/health")["message"], "ok") << "while the flood waits, request " << i;
+    int refused = 0;
+    for (auto& client : flood) refused += client->ClosedByPeer(10ms) ? 1 : 0;
+    EXPECT_EQ(refused, 40) << "connections over the per-address limit";
+    int closed = 0;
+    for (auto& client : flood) closed += client->ClosedByPeer(8s) ? 1 : 0;
+    EXPECT_EQ(closed, 60) << "idle connections past the idle timeout";
+}
+
+// What arrives is bounded before it is held: heads by count and size, bodies by size in any
+// framing, and an encoded body is never inflated.
+TEST_F(ServerLimits, OversizedOrEncodedRequestsAreRefusedBeforeTheHandler) {
+    auto server = Start({"--max-body", "65536", "--max-headers", "32", "--max-header-bytes", "8192"});
+    std::string manyHeaders = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 40; ++i) manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::string event = R"({"Time":1,"Name":"app_start","User":"u","Data":""})";
+    const std::string gzip = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8) + std::string(64, 'z');
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"too many headers", manyHeaders + "\r\n", 431, "HTTP-E431"},
+        {"one header too large", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n", 431, "HTTP-E431"},
+        {"gzip body", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                          std::to_string(gzip.size()) + "\r\n\r\n" + gzip,
+         415, "HTTP-E415"},
+        {"declared length over the limit", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 70000\r\n\r\n", 200, "REQ-ETOOLARGE"},
+        {"identity encoding is the body as sent", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Encoding: identity\r\nContent-Length: " +
+                                                      std::to_string(event.size()) + "\r\nConnection: close\r\n\r\n" + event,
+         200, ""},
+    };
+    for (const auto& c : cases) {
+        RawClient client(server->Port());
+        ASSERT_TRUE(client.Send(c.request)) << c.what;
+        const std::string reply = client.ReadAll(10s);
+        EXPECT_EQ(StatusOf(reply), c.status) << c.what << ": " << reply;
+        EXPECT_EQ(json::parse(BodyOf(reply), nullptr, false).value("code", "?"), c.code) << c.what << ": " << reply;
+    }
+}
+
+TEST_F(ServerLimits, AChunkedBodyOverTheLimitIsRefusedWithoutGrowingTheServer) {
+    auto server = Start({"--max-body", "65536"});
+    const long before = ResidentKiB(server->Pid());
+    ASSERT_GT(before, 0);
+    RawClient client(server->Port());
+    ASSERT_TRUE(client.Send("POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    // 64 MiB offered in 1 MiB chunks; the server stops reading after the first.
+    const std::string chunk = "100000\r\n" + std::string(1 << 20, 'a') + "\r\n";
+    int sent = 0;
+    while (sent < 64 && client.Send(chunk)) ++sent;
+    const std::string reply = client.ReadAll(10s);
+    EXPECT_LT(sent, 64) << "the server read the whole body";
+    if (!reply.empty()) {
+        EXPECT_EQ(json::parse(BodyOf(reply), nullptr, false).value("code", "?"), "REQ-ETOOLARGE") << reply;
+    }
+    EXPECT_LT(ResidentKiB(server->Pid()) - before, 16 * 1024) << "KiB grown";
+    EXPECT_EQ(server->Get("/health")["message"], "ok");
+}
+
+TEST_F(ServerLimits, DownloadsAreStreamedWithOneRangeAtMost) {
+    const auto content = _dir.Path() / "content";
+    std::filesystem::copy(ContentDir(), content, std::filesystem::copy_options::recursive);
+    std::string bytes(1 << 20, '\0');  // several chunks of the transport's
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    std::ofstream(content / "images" / "big.png", std::ios::binary) << bytes;
+    auto server = Start({"--content", content.string()});
+
+    std::string manyRanges = "bytes=0-0";
+    for (int i = 1; i < 1000; ++i) manyRanges += "," + std::to_string(i * 1000) + "-" + std::to_string(i * 1000 + 1023);
+    struct Case {
+        const char* range;
+        int status;
+        size_t first;
+        size_t length;
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {"", 200, 0, bytes.size(), ""},
+        {"bytes=100-199", 206, 100, 100, "bytes 100-199/1048576"},
+        {"bytes=1048000-", 206, 1048000, 576, "bytes 1048000-1048575/1048576"},
+        {"bytes=-10", 206, bytes.size() - 10, 10, "bytes 1048566-1048575/1048576"},
+        {"bytes=0-99999999", 206, 0, bytes.size(), "bytes 0-1048575/1048576"},
+        {manyRanges.c_str(), 200, 0, bytes.size(), ""},  // several ranges: the whole file
+        {"bytes=2000000-", 416, 0, 0, "bytes */1048576"},
+    };
+    for (const auto& c : cases) {
+        httplib::Client client("127.0.0.1", server->Port());
+        httplib::Headers headers;
+        if (*c.range) headers.emplace("Range", c.range);
+        const auto res = client.Get("/downloads/images/big.png", headers);
+        ASSERT_TRUE(res) << c.range;
+        EXPECT_EQ(res->status, c.status) << c.range;
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.range;
+        if (c.status == 416) continue;
+        EXPECT_EQ(res->body.size(), c.length) << c.range;
+        EXPECT_TRUE(res->body == bytes.substr(c.first, c.length)) << c.range;
+    }
+    const auto small = httplib::Client("127.0.0.1", server->Port()).Get("/downloads/images/pixel.png");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    EXPECT_EQ(small->get_header_value("Cache-Control"), "public, max-age=3600");
+}
+
+// A client trickling its head does not hold the stop: nothing of a request is in flight yet.
+TEST_F(ServerLimits, SigtermFinishesWhileAClientTricklesHeaders) {
+    auto server = Start({"--head-timeout", "120", "--stop-grace", "60"});
+    std::atomic<bool> done{false};
+    std::thread slow([&] {
+        RawClient client(server->Port());
+        client.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        for (int i = 0; i < 300 && !done && client.Send("X-Slow: 1\r\n"); ++i) std::this_thread::sleep_for(100ms);
+    });
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
+    EXPECT_EQ(server->WaitForExit(20s), 0) << "the server waited for the slow client";
+    done = true;
+    slow.join();
+    EXPECT_NE(Log().find("SERVER stopped; storage closed"), std::string::npos) << Log();
+}
+
+}  // namespace
