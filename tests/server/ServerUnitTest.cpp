@@ -310,3 +310,31 @@ TEST(ProviderClient, HttpsAnswersOnlyFromATrustedCertificate) {
     EXPECT_EQ(answer->Status, 200);
     EXPECT_EQ(answer->Body, R"({"keys":[]})");
 }
+
+TEST(Settings, TransportLimitsHaveSafeDefaultsAndComeFromTheFileOrFlags) {
+    const Settings defaults;
+    EXPECT_EQ(defaults.MaxConnections, 10000);
+    EXPECT_EQ(defaults.MaxConnectionsPerAddress, 64);
+    EXPECT_EQ(defaults.HeadTimeoutSeconds, 10);
+    EXPECT_EQ(defaults.IdleTimeoutSeconds, 5);
+    const std::string path = testing::TempDir() + "tilvo-server-limits.json";
+    std::ofstream(path) << R"({"max-connections": 500, "max-connections-per-address": 8, "head-timeout": 3, "min-body-rate": 64,
+                              "idle-timeout": 2, "max-headers": 16, "max-header-bytes": 4096, "stop-grace": 1, "io-threads": 2})";
+    std::string message;
+    bool help = false;
+    auto s = Settings::FromCommandLine({"--config", path, "--max-headers", "20"}, message, help);
+    std::remove(path.c_str());
+    ASSERT_TRUE(s) << message;
+    EXPECT_EQ(s->MaxConnections, 500);
+    EXPECT_EQ(s->MaxConnectionsPerAddress, 8);
+    EXPECT_EQ(s->HeadTimeoutSeconds, 3);
+    EXPECT_EQ(s->MinBodyBytesPerSecond, 64);
+    EXPECT_EQ(s->IdleTimeoutSeconds, 2);
+    EXPECT_EQ(s->MaxHeaderCount, 20);
+    EXPECT_EQ(s->MaxHeaderBytes, 4096);
+    EXPECT_EQ(s->StopGraceSeconds, 1);
+    EXPECT_EQ(s->EffectiveIoThreads(), 2);
+    for (const char* bad : {"--max-connections=0", "--head-timeout=0", "--max-header-bytes=10", "--min-body-rate=0"}) {
+        EXPECT_FALSE(Settings::FromCommandLine({bad}, message, help)) << bad;
+    }
+}
