@@ -89,7 +89,8 @@ public:
           _id(id),
           _address(std::move(address)),
           _stream(MakeStream<Stream>(std::move(socket), tls)),
-          _buffer(static_cast<size_t>(_limits.MaxHeaderBytes) + READ_SLACK) {
+          _buffer(static_cast<size_t>(_limits.MaxHeaderBytes) + READ_SLACK),
+          _keepAliveValue("timeout=" + std::to_string(_limits.IdleTimeoutSeconds)) {
         _sink.write = [this](const char* data, size_t size) {
             _chunk.append(data, size);
             return true;
@@ -147,7 +148,7 @@ private:
         _parser->body_limit(static_cast<uint64_t>(_limits.MaxBodyBytes));
         if (_stopping) return Close();
         if (_buffer.size() > 0) return BeginHead();  // a pipelined request has begun already
-        _buffer.shrink_to_fit();
+        if (_buffer.capacity() > FIRST_READ * 8) _buffer.shrink_to_fit();  // what a large body took, an idle connection need not keep
         // Waiting for a request costs a small buffer; the head deadline starts with its first byte.
         Lowest().expires_after(std::chrono::seconds(_limits.IdleTimeoutSeconds));
         _stream.async_read_some(_buffer.prepare(FIRST_READ), [self = this->shared_from_this()](const beast::error_code& error, size_t size) {
@@ -234,7 +235,11 @@ private:
         _keepAlive = _parser->get().keep_alive();
         auto req = MakeRequest(true);
         _parser.reset();
-        net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req), guard = net::make_work_guard(_transport.Io())]() mutable {
+        if (!KnownMethod(req->method) || _transport.Routes().AnswersInMemory(*req)) {
+            auto res = Answer(_transport.Routes(), *req);
+            return Respond(std::move(req), std::move(res));
+        }
+        net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req), guard = net::make_work_guard(_stream.get_executor())]() mutable {
             auto res = Answer(self->_transport.Routes(), *req);
             net::post(self->_stream.get_executor(), [self, req = std::move(req), res = std::move(res)]() mutable {
                 self->Respond(std::move(req), std::move(res));
@@ -258,7 +263,7 @@ private:
     void CopyHeaders(Message& message) {
         for (const auto& [name, value] : _response->headers) message.insert(name, value);
         message.keep_alive(_keepAlive);
-        if (_keepAlive) message.set(http::field::keep_alive, "timeout=" + std::to_string(_limits.IdleTimeoutSeconds));
+        if (_keepAlive) message.set(http::field::keep_alive, _keepAliveValue);
     }
 
     void Respond(std::unique_ptr<httplib::Request> req, std::unique_ptr<httplib::Response> res) {
@@ -383,6 +388,7 @@ private:
     int _localPort = -1;
     Stream _stream;
     beast::flat_buffer _buffer;
+    const std::string _keepAliveValue;
     std::optional<http::request_parser<http::string_body>> _parser;
     Phase _phase = Phase::Idle;
     bool _stopping = false;

@@ -23,6 +23,12 @@ constexpr std::chrono::milliseconds ACCEPT_RETRY{50};
 constexpr std::chrono::milliseconds STOP_POLL{50};
 constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
 
+std::vector<std::unique_ptr<net::io_context>> MakeContexts(int count) {
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    for (int i = 0; i < count; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+    return contexts;
+}
+
 // Every connection is a descriptor: the soft limit (often 1024) goes up to the hard one as the
 // connection limit needs.
 void RaiseOpenFileLimit(int connections) {
@@ -44,11 +50,11 @@ HttpTransport::HttpTransport(const Settings& settings, const Router& router, Acc
       _router(router),
       _accessLog(accessLog),
       _handlers(static_cast<size_t>(settings.EffectiveThreads())),
-      _io(settings.EffectiveIoThreads()),
-      _strand(net::make_strand(_io)),
-      _acceptor(_strand),
-      _retry(_strand),
-      _stopTimer(_strand) {
+      _io(MakeContexts(settings.EffectiveIoThreads())),
+      _acceptor(*_io.front()),
+      _retry(*_io.front()),
+      _stopTimer(*_io.front()) {
+    for (auto& io : _io) _keepRunning.push_back(net::make_work_guard(*io));
     if (_settings.UsesTls()) {
         _tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
         _tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
@@ -62,14 +68,14 @@ HttpTransport::HttpTransport(const Settings& settings, const Router& router, Acc
 }
 
 HttpTransport::~HttpTransport() {
-    _io.stop();
+    for (auto& io : _io) io->stop();
     _handlers.join();
 }
 
 int HttpTransport::Bind(const std::string& address, int port) {
     const std::string where = port == 0 ? address : address + ":" + std::to_string(port);
     boost::system::error_code ec;
-    tcp::resolver resolver(_io);
+    tcp::resolver resolver(*_io.front());
     const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
     if (ec || endpoints.empty()) throw std::runtime_error("cannot bind to " + where);
     const tcp::endpoint endpoint = *endpoints.begin();
@@ -85,21 +91,22 @@ int HttpTransport::Bind(const std::string& address, int port) {
 }
 
 void HttpTransport::Run() {
-    net::post(_strand, [this] { Accept(); });
+    net::post(*_io.front(), [this] { Accept(); });
     std::vector<std::thread> threads;
-    for (int i = 1; i < _settings.EffectiveIoThreads(); ++i) threads.emplace_back([this] { _io.run(); });
-    _io.run();
+    for (size_t i = 1; i < _io.size(); ++i) threads.emplace_back([io = _io[i].get()] { io->run(); });
+    _io.front()->run();
     for (auto& thread : threads) thread.join();
     _handlers.join();
 }
 
 void HttpTransport::Stop() {
-    net::post(_strand, [this] { BeginStop(); });
+    net::post(*_io.front(), [this] { BeginStop(); });
 }
 
 void HttpTransport::Accept() {
     if (_stopping) return;
-    _acceptor.async_accept(net::make_strand(_io), [this](const boost::system::error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
+    net::io_context& next = *_io[_nextIo++ % _io.size()];
+    _acceptor.async_accept(next, [this](const boost::system::error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
 }
 
 void HttpTransport::OnAccept(const boost::system::error_code& error, tcp::socket socket) {
@@ -123,7 +130,7 @@ void HttpTransport::OnAccept(const boost::system::error_code& error, tcp::socket
         return Accept();
     }
     socket.set_option(tcp::no_delay(true), ec);
-    const uint64_t id = ++_nextId;  // only the acceptor's strand counts
+    const uint64_t id = ++_nextId;  // only the acceptor's thread counts
     auto session = MakeHttpSession(*this, id, address, std::move(socket), _tls.get());
     {
         std::lock_guard lock(_mutex);
@@ -154,6 +161,7 @@ void HttpTransport::BeginStop() {
     boost::system::error_code ec;
     _acceptor.close(ec);
     _retry.cancel();
+    _keepRunning.clear();  // each socket thread ends once its connections have
     std::vector<std::shared_ptr<HttpSessionBase>> sessions;
     {
         std::lock_guard lock(_mutex);

@@ -12,7 +12,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tilvo::server {
 
@@ -45,7 +46,6 @@ public:
     const Router& Routes() const { return _router; }
     AccessLog& Access() { return _accessLog; }
     boost::asio::thread_pool& Handlers() { return _handlers; }
-    boost::asio::io_context& Io() { return _io; }
     void Unregister(uint64_t id, const std::string& address);
 
 private:
@@ -66,8 +66,12 @@ private:
     std::atomic<bool> _stopping{false};
     std::unique_ptr<boost::asio::ssl::context> _tls;
     boost::asio::thread_pool _handlers;
-    boost::asio::io_context _io;
-    boost::asio::strand<boost::asio::io_context::executor_type> _strand;  // acceptor and timers
+    // One context a socket thread, each with its share of the connections: a connection's work
+    // stays on one thread, needing no strand and no lock but the context's own. The first also
+    // carries the acceptor and the timers of the transport.
+    std::vector<std::unique_ptr<boost::asio::io_context>> _io;
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> _keepRunning;
+    size_t _nextIo = 0;
     boost::asio::ip::tcp::acceptor _acceptor;
     boost::asio::steady_timer _retry;
     boost::asio::steady_timer _stopTimer;

@@ -2,20 +2,34 @@
 
 namespace tilvo::server {
 
-void Router::Get(const std::string& pattern, Handler handler) { _routes.push_back({"GET", std::regex(pattern), std::move(handler)}); }
+void Router::Get(const std::string& pattern, Handler handler, Runs runs) {
+    _routes.push_back({"GET", std::regex(pattern), std::move(handler), runs});
+}
 
-void Router::Post(const std::string& pattern, Handler handler) { _routes.push_back({"POST", std::regex(pattern), std::move(handler)}); }
+void Router::Post(const std::string& pattern, Handler handler, Runs runs) {
+    _routes.push_back({"POST", std::regex(pattern), std::move(handler), runs});
+}
+
+const Router::Route* Router::Find(const httplib::Request& req, std::smatch* matches) const {
+    const std::string_view method = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
+    std::smatch ignored;
+    for (const auto& route : _routes) {
+        if (route.Method == method && std::regex_match(req.path, matches ? *matches : ignored, route.Pattern)) return &route;
+    }
+    return nullptr;
+}
 
 bool Router::Dispatch(httplib::Request& req, httplib::Response& res) const {
-    const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
-    for (const auto& route : _routes) {
-        if (route.Method != method) continue;
-        // The captures point into req.path, which outlives the handler call.
-        if (!std::regex_match(req.path, req.matches, route.Pattern)) continue;
-        route.Run(req, res);
-        return true;
-    }
-    return false;
+    // The captures point into req.path, which outlives the handler call.
+    const Route* route = Find(req, &req.matches);
+    if (!route) return false;
+    route->Run(req, res);
+    return true;
+}
+
+bool Router::AnswersInMemory(const httplib::Request& req) const {
+    const Route* route = Find(req, nullptr);
+    return !route || route->Where == Runs::InMemory;
 }
 
 }  // namespace tilvo::server

@@ -13,19 +13,26 @@ namespace tilvo::server {
 class Router {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Where a route's handler runs. One whose reply is already in memory is answered on the socket
+    // thread, sparing two thread switches; anything that may wait (storage, files, the network)
+    // runs on the handler pool, so that the sockets never wait for it.
+    enum class Runs { OnPool, InMemory };
 
-    void Get(const std::string& pattern, Handler handler);   // HEAD is answered by the same handler
-    void Post(const std::string& pattern, Handler handler);
+    void Get(const std::string& pattern, Handler handler, Runs runs = Runs::OnPool);  // HEAD is answered by the same handler
+    void Post(const std::string& pattern, Handler handler, Runs runs = Runs::OnPool);
     // Runs the first route whose pattern matches the whole decoded path (captures in req.matches);
     // false when none does.
     bool Dispatch(httplib::Request& req, httplib::Response& res) const;
+    bool AnswersInMemory(const httplib::Request& req) const;  // the request's route is InMemory, or there is none
 
 private:
     struct Route {
         std::string Method;
         std::regex Pattern;
         Handler Run;
+        Runs Where;
     };
+    const Route* Find(const httplib::Request& req, std::smatch* matches) const;
     std::vector<Route> _routes;
 };
 

@@ -33,15 +33,15 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     http.Get("/mydata", bind(&ScoreHandler::MyData));
     http.Get("/bestscores", bind(&ScoreHandler::BestScores));
     http.Get("/leaderboard", bind(&LeaderboardHandler::Get));
-    http.Get("/themes", bind(&ThemeHandler::List));
+    http.Get("/themes", bind(&ThemeHandler::List), Router::Runs::InMemory);
     http.Post("/event", bind(&EventHandler::Post));
     http.Post("/fblink", bind(&LinkHandler::Facebook));
     http.Post("/glink", bind(&LinkHandler::Google));
     http.Post("/alink", bind(&LinkHandler::Apple));
-    http.Get("/config", bind(&StatusHandler::Config));
+    http.Get("/config", bind(&StatusHandler::Config), Router::Runs::InMemory);
     http.Get("/health", bind(&StatusHandler::Health));
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
-    http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group));
+    http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group), Router::Runs::InMemory);
     http.Get("/groups/([^/]+)/(.+)", bind(&ThemeHandler::GroupFile));
 }
 

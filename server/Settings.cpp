@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <charconv>
@@ -171,8 +172,11 @@ int Settings::EffectiveThreads() const {
 
 int Settings::EffectiveIoThreads() const {
     if (IoThreads > 0) return IoThreads;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(cores / 2, 1, 4);
+    // One a core the process may run on: replies in memory are made on these threads.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 16);
 }
 
 std::string Settings::HelpText() {
@@ -207,7 +211,7 @@ std::string Settings::HelpText() {
   --score-rate N         results per minute per account (default 30; 0 = no limit)
   --event-retention-days N  days analytics events are kept (default 30; 0 = for ever)
   --score-retention-days N  days results beyond each account's bests are kept (default 90; 0 = for ever)
-  --io-threads N         socket threads (default: half the cores, at most 4)
+  --io-threads N         socket threads (default: one a core, at most 16)
   --max-connections N    connections open at once (default 10000)
   --max-connections-per-address N
                          connections open at once from one client address (default 64)

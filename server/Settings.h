@@ -29,7 +29,7 @@ struct Settings {
     int EventsPerMinute = 600;
     size_t MaxBodyBytes = 256 * 1024;
     // Transport limits: what one client, or many, can hold of the server.
-    int IoThreads = 0;                      // socket threads; 0: from the cores (at most 4)
+    int IoThreads = 0;                      // socket threads; 0: one a core (at most 16)
     int MaxConnections = 10000;             // open at once, all clients together
     int MaxConnectionsPerAddress = 64;      // open at once from one client address
     int HeadTimeoutSeconds = 10;            // a request's line and headers, from its first byte
