@@ -58,7 +58,8 @@ std::string_view Trim(std::string_view text) {
 std::unique_ptr<httplib::Response> Answer(const Router& routes, httplib::Request& req) {
     auto res = std::make_unique<httplib::Response>();
     try {
-        if (!KnownMethod(req.method)) ErrorReply(*res, 400);
+        // A NUL would cut a decoded path short wherever it meets the file system.
+        if (!KnownMethod(req.method) || req.path.find('\0') != std::string::npos) ErrorReply(*res, 400);
         else if (!routes.Dispatch(req, *res)) ErrorReply(*res, 404);
         if (res->status == -1) res->status = 200;
     } catch (const std::exception& e) {

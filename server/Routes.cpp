@@ -34,7 +34,7 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     http.Get("/bestscores", bind(&ScoreHandler::BestScores));
     http.Get("/leaderboard", bind(&LeaderboardHandler::Get));
     http.Get("/themes", bind(&ThemeHandler::List), Router::Runs::InMemory);
-    http.Post("/event", bind(&EventHandler::Post));
+    http.Post("/event", bind(&EventHandler::Post), Router::Runs::InMemory);  // queued in memory, written in batches
     http.Post("/fblink", bind(&LinkHandler::Facebook));
     http.Post("/glink", bind(&LinkHandler::Google));
     http.Post("/alink", bind(&LinkHandler::Apple));

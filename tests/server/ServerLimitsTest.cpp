@@ -144,7 +144,7 @@ TEST_F(ServerLimits, AnIdleFloodFromOneAddressLeavesOtherClientsServed) {
 
 // What arrives is bounded before it is held: heads by count and size, bodies by size in any
 // framing, and an encoded body is never inflated.
-TEST_F(ServerLimits, OversizedOrEncodedRequestsAreRefusedBeforeTheHandler) {
+TEST_F(ServerLimits, MalformedOversizedOrEncodedRequestsAreRefusedBeforeTheHandler) {
     auto server = Start({"--max-body", "65536", "--max-headers", "32", "--max-header-bytes", "8192"});
     std::string manyHeaders = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     for (int i = 0; i < 40; ++i) manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
@@ -162,6 +162,7 @@ TEST_F(ServerLimits, OversizedOrEncodedRequestsAreRefusedBeforeTheHandler) {
         {"gzip body", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
                           std::to_string(gzip.size()) + "\r\n\r\n" + gzip,
          415, "HTTP-E415"},
+        {"a NUL in the path", "GET /downloads/images/pixel.png%00.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 400, "HTTP-E400"},
         {"declared length over the limit", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 70000\r\n\r\n", 200, "REQ-ETOOLARGE"},
         {"identity encoding is the body as sent", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Encoding: identity\r\nContent-Length: " +
                                                       std::to_string(event.size()) + "\r\nConnection: close\r\n\r\n" + event,
