@@ -179,7 +179,7 @@ void HttpTransport::AwaitSessions(std::chrono::steady_clock::time_point deadline
         std::lock_guard lock(_mutex);
         if (_sessions.empty()) return;  // nothing left for the I/O threads: Run returns
         if (!forced && std::chrono::steady_clock::now() >= deadline) {
-            engine::Log::Warning("SERVER closing {0} connections still busy after the stop grace", _sessions.size());
+            engine::Log::Warning("SERVER stop grace over, closing connections still busy: {0}", _sessions.size());
             for (auto& [id, weak] : _sessions) {
                 if (auto session = weak.lock()) late.push_back(std::move(session));
             }

@@ -110,17 +110,25 @@ protected:
     TempDir _dir;
 };
 
-TEST_F(ServerLimits, AClientTricklingItsHeadersIsCutAtTheHeadDeadline) {
-    auto server = Start({"--head-timeout", "2"});
-    RawClient slow(server->Port());
-    ASSERT_TRUE(slow.Connected());
-    ASSERT_TRUE(slow.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
-    // A line every half second would go on for 15 s; the whole head has 2.
-    bool cut = false;
-    for (int i = 0; i < 30 && !cut; ++i) {
-        cut = !slow.Send("X-Slow-" + std::to_string(i) + ": 1\r\n") || slow.ClosedByPeer(500ms);
+// A head must be whole within its deadline, and a body must keep up a minimum rate after that grace.
+TEST_F(ServerLimits, AClientTricklingItsRequestIsCut) {
+    auto server = Start({"--head-timeout", "2", "--min-body-rate", "100"});
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string drip;  // sent every half second; 30 of them would take 15 s
+    };
+    const Case cases[] = {
+        {"head", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: 1\r\n"},
+        {"body", "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", "{\"a\":1}  "},
+    };
+    for (const auto& c : cases) {
+        RawClient slow(server->Port());
+        ASSERT_TRUE(slow.Send(c.start)) << c.what;
+        bool cut = false;
+        for (int i = 0; i < 30 && !cut; ++i) cut = !slow.Send(c.drip) || slow.ClosedByPeer(500ms);
+        EXPECT_TRUE(cut) << "the server kept reading a trickled " << c.what << " for 15 s";
     }
-    EXPECT_TRUE(cut) << "the server kept reading a head for 15 s";
     EXPECT_EQ(server->Get("/health")["message"], "ok");
 }
 
@@ -240,7 +248,8 @@ TEST_F(ServerLimits, DownloadsAreStreamedWithOneRangeAtMost) {
     EXPECT_EQ(small->get_header_value("Cache-Control"), "public, max-age=3600");
 }
 
-// A client trickling its head does not hold the stop: nothing of a request is in flight yet.
+// A client trickling its head does not hold the stop: nothing of a request is in flight yet. A body
+// still arriving is in flight, and has the stop grace to finish.
 TEST_F(ServerLimits, SigtermFinishesWhileAClientTricklesHeaders) {
     auto server = Start({"--head-timeout", "120", "--stop-grace", "60"});
     std::atomic<bool> done{false};
@@ -255,6 +264,17 @@ TEST_F(ServerLimits, SigtermFinishesWhileAClientTricklesHeaders) {
     done = true;
     slow.join();
     EXPECT_NE(Log().find("SERVER stopped; storage closed"), std::string::npos) << Log();
+}
+
+TEST_F(ServerLimits, SigtermCutsARequestStillArrivingAfterTheStopGrace) {
+    auto server = Start({"--head-timeout", "120", "--min-body-rate", "1", "--stop-grace", "1"});
+    RawClient slow(server->Port());
+    ASSERT_TRUE(slow.Send("POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n{"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
+    EXPECT_EQ(server->WaitForExit(20s), 0) << "the server waited for the body beyond its grace";
+    EXPECT_TRUE(slow.ClosedByPeer(1s));
+    EXPECT_NE(Log().find("SERVER stop grace over, closing connections still busy: 1"), std::string::npos) << Log();
 }
 
 }  // namespace
