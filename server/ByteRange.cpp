@@ -23,12 +23,12 @@ ByteRange ByteRange::Parse(std::string_view header, uint64_t size) {
     constexpr std::string_view UNIT = "bytes=";
     // Anything but one well-formed range of bytes is ignored, as a server may.
     if (header.substr(0, UNIT.size()) != UNIT) return {};
-    const std::string_view spec = Trim(header.substr(UNIT.size()));
-    if (spec.find(',') != std::string_view::npos) return {};
-    const size_t dash = spec.find('-');
+    const std::string_view set = Trim(header.substr(UNIT.size()));
+    if (set.find(',') != std::string_view::npos) return {};
+    const size_t dash = set.find('-');
     if (dash == std::string_view::npos) return {};
-    const std::string_view from = Trim(spec.substr(0, dash));
-    const std::string_view to = Trim(spec.substr(dash + 1));
+    const std::string_view from = Trim(set.substr(0, dash));
+    const std::string_view to = Trim(set.substr(dash + 1));
     uint64_t first = 0;
     uint64_t last = 0;
     if (from.empty()) {  // the last N bytes
