@@ -39,6 +39,7 @@ GameObject& BuildCube(Scene& scene, Transform* parent, int rows, int columns) {
     auto coreMaterial = std::make_shared<Material>("Standard");
     coreMaterial->SetColor("Color", Color::Rgba8(28, 40, 62));
     coreRenderer.SetSharedMaterial(coreMaterial);
+    coreRenderer.occluder = true;  // the far faces' pieces lie behind it
     core.AddComponent<BoxCollider>().size = Vector3(BoardEdge);
 
     const MeshPtr pieceMesh = Mesh::Box({tile, tile, PieceThickness}, 0.04f);

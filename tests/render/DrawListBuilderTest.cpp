@@ -140,7 +140,7 @@ TEST(DrawListBuilderTest, InterfaceDrawsCanvasesBySortingOrderWithGroupAlpha) {
     Screen::Set(1280, 720, 96.0f);
 }
 
-TEST(DrawListBuilderTest, TheGameSceneDrawsEveryPieceAndFindsFrontPieces) {
+TEST(DrawListBuilderTest, TheGameSceneDrawsEveryPieceInViewAndFindsFrontPieces) {
     const auto folder = std::filesystem::temp_directory_path() / ("tilvo-draw-" + std::to_string(::getpid()));
     tilvo::SaveManager::SetDataFolder(folder);
     tilvo::SaveManager::ResetForTests();
@@ -156,13 +156,49 @@ TEST(DrawListBuilderTest, TheGameSceneDrawsEveryPieceAndFindsFrontPieces) {
     player.RunFor(1.2f);  // the menus slide away, the board grows in
     NullRenderer renderer(PieceHelper::MaterialKeys());
     renderer.Render(player.GetScene());
-    EXPECT_EQ(renderer.LastFrame().instances, 6 * 4 * 4 + 1) << "every piece and the core";
+    EXPECT_EQ(renderer.LastFrame().instances + renderer.LastFrame().culled, 6 * 4 * 4 + 1) << "every piece and the core";
+    EXPECT_GT(renderer.LastFrame().culled, 0) << "the far faces' pieces lie behind the core";
+    EXPECT_GE(renderer.LastFrame().instances, 3 * 4 * 4 + 1) << "the three faces turned to the camera and the core are drawn";
     EXPECT_TRUE(tilvo::LocatePiece(player.GetScene(), "000").has_value()) << "the front face faces the camera";
     EXPECT_FALSE(tilvo::LocatePiece(player.GetScene(), "200").has_value()) << "the back face does not";
     EXPECT_FALSE(tilvo::LocatePiece(player.GetScene(), "nope").has_value());
     player.Quit();
     tilvo::SaveManager::ResetForTests();
     std::filesystem::remove_all(folder);
+}
+
+// A box occluder between the camera (at the origin, looking along +z) and tiles behind it.
+TEST(DrawListBuilderTest, WhatLiesWhollyBehindAnOccluderIsLeftOutAndWhatPeeksPastItIsDrawn) {
+    struct Case {
+        const char* what;
+        Vector3 at;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in front of the box", {0, 0, 3}, true},
+        {"straight behind it", {0, 0, 8}, false},
+        {"behind it, corner in the shadow's edge", {0.9f, 0.9f, 7.5f}, false},
+        {"behind it but reaching past its edge", {1.4f, 0, 8}, true},
+        {"beside it", {4, 0, 6}, true},
+    };
+    for (const Case& c : cases) {
+        HeadlessPlayer player;
+        Scene& scene = player.GetScene();
+        scene.CreateObject("cam").AddComponent<Camera>();
+        GameObject& core = scene.CreateObject("core");
+        core.GetTransform().localPosition = {0, 0, 6};
+        auto& box = core.AddComponent<MeshRenderer>();
+        box.mesh = Mesh::Box(Vector3(2));
+        box.SetSharedMaterial(std::make_shared<Material>());
+        box.occluder = true;
+        Piece(scene, Mesh::Box({0.5f, 0.5f, 0.1f}), std::make_shared<Material>(), c.at);
+        player.Step();
+        NullRenderer renderer;
+        renderer.Render(scene);
+        EXPECT_EQ(renderer.LastFrame().instances, c.drawn ? 2 : 1) << c.what;
+        EXPECT_EQ(renderer.LastFrame().culled, c.drawn ? 0 : 1) << c.what;
+        player.Quit();
+    }
 }
 
 TEST(DrawListBuilderTest, LiveParticlesAreDrawnTintedByTheirMaterial) {

@@ -7,6 +7,7 @@
 #include "engine/scene/MathTypes.h"
 #include "engine/scene/RectTransform.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct MeshBatch {
     TexturePtr mainTexture;            // Standard only
     std::vector<TexturePtr> pictures;  // Piece only: the distinct pictures, indexed by params.y
     std::vector<MeshInstance> instances;
+    std::vector<std::uint8_t> occluders;  // per instance: 1 when it is an occluder itself (never culled)
 };
 
 struct CameraView {
@@ -75,6 +77,7 @@ struct DrawList {
     std::vector<MeshBatch> batches;
     std::vector<ParticleInstance> particles;
     std::vector<UiDraw> ui;  // in drawing order
+    std::size_t culled = 0;  // mesh instances left out: behind an occluder from every camera
 
     std::size_t InstanceCount() const;
 };

@@ -18,37 +18,67 @@ namespace tilvo::engine {
 
 namespace {
 const Color DefaultTile = Color::Rgba8(46, 118, 168);
+constexpr std::size_t MostRememberedPictures = 4096;  // beyond this the stale entries are dropped
 
 Vector4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-std::size_t BatchKey(const Mesh* mesh, ShaderKind shader, const Texture* texture) {
-    const std::size_t h = std::hash<const void*>()(mesh);
-    return h ^ (std::hash<const void*>()(texture) * 31u) ^ (static_cast<std::size_t>(shader) * 0x9e3779b97f4a7c15ull);
+// A stable sort of a handful of entries that, unlike std::stable_sort, needs no buffer.
+template <class T, class Less>
+void InsertionSort(std::vector<T>& items, Less less) {
+    for (std::size_t i = 1; i < items.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+}
+
+// Whether the segment from `from` to `to` enters the box before it reaches `to` (or `to` lies inside).
+bool SegmentMeetsBox(const Vector3& from, const Vector3& to, const Vector3& min, const Vector3& max) {
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = to[axis] - from[axis];
+        if (std::abs(d) < 1e-9f) {
+            if (from[axis] < min[axis] || from[axis] > max[axis]) return false;
+            continue;
+        }
+        float t0 = (min[axis] - from[axis]) / d, t1 = (max[axis] - from[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return enter < 1.0f - 1e-4f;
+}
+
+bool Inside(const Vector3& p, const Vector3& min, const Vector3& max) {
+    return p.x > min.x && p.y > min.y && p.z > min.z && p.x < max.x && p.y < max.y && p.z < max.z;
 }
 }  // namespace
 
 const DrawList& DrawListBuilder::Build(const Scene& scene, Vector2 screenPixels) {
+    ++_build;
     _screen = screenPixels;
     _list.cameras.clear();
     _list.particles.clear();
     _list.ui.clear();
     _list.light = LightInfo{};
+    _list.culled = 0;
     _haveLight = false;
     for (auto& b : _list.batches) {
         b.instances.clear();
+        b.occluders.clear();
         b.pictures.clear();
     }
-    _batchIndex.clear();
+    _lastBatch = 0;
     _canvases.clear();
-    _pictureLayer.clear();
+    _occluders.clear();
+    if (_pictureLayer.size() > MostRememberedPictures) _pictureLayer.clear();
 
     for (std::size_t i = 0; i < scene.RootCount(); ++i) Walk(scene.Root(i), Matrix4(1.0f));
 
     // Drop batches no object used this frame (keeps the list short after a board goes away).
     std::erase_if(_list.batches, [](const MeshBatch& b) { return b.instances.empty(); });
-    std::stable_sort(_list.cameras.begin(), _list.cameras.end(), [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+    InsertionSort(_list.cameras, [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+    CullHidden();
 
-    std::stable_sort(_canvases.begin(), _canvases.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    InsertionSort(_canvases, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [order, canvas] : _canvases) {
         (void)order;
         const GameObject& root = canvas->GetGameObject();
@@ -58,6 +88,53 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, Vector2 screenPixels)
         WalkUi(root, space, alpha, space.scale.x, Clip{});
     }
     return _list;
+}
+
+void DrawListBuilder::CullHidden() {
+    if (_occluders.empty() || _list.cameras.empty()) return;
+    for (MeshBatch& batch : _list.batches) {
+        const Vector3 lo = batch.mesh->BoundsMin, hi = batch.mesh->BoundsMax;
+        const Vector3 corners[9] = {(lo + hi) * 0.5f,        {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z},
+                                    {lo.x, lo.y, hi.z},      {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}};
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < batch.instances.size(); ++i) {
+            const MeshInstance& instance = batch.instances[i];
+            bool hidden = batch.occluders[i] == 0;
+            // Hidden from a camera when every corner of its bounds (the centre first, the likeliest
+            // to show) lies behind one occluder; the box and the bounds are convex, so the whole is.
+            for (std::size_t c = 0; hidden && c < _list.cameras.size(); ++c) {
+                bool behindOne = false;
+                for (const Occluder& o : _occluders) {
+                    const Vector3 eye = Vector3(o.toLocal * Vector4(_list.cameras[c].position, 1.0f));
+                    if (Inside(eye, o.min, o.max)) continue;
+                    const Matrix4 toOccluder = o.toLocal * instance.model;
+                    bool all = true;
+                    for (const Vector3& corner : corners) {
+                        if (!SegmentMeetsBox(eye, Vector3(toOccluder * Vector4(corner, 1.0f)), o.min, o.max)) {
+                            all = false;
+                            break;
+                        }
+                    }
+                    if (all) {
+                        behindOne = true;
+                        break;
+                    }
+                }
+                hidden = behindOne;
+            }
+            if (hidden) {
+                ++_list.culled;
+                continue;
+            }
+            if (kept != i) {
+                batch.instances[kept] = instance;
+                batch.occluders[kept] = batch.occluders[i];
+            }
+            ++kept;
+        }
+        batch.instances.resize(kept);
+        batch.occluders.resize(kept);
+    }
 }
 
 void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld) {
@@ -89,29 +166,40 @@ void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld)
     for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), world);
 }
 
+MeshBatch& DrawListBuilder::BatchFor(const MeshPtr& mesh, ShaderKind shader, const TexturePtr& main) {
+    auto same = [&](const MeshBatch& b) { return b.mesh == mesh && b.shader == shader && b.mainTexture == main; };
+    if (_lastBatch < _list.batches.size() && same(_list.batches[_lastBatch])) return _list.batches[_lastBatch];
+    // A handful of batches: a scan beats a map and, reusing earlier frames' batches, keeps their vectors' capacity.
+    for (std::size_t i = 0; i < _list.batches.size(); ++i) {
+        if (same(_list.batches[i])) {
+            _lastBatch = i;
+            return _list.batches[i];
+        }
+    }
+    _list.batches.push_back({mesh, shader, main, {}, {}, {}});
+    _lastBatch = _list.batches.size() - 1;
+    return _list.batches.back();
+}
+
+int DrawListBuilder::PictureLayer(MeshBatch& batch, const TexturePtr& picture) {
+    Layer& known = _pictureLayer[picture.get()];
+    if (known.build == _build && known.batch == _lastBatch) return known.layer;
+    if (known.build == _build) {  // the picture is on pieces of two batches: each has its own layer
+        for (std::size_t i = 0; i < batch.pictures.size(); ++i)
+            if (batch.pictures[i] == picture) return static_cast<int>(i);
+    }
+    known = {_build, _lastBatch, static_cast<int>(batch.pictures.size())};
+    batch.pictures.push_back(picture);
+    return known.layer;
+}
+
 void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world) {
     if (!renderer.visible || !renderer.mesh) return;
     const Material* material = renderer.DrawnMaterial();
     const bool piece = material && !_piece.shader.empty() && material->Shader() == _piece.shader;
     const ShaderKind shader = piece ? ShaderKind::Piece : ShaderKind::Standard;
     const TexturePtr main = !piece && material ? material->MainTexture() : nullptr;
-    const std::size_t key = BatchKey(renderer.mesh.get(), shader, main.get());
-
-    auto [it, added] = _batchIndex.try_emplace(key, 0);
-    if (added) {
-        // Reuse a batch of the same kind from earlier frames so its vectors keep their capacity.
-        std::size_t index = _list.batches.size();
-        for (std::size_t i = 0; i < _list.batches.size(); ++i) {
-            const MeshBatch& b = _list.batches[i];
-            if (b.mesh == renderer.mesh && b.shader == shader && b.mainTexture == main) {
-                index = i;
-                break;
-            }
-        }
-        if (index == _list.batches.size()) _list.batches.push_back({renderer.mesh, shader, main, {}, {}});
-        it->second = index;
-    }
-    MeshBatch& batch = _list.batches[it->second];
+    MeshBatch& batch = BatchFor(renderer.mesh, shader, main);
 
     MeshInstance instance;
     instance.model = world;
@@ -119,15 +207,16 @@ void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world
         instance.color = ToVec(material->GetColor("Color", DefaultTile));
         instance.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
         if (!_piece.pattern.empty()) instance.params.z = material->GetFloat(_piece.pattern, 0.0f);
-        if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Pixels().Empty()) {
-            auto [layer, isNew] = _pictureLayer.try_emplace(picture.get(), static_cast<int>(batch.pictures.size()));
-            if (isNew) batch.pictures.push_back(picture);
-            instance.params.y = static_cast<float>(layer->second);
-        }
+        if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Pixels().Empty())
+            instance.params.y = static_cast<float>(PictureLayer(batch, picture));
     } else {
         instance.color = ToVec(material ? material->GetColor("Color", Color{}) : Color{});
     }
     batch.instances.push_back(instance);
+    batch.occluders.push_back(renderer.occluder ? 1 : 0);
+    // A flattened occluder (the board while it grows in from nothing) hides nothing.
+    if (renderer.occluder && std::abs(glm::determinant(world)) > 1e-9f)
+        _occluders.push_back({glm::inverse(world), renderer.mesh->BoundsMin, renderer.mesh->BoundsMax});
 }
 
 void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor, Clip clip) {

@@ -3,14 +3,18 @@
 // Materials of the piece shader the game names (PieceMaterialKeys) go into piece batches; all
 // others draw with the plain lit shader.
 // What lies in a scroll view's content is clipped to its viewport; what lies wholly outside is left out.
+// Mesh instances whose bounds lie wholly behind an occluder (MeshRenderer::occluder) from every
+// camera are left out. After the first frames a build allocates nothing.
 #pragma once
 
 #include "engine/gfx/DrawList.h"
 #include "engine/gfx/UiLayout.h"
 #include "engine/render/PieceMaterialKeys.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tilvo::engine {
 
@@ -34,12 +38,28 @@ private:
         Rect rect;  // screen pixels
     };
     void WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor, Clip clip);
+    MeshBatch& BatchFor(const MeshPtr& mesh, ShaderKind shader, const TexturePtr& main);
+    int PictureLayer(MeshBatch& batch, const TexturePtr& picture);
+    void CullHidden();
+
+    struct Occluder {
+        Matrix4 toLocal{1.0f};  // world to the occluder's mesh space
+        Vector3 min{0}, max{0};
+    };
+    struct Layer {
+        std::int64_t build = -1;  // the build that gave it this layer; older ones are stale
+        std::size_t batch = 0;
+        int layer = 0;
+    };
 
     PieceMaterialKeys _piece;
     DrawList _list;
-    std::unordered_map<std::size_t, std::size_t> _batchIndex;  // batch key hash → index (rebuilt each frame)
+    std::size_t _lastBatch = 0;  // consecutive objects mostly share a batch
     std::vector<std::pair<int, const Canvas*>> _canvases;
-    std::unordered_map<const Texture*, int> _pictureLayer;  // per frame, piece batches only
+    std::vector<Occluder> _occluders;
+    // Kept across builds (entries go stale instead of being erased), so lookups allocate nothing.
+    std::unordered_map<const Texture*, Layer> _pictureLayer;
+    std::int64_t _build = 0;
     bool _haveLight = false;
     Vector2 _screen{0, 0};
 };

@@ -110,9 +110,43 @@ void DeleteMesh(GpuMesh& m) {
 }
 }  // namespace
 
+// Locations looked up once: a frame sets these hundreds of times.
+struct ViewUniforms {
+    GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1;
+    void Find(Program& p) {
+        viewProj = p.U("uViewProj");
+        lightDir = p.U("uLightDir");
+        lightColor = p.U("uLightColor");
+        ambient = p.U("uAmbient");
+        cameraPos = p.U("uCameraPos");
+    }
+};
+// One interface quad as the interface shader's instance attributes take it.
+struct UiInstance {
+    Vector4 rect;   // pixels: x, y, width, height
+    Vector4 color;
+    Vector4 uvRect;
+    Vector4 shape;  // corner radius, fill method, fill amount
+};
+// Consecutive quads with one texture and one clip: a single instanced draw.
+struct UiRun {
+    GLuint texture = 0;
+    bool clipped = false;
+    Rect clip;
+    std::size_t first = 0, count = 0;
+};
+
 struct GlRenderer::Impl {
     bool gles = false;
     Program piece, standard, background, particles, ui;
+    ViewUniforms pieceView, standardView;
+    GLint uiScreen = -1;
+    GLuint uiInstanceVbo = 0;
+    std::size_t uiInstanceCapacity = 0;
+    // Reused from frame to frame.
+    std::vector<float> particleData;
+    std::vector<UiInstance> uiInstances;
+    std::vector<UiRun> uiRuns;
     GLuint quadVao = 0, quadVbo = 0;           // unit quad, 0..1 (interface) and -0.5..0.5 (particles)
     GLuint particleVao = 0, particleVbo = 0, particleInstances = 0;
     GLuint emptyVao = 0;                        // the background draws without attributes
@@ -136,7 +170,7 @@ struct GlRenderer::Impl {
     void DrawBackground(const Color& base);
     void DrawParticles(const DrawList& list, const CameraView& view);
     void DrawUi(const DrawList& list);
-    void UiQuad(const Rect& rect, const Color& color, GLuint texture, float corner, int fill, float fillAmount, const Vector4& uvRect);
+    void UiQuad(const UiDraw& d, const Rect& rect, const Color& color, GLuint texture, float corner, int fill, float fillAmount, const Vector4& uvRect);
     void Collect();
 };
 
@@ -313,13 +347,13 @@ void GlRenderer::Impl::DrawViews(const DrawList& list) {
         glDisable(GL_BLEND);
         const Matrix4 viewProj = view.projection * view.view;
         // The view's uniforms go once per program, not once per batch.
-        for (Program* program : {&piece, &standard}) {
+        for (auto [program, u] : {std::pair{&piece, &pieceView}, std::pair{&standard, &standardView}}) {
             glUseProgram(program->id);
-            glUniformMatrix4fv(program->U("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-            SetVec3(program->U("uLightDir"), list.light.direction);
-            SetColor3(program->U("uLightColor"), list.light.color);
-            SetColor3(program->U("uAmbient"), list.light.ambient);
-            SetVec3(program->U("uCameraPos"), view.position);
+            glUniformMatrix4fv(u->viewProj, 1, GL_FALSE, &viewProj[0][0]);
+            SetVec3(u->lightDir, list.light.direction);
+            SetColor3(u->lightColor, list.light.color);
+            SetColor3(u->ambient, list.light.ambient);
+            SetVec3(u->cameraPos, view.position);
         }
         glActiveTexture(GL_TEXTURE0);
 
@@ -350,8 +384,8 @@ void GlRenderer::Impl::DrawViews(const DrawList& list) {
 
 void GlRenderer::Impl::DrawParticles(const DrawList& list, const CameraView& view) {
     if (list.particles.empty()) return;
-    std::vector<float> data;
-    data.reserve(list.particles.size() * 8);
+    std::vector<float>& data = particleData;
+    data.clear();
     for (const auto& p : list.particles) data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
     const Matrix4 viewProj = view.projection * view.view;
     const Matrix4 inverseView = glm::inverse(view.view);
@@ -372,49 +406,23 @@ void GlRenderer::Impl::DrawParticles(const DrawList& list, const CameraView& vie
 }
 
 // ---------------------------------------------------------------- [SECTION] interface pass
-void GlRenderer::Impl::UiQuad(const Rect& rect, const Color& color, GLuint texture, float corner, int fill, float fillAmount,
+void GlRenderer::Impl::UiQuad(const UiDraw& d, const Rect& rect, const Color& color, GLuint texture, float corner, int fill, float fillAmount,
                               const Vector4& uvRect) {
-    glUniform4f(ui.U("uRect"), rect.Min.x, rect.Min.y, rect.Size.x, rect.Size.y);
-    glUniform4f(ui.U("uColor"), color.r, color.g, color.b, color.a);
-    glUniform2f(ui.U("uSize"), rect.Size.x, rect.Size.y);
-    glUniform1f(ui.U("uCorner"), corner);
-    glUniform1i(ui.U("uFill"), fill);
-    glUniform1f(ui.U("uFillAmount"), fillAmount);
-    glUniform4f(ui.U("uUvRect"), uvRect.x, uvRect.y, uvRect.z, uvRect.w);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++stats.drawCalls;
+    const bool sameClip = !uiRuns.empty() && uiRuns.back().clipped == d.clipped && (!d.clipped || uiRuns.back().clip == d.clip);
+    if (uiRuns.empty() || uiRuns.back().texture != texture || !sameClip) uiRuns.push_back({texture, d.clipped, d.clip, uiInstances.size(), 0});
+    uiInstances.push_back({{rect.Min.x, rect.Min.y, rect.Size.x, rect.Size.y},
+                           {color.r, color.g, color.b, color.a},
+                           uvRect,
+                           {corner, static_cast<float>(fill), fillAmount, 0}});
+    ++uiRuns.back().count;
     ++stats.uiElements;
 }
 
 void GlRenderer::Impl::DrawUi(const DrawList& list) {
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui.id);
-    glUniform2f(ui.U("uScreen"), static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(quadVao);
+    uiInstances.clear();
+    uiRuns.clear();
     const Vector4 fullUv{0, 0, 1, 1};
-    bool scissor = false;
-    Rect scissorRect;
     for (const UiDraw& d : list.ui) {
-        if (d.clipped != scissor || (d.clipped && d.clip != scissorRect)) {
-            scissor = d.clipped;
-            scissorRect = d.clip;
-            if (scissor) {
-                // Rounded to whole pixels, so views side by side neither gap nor overlap.
-                const Vector2 low = glm::round(d.clip.Min);
-                const Vector2 high = glm::max(low, glm::round(d.clip.Max()));
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(low.x), static_cast<GLint>(low.y), static_cast<GLsizei>(high.x - low.x),
-                          static_cast<GLsizei>(high.y - low.y));
-            } else {
-                glDisable(GL_SCISSOR_TEST);
-            }
-        }
         stats.clippedUi += d.clipped ? 1 : 0;
         if (d.kind == UiDraw::Kind::Image) {
             Vector4 uv = fullUv;
@@ -429,7 +437,7 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
                     uv = {-(1 - k) * 0.5f / k, 0, 1 / k, 1};
                 }
             }
-            UiQuad(d.rect, d.color, TextureFor(d.texture), d.cornerRadius, d.fillMethod, d.fillAmount, uv);
+            UiQuad(d, d.rect, d.color, TextureFor(d.texture), d.cornerRadius, d.fillMethod, d.fillAmount, uv);
             continue;
         }
         if (!text || !d.label) continue;
@@ -447,8 +455,53 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
         // A soft drop shadow keeps labels readable over the lit board and bright pictures.
         const GLuint glyphs = TextureFor(t);
         const float offset = std::max(1.0f, std::round(d.fontPixels / 18.0f)) * d.scale;
-        UiQuad(Rect{at + Vector2(offset, -offset), size}, Color{0, 0, 0, d.color.a * 0.45f}, glyphs, 0.0f, 0, 1.0f, fullUv);
-        UiQuad(Rect{at, size}, d.color, glyphs, 0.0f, 0, 1.0f, fullUv);
+        UiQuad(d, Rect{at + Vector2(offset, -offset), size}, Color{0, 0, 0, d.color.a * 0.45f}, glyphs, 0.0f, 0, 1.0f, fullUv);
+        UiQuad(d, Rect{at, size}, d.color, glyphs, 0.0f, 0, 1.0f, fullUv);
+    }
+    if (uiInstances.empty()) {
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+        return;
+    }
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui.id);
+    glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo);
+    const auto bytes = static_cast<GLsizeiptr>(uiInstances.size() * sizeof(UiInstance));
+    if (uiInstances.size() > uiInstanceCapacity) uiInstanceCapacity = uiInstances.size();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiInstanceCapacity * sizeof(UiInstance)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, uiInstances.data());
+    bool scissor = false;
+    Rect scissorRect;
+    for (const UiRun& run : uiRuns) {
+        if (run.clipped != scissor || (run.clipped && run.clip != scissorRect)) {
+            scissor = run.clipped;
+            scissorRect = run.clip;
+            if (scissor) {
+                // Rounded to whole pixels, so views side by side neither gap nor overlap.
+                const Vector2 low = glm::round(run.clip.Min);
+                const Vector2 high = glm::max(low, glm::round(run.clip.Max()));
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(low.x), static_cast<GLint>(low.y), static_cast<GLsizei>(high.x - low.x),
+                          static_cast<GLsizei>(high.y - low.y));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        // The instance attributes start at the run's first quad (no base instance in ES 3.0).
+        for (int a = 0; a < 4; ++a)
+            glVertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, sizeof(UiInstance),
+                                  reinterpret_cast<void*>(run.first * sizeof(UiInstance) + static_cast<std::size_t>(a) * sizeof(Vector4)));
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.count));
+        ++stats.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -478,6 +531,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
         glUniform1i(p->U(p == &impl->piece ? "uPictures" : p == &impl->ui ? "uTex" : "uMain"), 0);
     }
     glUseProgram(0);
+    impl->pieceView.Find(impl->piece);
+    impl->standardView.Find(impl->standard);
+    impl->uiScreen = impl->ui.U("uScreen");
 
     const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &impl->quadVao);
@@ -487,6 +543,13 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &impl->uiInstanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->uiInstanceVbo);
+    for (int a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(1 + a);
+        glVertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, sizeof(UiInstance), reinterpret_cast<void*>(static_cast<std::size_t>(a) * sizeof(Vector4)));
+        glVertexAttribDivisor(1 + a, 1);
+    }
 
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     GLuint cornerVbo = 0;
@@ -530,8 +593,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, texture] : i.textures) glDeleteTextures(1, &texture.id);
     for (auto& [key, array] : i.pictures) glDeleteTextures(1, &array.id);
     glDeleteTextures(1, &i.white);
-    GLuint buffers[] = {i.quadVbo, i.particleVbo, i.particleInstances};
-    glDeleteBuffers(3, buffers);
+    GLuint buffers[] = {i.quadVbo, i.particleVbo, i.particleInstances, i.uiInstanceVbo};
+    glDeleteBuffers(4, buffers);
     GLuint arrays[] = {i.quadVao, i.particleVao, i.emptyVao};
     glDeleteVertexArrays(3, arrays);
     for (Program* p : {&i.piece, &i.standard, &i.background, &i.particles, &i.ui}) glDeleteProgram(p->id);
@@ -555,6 +618,7 @@ void GlRenderer::Render(const Scene& scene) {
     i.DrawBackground(base);
     i.DrawViews(list);
     i.DrawUi(list);
+    i.stats.culled = static_cast<int>(list.culled);
     i.text->EndFrame();
     i.Collect();
     i.stats.textures = static_cast<int>(i.textures.size() + i.pictures.size());

@@ -10,6 +10,7 @@ void NullRenderer::Render(const Scene& scene) {
     const int views = static_cast<int>(list.cameras.size());
     _stats.drawCalls = views * (static_cast<int>(list.batches.size()) + (list.particles.empty() ? 0 : 1)) + static_cast<int>(list.ui.size());
     _stats.instances = views * static_cast<int>(list.InstanceCount());
+    _stats.culled = static_cast<int>(list.culled);
     _stats.uiElements = static_cast<int>(list.ui.size());
     for (const UiDraw& d : list.ui) _stats.clippedUi += d.clipped ? 1 : 0;
 }

@@ -13,6 +13,7 @@ class Scene;
 struct FrameStats {
     int drawCalls = 0;   // draw calls issued for the last frame
     int instances = 0;   // mesh instances drawn
+    int culled = 0;      // mesh instances left out, hidden behind an occluder
     int uiElements = 0;  // interface images and labels drawn
     int clippedUi = 0;   // of those, drawn inside a scroll view's viewport
     int textures = 0;    // GPU textures alive after the frame

@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace tilvo::engine {
 
@@ -47,8 +48,7 @@ int TextRasterizer::LineHeight(int pixels, bool bold) {
 
 TexturePtr TextRasterizer::Render(const std::string& text, int pixels, bool bold, TextJustify justify) {
     if (!_ready || text.empty() || pixels <= 0) return nullptr;
-    const auto key = std::make_tuple(text, pixels, bold, static_cast<int>(justify));
-    if (auto it = _cache.find(key); it != _cache.end()) {
+    if (auto it = _cache.find(KeyView{text, pixels, bold, static_cast<int>(justify)}); it != _cache.end()) {
         it->second.lastUsed = _frame;
         return it->second.texture;
     }
@@ -76,13 +76,27 @@ TexturePtr TextRasterizer::Render(const std::string& text, int pixels, bool bold
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     auto texture = Texture::Create("text:" + text, std::move(image));
-    _cache[key] = Entry{texture, _frame};
+    _cachedBytes += texture->Pixels().Rgba.size();
+    _cache[Key{text, pixels, bold, static_cast<int>(justify)}] = Entry{texture, _frame};
     return texture;
 }
 
 void TextRasterizer::EndFrame() {
     ++_frame;
-    std::erase_if(_cache, [this](const auto& entry) { return _frame - entry.second.lastUsed > EvictAfterFrames; });
+    const auto forget = [this](auto it) {
+        _cachedBytes -= it->second.texture->Pixels().Rgba.size();
+        return _cache.erase(it);
+    };
+    for (auto it = _cache.begin(); it != _cache.end();)
+        it = _frame - it->second.lastUsed > EvictAfterFrames ? forget(it) : std::next(it);
+    // Over budget (a long list scrolled through): the least recently drawn go, never this frame's.
+    while (_cachedBytes > CacheBudgetBytes) {
+        auto oldest = _cache.end();
+        for (auto it = _cache.begin(); it != _cache.end(); ++it)
+            if (it->second.lastUsed < _frame - 1 && (oldest == _cache.end() || it->second.lastUsed < oldest->second.lastUsed)) oldest = it;
+        if (oldest == _cache.end()) break;
+        forget(oldest);
+    }
 }
 
 }  // namespace tilvo::engine

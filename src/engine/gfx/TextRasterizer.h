@@ -1,5 +1,6 @@
 // Text to textures with SDL2_ttf: white glyphs with coverage in alpha (the interface shader
-// tints them), one texture per (text, pixel size, weight, alignment), cached while in use.
+// tints them), one texture per (text, pixel size, weight, alignment), cached while in use and
+// within a byte budget (the least recently drawn go first).
 #pragma once
 
 #include "engine/render/Texture.h"
@@ -7,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace tilvo::engine {
@@ -29,8 +31,10 @@ public:
     // Lines split at "\n" and justified against each other; null for empty text or failure.
     TexturePtr Render(const std::string& text, int pixels, bool bold, TextJustify justify);
     int LineHeight(int pixels, bool bold);
-    void EndFrame();  // forgets texts not drawn for a while
+    void EndFrame();  // forgets texts not drawn for a while, and the oldest beyond the budget
     std::size_t CachedCount() const { return _cache.size(); }
+    std::size_t CachedBytes() const { return _cachedBytes; }
+    static constexpr std::size_t CacheBudgetBytes = 8u << 20;
 
 private:
     void* Font(int pixels, bool bold);  // TTF_Font*
@@ -39,11 +43,31 @@ private:
         TexturePtr texture;
         std::int64_t lastUsed = 0;
     };
+    struct Key {
+        std::string text;
+        int pixels = 0;
+        bool bold = false;
+        int justify = 0;
+    };
+    struct KeyView {  // a lookup that copies no text
+        std::string_view text;
+        int pixels = 0;
+        bool bold = false;
+        int justify = 0;
+    };
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tuple(std::string_view(a.text), a.pixels, a.bold, a.justify) < std::tuple(std::string_view(b.text), b.pixels, b.bold, b.justify);
+        }
+    };
     FontSettings _fonts;
     bool _ready = false;
     bool _initialised = false;
     std::map<std::pair<int, bool>, void*> _openFonts;
-    std::map<std::tuple<std::string, int, bool, int>, Entry> _cache;
+    std::map<Key, Entry, KeyLess> _cache;
+    std::size_t _cachedBytes = 0;
     std::int64_t _frame = 0;
 };
 

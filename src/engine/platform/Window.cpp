@@ -37,35 +37,57 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 
     auto window = std::make_unique<Window>(Key{});
     window->_pads = pads;
-    window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                       options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window->_window) {
-        error = std::string("SDL window: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (options.gles) {
-        window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
-        window->_gles = window->_context != nullptr;
-    }
-    if (!window->_context) {
-        window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
-        window->_gles = false;
-    }
-    if (!window->_context) {
-        window->_context = TryContext(window->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
-        window->_gles = window->_context != nullptr;
-    }
-    if (!window->_context) {
-        error = std::string("OpenGL 3.3 / ES 3.0 context: ") + SDL_GetError();
-        return nullptr;
+    // Multisampling where the display offers it: without a visual for it the window cannot be
+    // made, so each sample count is tried down to none.
+    std::string why;
+    for (int samples = std::max(0, options.multisample);; samples = samples > 1 ? samples / 2 : 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+        if (window->OpenWith(options, why)) {
+            window->_samples = samples > 1 ? samples : 0;
+            break;
+        }
+        if (samples <= 1) {
+            error = why;
+            return nullptr;
+        }
     }
     SDL_GL_MakeCurrent(window->_window, window->_context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     window->RefreshSizes();
     Log::InfoText(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                  (window->_samples > 0 ? ", " + std::to_string(window->_samples) + "x multisampling" : std::string()));
     return window;
+}
+
+bool Window::OpenWith(const WindowOptions& options, std::string& error) {
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        error = std::string("SDL window: ") + SDL_GetError();
+        return false;
+    }
+    if (options.gles) {
+        _context = TryContext(_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+        _gles = _context != nullptr;
+    }
+    if (!_context) {
+        _context = TryContext(_window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+        _gles = false;
+    }
+    if (!_context) {
+        _context = TryContext(_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+        _gles = _context != nullptr;
+    }
+    if (!_context) {
+        error = std::string("OpenGL 3.3 / ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        return false;
+    }
+    return true;
 }
 
 Window::~Window() {

@@ -19,6 +19,7 @@ struct WindowOptions {
     std::string title = "Tilvo";
     bool vsync = true;
     bool gles = false;  // ask for OpenGL ES 3.0 first (what phones run), e.g. to check the shaders
+    int multisample = 0;  // samples per pixel to ask for (smooth edges); fewer or none where not offered
 };
 
 class Window {
@@ -34,6 +35,7 @@ public:
     int DrawableHeight() const { return _drawableHeight; }
     float Dpi() const { return _dpi; }  // of the drawable (window DPI × pixel ratio)
     int RefreshRate() const { return _refreshRate; }  // hertz of the window's display mode; 0 when unknown
+    int Samples() const { return _samples; }  // multisampling the window got; 0 for none
 
     // Reads every pending event into `out`; refreshes the sizes, Screen and the refresh rate on a
     // resize, a move to another display and a display's change.
@@ -53,6 +55,7 @@ public:
     explicit Window(Key) {}
 
 private:
+    bool OpenWith(const WindowOptions& options, std::string& error);  // the window and its context
     void RefreshSizes();
     void Handle(const SDL_Event& event, std::vector<InputEvent>& out);
 
@@ -62,6 +65,7 @@ private:
     int _drawableWidth = 0, _drawableHeight = 0;
     float _dpi = 96.0f;
     int _refreshRate = 0;
+    int _samples = 0;
     EventTranslator _translator;
     bool _pads = false;                // the game controller subsystem is up
     std::vector<void*> _controllers;  // SDL_GameController*, opened as they are added

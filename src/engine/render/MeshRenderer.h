@@ -14,6 +14,9 @@ class MeshRenderer : public Component {
 public:
     MeshPtr mesh;
     bool visible = true;
+    // The mesh is an opaque box filling its bounds: objects wholly behind it from every camera
+    // are not drawn (the board's core hides the far faces' pieces).
+    bool occluder = false;
 
     void SetSharedMaterial(MaterialPtr material);
     const MaterialPtr& SharedMaterial() const { return _shared; }

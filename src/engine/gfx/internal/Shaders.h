@@ -201,50 +201,67 @@ void main() {
 )";
 
 // ---- interface: rounded, filled, tinted rectangles (images and text) ----
+// Interface quads are instances: every quad's rectangle, colour and fill come with it, so a run
+// of quads that share a texture is one draw call (each call costs software GL more than its pixels).
 inline const char* UiVertex = R"(
 layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;
+layout(location = 1) in vec4 iRect;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iUvRect;
+layout(location = 4) in vec4 iShape;  // corner radius, fill method, fill amount
 uniform vec2 uScreen;
 out vec2 vLocal;
+flat out vec4 vColor;
+flat out vec4 vUvRect;
+flat out vec2 vSize;
+flat out float vCorner;
+flat out int vFill;
+flat out float vFillAmount;
 void main() {
     vLocal = aCorner;
-    vec2 px = uRect.xy + aCorner * uRect.zw;
+    vColor = iColor;
+    vUvRect = iUvRect;
+    vSize = iRect.zw;
+    vCorner = iShape.x;
+    vFill = int(iShape.y + 0.5);
+    vFillAmount = iShape.z;
+    vec2 px = iRect.xy + aCorner * iRect.zw;
     gl_Position = vec4(px / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 inline const char* UiFragment = R"(
 in vec2 vLocal;
-uniform vec4 uColor;
+flat in vec4 vColor;
+flat in vec4 vUvRect;
+flat in vec2 vSize;
+flat in float vCorner;
+flat in int vFill;
+flat in float vFillAmount;
 uniform sampler2D uTex;
-uniform vec2 uSize;
-uniform float uCorner;
-uniform int uFill;
-uniform float uFillAmount;
-uniform vec4 uUvRect;
 out vec4 fragColor;
 float RoundBox(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + vec2(r);
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    if (uFill == 1 && vLocal.x > uFillAmount) discard;
-    if (uFill == 2 && vLocal.y > uFillAmount) discard;
-    if (uFill == 3) {
+    if (vFill == 1 && vLocal.x > vFillAmount) discard;
+    if (vFill == 2 && vLocal.y > vFillAmount) discard;
+    if (vFill == 3) {
         vec2 c = vLocal - 0.5;
         float a = atan(c.x, c.y) / 6.28318530718;
         if (a < 0.0) a += 1.0;
-        if (a > uFillAmount) discard;
+        if (a > vFillAmount) discard;
     }
-    vec2 half_ = uSize * 0.5;
+    vec2 half_ = vSize * 0.5;
     float cover = 1.0;
-    if (uCorner > 0.0) {
-        float d = RoundBox(vLocal * uSize - half_, half_, min(uCorner, min(half_.x, half_.y)));
+    if (vCorner > 0.0) {
+        float d = RoundBox(vLocal * vSize - half_, half_, min(vCorner, min(half_.x, half_.y)));
         cover = clamp(0.5 - d, 0.0, 1.0);
     }
-    vec2 uv = uUvRect.xy + vLocal * uUvRect.zw;
+    vec2 uv = vUvRect.xy + vLocal * vUvRect.zw;
     if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
     vec4 t = texture(uTex, vec2(uv.x, 1.0 - uv.y));
-    fragColor = vec4(uColor.rgb * t.rgb, uColor.a * t.a * cover);
+    fragColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a * cover);
 }
 )";
 
