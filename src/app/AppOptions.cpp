@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace tilvo {
@@ -84,6 +85,19 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
                 error = "--open-url takes a tilvo:// link, e.g. tilvo://play, not \"" + options.openUrl + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--no-vsync") {
+            options.vsync = false;
+        } else if (a == "--max-fps" || a == "--multisample") {
+            std::string number;
+            if (!value(number)) return std::nullopt;
+            int& into = a == "--max-fps" ? options.maxFps : options.multisample;
+            char* end = nullptr;
+            const long n = std::strtol(number.c_str(), &end, 10);
+            if (number.empty() || *end != '\0' || n < 0 || n > 1000) {
+                error = a + " takes a whole number from 0 to 1000, not \"" + number + "\"";
+                return std::nullopt;
+            }
+            into = static_cast<int>(n);
         } else if (a == "--window") {
             std::string size;
             if (!value(size)) return std::nullopt;
@@ -119,6 +133,11 @@ std::string AppOptions::Usage() {
            "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
            "  --content-dir DIR built game content (theme asset groups)\n"
            "  --gles            draw through OpenGL ES 3.0, as phones do\n"
+           "  --no-vsync        do not wait for the display's refresh (the frame limiter paces frames)\n"
+           "  --max-fps N       at most N frames a second, sleeping in between (default 60; 0: no limit;\n"
+           "                    scripted runs have none unless given)\n"
+           "  --multisample N   N samples a pixel for smooth edges where the display offers it (default 4,\n"
+           "                    none on software GL, where it costs more than the frame budget allows)\n"
            "  --help            this text\n"
            "keys: F12 writes a screenshot to the data folder; F1 frame rate, F2 memory, F3 device readouts\n";
 }

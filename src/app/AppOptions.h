@@ -19,6 +19,9 @@ struct AppOptions {
     std::string identityProvider;  // --identity-provider URL: another Facebook (a local fake provider)
     std::string fbAppId;           // --fb-app-id ID: another Facebook app id
     bool gles = false;       // --gles: OpenGL ES 3.0 context, as on phones
+    bool vsync = true;       // --no-vsync: frames are paced by the frame limiter alone
+    int maxFps = -1;         // --max-fps N: the frame limiter (0 none); -1: 60, none for scripted runs
+    int multisample = -1;    // --multisample N: samples per pixel (0 none); -1: 4, none on software GL
     bool help = false;
 
     // Null with `error` set for an unknown flag or a malformed value.

@@ -28,7 +28,13 @@
 
 #include <SDL.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +54,35 @@ std::string DefaultDataDir() {
     SDL_free(path);
     return dir;
 }
+// Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
+class FrameClock {
+public:
+    void Count() {
+        if (_frames++ == 0) {
+            _start = std::chrono::steady_clock::now();
+            _threadStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+            _processStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        }
+    }
+    void Report() const {
+        if (_frames < 2) return;
+        const int n = _frames - 1;  // intervals after the first frame
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+        Log::InfoText(fmt::format("Frames: {} in {:.2f} s ({:.1f} a second); CPU per frame {:.2f} ms on the main thread, {:.2f} ms in all", n,
+                                  seconds, n / seconds, (CpuMs(CLOCK_THREAD_CPUTIME_ID) - _threadStart) / n,
+                                  (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - _processStart) / n));
+    }
+
+private:
+    static double CpuMs(clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    int _frames = 0;
+    std::chrono::steady_clock::time_point _start;
+    double _threadStart = 0, _processStart = 0;
+};
 }  // namespace
 
 struct Application::State {
@@ -61,6 +96,7 @@ struct Application::State {
     PerformanceOverlay* overlay = nullptr;
     std::string dataDir;
     int screenshotCount = 0;
+    bool firstFramePresented = false;
 };
 
 Application::Application(AppOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
@@ -82,6 +118,8 @@ Application::~Application() {
 
 int Application::Run() {
     State& s = *_state;
+    const auto started = std::chrono::steady_clock::now();
+    PrepareGameAudio();  // the sounds are drawn while the window and the GL driver come up
     std::optional<ScriptPlayer> player;
     if (!_options.scriptFile.empty()) {
         std::ifstream file(_options.scriptFile);
@@ -123,8 +161,11 @@ int Application::Run() {
     WindowOptions windowOptions;
     windowOptions.width = _options.windowWidth;
     windowOptions.height = _options.windowHeight;
-    windowOptions.vsync = !player;  // scripted runs go as fast as they can
+    windowOptions.vsync = !player && _options.vsync;  // scripted runs go as fast as they can
     windowOptions.gles = _options.gles;
+    // Smooth edges cost software GL (no GPU) more than a phone's frame allows: off there unless asked.
+    const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    windowOptions.multisample = _options.multisample >= 0 ? _options.multisample : (software && *software && *software != '0') ? 0 : 4;
     std::string error;
     s.window = Window::Open(windowOptions, error);
     if (!s.window) {
@@ -222,6 +263,12 @@ int Application::Run() {
         return true;
     };
 
+    // The frame limiter sleeps until the next frame is due (vsync alone paces a display that has it).
+    const int maxFps = _options.maxFps >= 0 ? _options.maxFps : player ? 0 : 60;
+    const auto period = maxFps > 0 ? std::chrono::nanoseconds(1'000'000'000 / maxFps) : std::chrono::nanoseconds(0);
+    auto due = std::chrono::steady_clock::now();
+    FrameClock frames;
+
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
     bool running = true;
@@ -301,6 +348,22 @@ int Application::Run() {
         for (const std::string& path : step.interfaceDumps)
             if (!saveInterface(path)) exitCode = 4;
         s.window->Swap();
+        frames.Count();
+        if (maxFps > 0) {
+            // Due times advance by whole periods, so the rate holds on average: a frame that ran
+            // late is made up by the next ones; after a long stall (loading) the count starts afresh.
+            const auto now = std::chrono::steady_clock::now();
+            due += period;
+            if (due < now - 4 * period) due = now;
+            std::this_thread::sleep_until(due);
+        }
+        if (!s.firstFramePresented) {
+            // The start-up benchmark reads this line: the wall clock's moment, and the time since start.
+            s.firstFramePresented = true;
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            const double at = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+            Log::InfoText(fmt::format("First frame presented: {:.1f} ms after start (at {:.6f})", ms, at));
+        }
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;
         if (Platform::QuitRequested()) running = false;  // the game asked to end the app
@@ -309,6 +372,7 @@ int Application::Run() {
         if (const auto text = Platform::TakeClipboardRequest(); text && SDL_SetClipboardText(text->c_str()) != 0)
             Log::WarningText(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
     }
+    frames.Report();
     return exitCode;
 }
 

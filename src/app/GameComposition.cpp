@@ -43,6 +43,9 @@
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
+#include <future>
+#include <vector>
+
 namespace tilvo {
 
 using namespace engine;
@@ -71,13 +74,22 @@ TextLabel& HudLabel(Scene& scene, Transform& parent, const std::string& name, Ve
 // The audio set-up: the sound groups the audio manager fires, each with a few variants, and
 // the menu and in-game playlists, each with a controller of the same name. Quiet by design:
 // the player's volumes (0.25 music, 0.5 effects by default) sit on top of these.
+std::vector<AudioClip> SynthesiseClips() {
+    return {SoundSynth::MatchChime("Match Chime Third", 72, 76),  SoundSynth::MatchChime("Match Chime Fifth", 72, 79),
+            SoundSynth::MatchChime("Match Chime High", 74, 81),   SoundSynth::FailedBonk("Failed Bonk", 150.0f),
+            SoundSynth::FailedBonk("Failed Bonk Low", 128.0f),    SoundSynth::GameOverArpeggio("Game Over Arpeggio"),
+            SoundSynth::ButtonClick("Button Click", 1500.0f),     SoundSynth::ButtonClick("Button Click High", 1800.0f),
+            SoundSynth::MenuTheme("Menu Theme"),                  SoundSynth::PlayTheme("Play Theme")};
+}
+
+std::future<std::vector<AudioClip>>& PreparedClips() {
+    static std::future<std::vector<AudioClip>> clips;
+    return clips;
+}
+
 void AuthorAudio(AudioSystem& audio) {
-    const AudioClip clips[] = {
-        SoundSynth::MatchChime("Match Chime Third", 72, 76),  SoundSynth::MatchChime("Match Chime Fifth", 72, 79),
-        SoundSynth::MatchChime("Match Chime High", 74, 81),   SoundSynth::FailedBonk("Failed Bonk", 150.0f),
-        SoundSynth::FailedBonk("Failed Bonk Low", 128.0f),    SoundSynth::GameOverArpeggio("Game Over Arpeggio"),
-        SoundSynth::ButtonClick("Button Click", 1500.0f),     SoundSynth::ButtonClick("Button Click High", 1800.0f),
-        SoundSynth::MenuTheme("Menu Theme"),                  SoundSynth::PlayTheme("Play Theme")};
+    auto& prepared = PreparedClips();
+    const std::vector<AudioClip> clips = prepared.valid() ? prepared.get() : SynthesiseClips();
     for (const AudioClip& clip : clips) audio.AddClip(clip);
     audio.AddSoundGroup({"PieceMatch", {"Match Chime Third", "Match Chime Fifth", "Match Chime High"}, 0.8f});
     audio.AddSoundGroup({"FailedMatch", {"Failed Bonk", "Failed Bonk Low"}, 0.7f});
@@ -89,6 +101,11 @@ void AuthorAudio(AudioSystem& audio) {
     audio.AddPlaylistController(std::string(AudioManager::Playlist_InGame));
 }
 }  // namespace
+
+void PrepareGameAudio() {
+    auto& prepared = PreparedClips();
+    if (!prepared.valid()) prepared = std::async(std::launch::async, SynthesiseClips);
+}
 
 GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes, std::vector<std::shared_ptr<BoardSO>> boards) {
     GameScene out;

@@ -55,6 +55,10 @@ struct GameScene {
     engine::TextLabel* messageText = nullptr;
 };
 
+// Starts drawing the game's sounds on a worker thread, so they are ready when the scene is
+// composed; without it the composition draws them itself.
+void PrepareGameAudio();
+
 // Builds the scene; the engine runtime (input, gestures, events, tweens) must already exist.
 GameScene ComposeGameScene(engine::Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes,
                            std::vector<std::shared_ptr<BoardSO>> boards);

@@ -91,8 +91,12 @@ std::shared_ptr<ThemeSO> ThemeManager::ThemeFromAsset(engine::LoadedAsset& asset
     theme->ThemeId = asset.Manifest.value("themeId", "");
     theme->Name = asset.Manifest.value("name", asset.Name);
     theme->Description = asset.Manifest.value("description", "");
-    for (std::size_t i = 0; i < asset.Pictures.size(); ++i)
-        theme->Pictures.push_back(engine::Texture::Create(theme->ThemeId + "/" + std::to_string(i), std::move(asset.Pictures[i])));
+    // Pictures decode when a board first draws them, not the whole catalogue at start-up.
+    for (std::size_t i = 0; i < asset.Pictures.size(); ++i) {
+        const engine::EncodedPicture& picture = asset.Pictures[i];
+        theme->Pictures.push_back(engine::Texture::Deferred(theme->ThemeId + "/" + std::to_string(i), picture.Width, picture.Height,
+                                                            [picture] { return picture.Decode(); }));
+    }
     if (!asset.Thumbnail.Empty()) theme->Thumbnail = engine::Texture::Create(theme->ThemeId + "/thumbnail", std::move(asset.Thumbnail));
     return theme;
 }

@@ -50,8 +50,11 @@ public:
         loader->LoadLabel(label, [&](engine::LoadedAsset& asset) {
             EXPECT_FALSE(asset.Pictures.empty());
             ids.push_back(asset.Manifest.value("themeId", ""));
-            for (const engine::Image& picture : asset.Pictures)
+            for (const engine::EncodedPicture& encoded : asset.Pictures) {
+                const engine::Image picture = encoded.Decode();
+                EXPECT_EQ(picture.Width, encoded.Width);
                 pictures.push_back(engine::Sha256::Hex(std::string_view(reinterpret_cast<const char*>(picture.Rgba.data()), picture.Rgba.size())));
+            }
         });
         for (int i = 0; i < 20000 && loader->Busy(); ++i) {
             player.Step();

@@ -173,6 +173,26 @@ TEST(AppOptionsTest, TakesAnotherSignInProviderAndAppIdForDevelopment) {
     EXPECT_NE(AppOptions::Usage().find("--identity-provider URL"), std::string::npos);
 }
 
+TEST(AppOptionsTest, PacingAndSmoothingTakeWholeNumbersAndDefaultToAutomatic) {
+    std::string error;
+    const auto plain = AppOptions::Parse({}, error);
+    EXPECT_TRUE(plain->vsync);
+    EXPECT_EQ(plain->maxFps, -1) << "60, or no limit for a scripted run";
+    EXPECT_EQ(plain->multisample, -1) << "4, or none on software GL";
+    const auto set = AppOptions::Parse({"--no-vsync", "--max-fps", "30", "--multisample", "0"}, error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_FALSE(set->vsync);
+    EXPECT_EQ(set->maxFps, 30);
+    EXPECT_EQ(set->multisample, 0);
+    for (const char* flag : {"--max-fps", "--multisample"}) {
+        for (const char* bad : {"", "-1", "4x", "1001"}) {
+            EXPECT_FALSE(AppOptions::Parse({flag, bad}, error)) << flag << " " << bad;
+            EXPECT_NE(error.find(flag), std::string::npos) << error;
+        }
+        EXPECT_FALSE(AppOptions::Parse({flag}, error)) << flag << " without a value";
+    }
+}
+
 TEST(AppOptionsTest, OpensOnlyGameLinks) {
     std::string error;
     EXPECT_TRUE(AppOptions::Parse({}, error)->openUrl.empty()) << "a normal launch";

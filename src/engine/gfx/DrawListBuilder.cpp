@@ -207,7 +207,7 @@ void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world
         instance.color = ToVec(material->GetColor("Color", DefaultTile));
         instance.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
         if (!_piece.pattern.empty()) instance.params.z = material->GetFloat(_piece.pattern, 0.0f);
-        if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Pixels().Empty())
+        if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Empty())
             instance.params.y = static_cast<float>(PictureLayer(batch, picture));
     } else {
         instance.color = ToVec(material ? material->GetColor("Color", Color{}) : Color{});

@@ -99,6 +99,8 @@ struct PictureArray {
     GLuint id = 0;
     int capacity = 0;
     int size = 0;  // layer edge in pixels
+    int levels = 1;
+    bool compressed = false;
     std::vector<std::pair<std::weak_ptr<Texture>, std::uint64_t>> layers;
     std::int64_t lastUsed = 0;
 };
@@ -157,6 +159,7 @@ struct GlRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> backlessMeshes;  // piece meshes without the side that lies on the board
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::unordered_map<const Mesh*, PictureArray> pictures;
+    bool compressPictures = false;  // the driver takes RGBA uploads into S3TC (desktop GL)
     FrameStats stats;
     std::int64_t frame = 0;
     int width = 0, height = 0;
@@ -254,18 +257,36 @@ GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
     PictureArray& a = pictures[batch.mesh.get()];
     a.lastUsed = frame;
     const int needed = std::max(1, static_cast<int>(batch.pictures.size()));
-    // Large boards hold hundreds of pictures: smaller layers keep the array near 20 MB.
+    // Large boards hold hundreds of pictures: smaller layers keep the array small.
     const int size = needed <= 64 ? 256 : 128;
+    // As many layers as the board shows pictures (a new board with far fewer gives the rest back).
     bool all = false;
-    if (!a.id || needed > a.capacity || size != a.size) {
+    if (!a.id || needed > a.capacity || needed * 2 < a.capacity || size != a.size) {
         if (!a.id) glGenTextures(1, &a.id);
-        a.capacity = 8;
-        while (a.capacity < needed) a.capacity *= 2;
+        a.capacity = needed;
         a.size = size;
         glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, a.capacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // The piece shader reads only the colour: where the driver compresses on upload, four bits
+        // a pixel hold it (an eighth of RGBA).
+        a.compressed = compressPictures;
+        // Every level allocated up front: each layer brings its own mipmaps (a driver's mipmap
+        // generation of a compressed array unpacks all of it at once).
+        a.levels = 1;
+        while ((size >> a.levels) > 0) ++a.levels;
+        auto allocate = [&a, size](GLenum format) {
+            for (int level = 0; level < a.levels; ++level)
+                glTexImage3D(GL_TEXTURE_2D_ARRAY, level, static_cast<GLint>(format), std::max(1, size >> level), std::max(1, size >> level), a.capacity, 0,
+                             GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        };
+        while (glGetError() != GL_NO_ERROR) continue;  // earlier errors must not read as this allocation's
+        allocate(a.compressed ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT : GL_RGBA8);
+        if (a.compressed && glGetError() != GL_NO_ERROR) {
+            compressPictures = a.compressed = false;
+            allocate(GL_RGBA8);
+        }
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, a.levels - 1);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -274,22 +295,20 @@ GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
     }
     glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
     a.layers.resize(std::max(a.layers.size(), batch.pictures.size()));
-    bool changed = false;
     for (std::size_t i = 0; i < batch.pictures.size(); ++i) {
         const TexturePtr& picture = batch.pictures[i];
         auto& [held, revision] = a.layers[i];
         if (!all && held.lock() == picture && revision == picture->Revision()) continue;
-        const Image layer = internal::ResizeImage(picture->Pixels(), a.size, a.size);
+        Image layer = internal::ResizeImage(picture->Pixels(), a.size, a.size);
+        picture->ReleasePixels();  // the layer holds it now; a deferred picture loads again if asked for
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), a.size, a.size, 1, GL_RGBA, GL_UNSIGNED_BYTE, layer.Rgba.data());
+        for (int level = 0; level < a.levels; ++level) {
+            if (level > 0) layer = internal::HalveImage(layer);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, static_cast<GLint>(i), layer.Width, layer.Height, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            layer.Rgba.data());
+        }
         held = picture;
         revision = picture->Revision();
-        changed = true;
-    }
-    if (changed) {
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 1000);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     }
     return a.id;
 }
@@ -515,6 +534,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     auto impl = std::make_unique<Impl>();
     impl->gles = options.gles;
     impl->builder.SetPieceMaterial(options.pieceMaterial);
+    impl->compressPictures = !options.gles && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     using namespace shaders;
     const std::string lit = std::string(LightingCommon);
     if (!Link(impl->piece, options.gles, MeshVertex, lit + PieceFragment, error) ||

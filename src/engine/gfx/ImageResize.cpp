@@ -37,4 +37,23 @@ Image ResizeImage(const Image& source, int width, int height) {
     return out;
 }
 
+Image HalveImage(const Image& source) {
+    Image out;
+    out.Width = std::max(1, source.Width / 2);
+    out.Height = std::max(1, source.Height / 2);
+    out.Rgba.resize(static_cast<std::size_t>(out.Width) * out.Height * 4);
+    for (int y = 0; y < out.Height; ++y) {
+        const int y0 = std::min(source.Height - 1, y * 2), y1 = std::min(source.Height - 1, y * 2 + 1);
+        for (int x = 0; x < out.Width; ++x) {
+            const int x0 = std::min(source.Width - 1, x * 2), x1 = std::min(source.Width - 1, x * 2 + 1);
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) { return static_cast<int>(source.Rgba[(static_cast<std::size_t>(py) * source.Width + px) * 4 + c]); };
+                out.Rgba[(static_cast<std::size_t>(y) * out.Width + x) * 4 + c] =
+                    static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace tilvo::engine::internal

@@ -12,9 +12,18 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace tilvo::engine {
+
+namespace {
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+}  // namespace
 
 std::int64_t PerformanceOverlay::ResidentBytes() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
@@ -40,6 +49,7 @@ void PerformanceOverlay::Awake() {
     _label->alignment = TextAlignment::BottomLeft;
     _label->color = Color::Rgba8(255, 240, 150);
     _lastCounter = _windowStart = SDL_GetPerformanceCounter();
+    _windowCpu = ThreadCpuMs();
 }
 
 std::string PerformanceOverlay::DeviceText() const {
@@ -53,7 +63,7 @@ std::string PerformanceOverlay::CurrentText() const {
         if (!text.empty()) text += "\n";
         text += s;
     };
-    if (_fps) line(fmt::format("{:.0f} FPS ({:.1f} ms)", _fpsValue, _frameMs));
+    if (_fps) line(fmt::format("{:.0f} FPS ({:.1f} ms, CPU {:.1f} ms)", _fpsValue, _frameMs, _cpuMs));
     if (_memory) line(fmt::format("Memory: {:.1f} MB", static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0)));
     if (_device) line(DeviceText());
     return text;
@@ -74,6 +84,10 @@ void PerformanceOverlay::Update() {
     if (window >= 0.5) {
         _fpsValue = window > 0 ? static_cast<float>(_framesInWindow / window) : 0.0f;
         _frameMs = _framesInWindow > 0 ? static_cast<float>(window * 1000.0 / _framesInWindow) : 0.0f;
+        // The main thread's own time: what a frame costs here, not how long it waited for the next.
+        const double cpu = ThreadCpuMs();
+        _cpuMs = _framesInWindow > 0 ? static_cast<float>((cpu - _windowCpu) / _framesInWindow) : 0.0f;
+        _windowCpu = cpu;
         _framesInWindow = 0;
         _windowStart = now;
     }

@@ -40,7 +40,8 @@ private:
     std::uint64_t _windowStart = 0;
     int _framesInWindow = 0;
     int _shownFlags = -1;
-    float _fpsValue = 0, _frameMs = 0;
+    float _fpsValue = 0, _frameMs = 0, _cpuMs = 0;
+    double _windowCpu = 0;  // the main thread's CPU time when the window began, ms
 };
 
 }  // namespace tilvo::engine

@@ -16,9 +16,31 @@ std::shared_ptr<Texture> Texture::SolidColor(std::string name, std::uint8_t r, s
     return Create(std::move(name), std::move(image));
 }
 
+std::shared_ptr<Texture> Texture::Deferred(std::string name, int width, int height, Loader load) {
+    auto texture = std::make_shared<Texture>();
+    texture->_name = std::move(name);
+    texture->_width = width;
+    texture->_height = height;
+    texture->_load = std::move(load);
+    return texture;
+}
+
+const Image& Texture::Pixels() const {
+    if (_load && _pixels.Empty() && !Empty()) {
+        _pixels = _load();
+        if (_pixels.Empty()) _width = _height = 0;  // unreadable: drawn as nothing from now on
+    }
+    return _pixels;
+}
+
 void Texture::SetPixels(Image pixels) {
     _pixels = std::move(pixels);
+    _load = nullptr;
     ++_revision;
+}
+
+void Texture::ReleasePixels() const {
+    if (_load) _pixels = Image{};
 }
 
 }  // namespace tilvo::engine

@@ -1,9 +1,12 @@
 // A picture: CPU pixels that the renderer uploads lazily. Shared by the materials that use it.
+// A deferred texture knows only its size until its pixels are first asked for; it loads them
+// then, and may give them back once they are on the GPU (they load again if asked for).
 #pragma once
 
 #include "engine/core/Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,14 +20,18 @@ public:
     static std::shared_ptr<Texture> Create(std::string name, Image pixels) {
         return std::make_shared<Texture>(std::move(name), std::move(pixels));
     }
+    using Loader = std::function<Image()>;
+    static std::shared_ptr<Texture> Deferred(std::string name, int width, int height, Loader load);
     static std::shared_ptr<Texture> SolidColor(std::string name, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                                std::uint8_t a = 255, int size = 4);
 
     const std::string& Name() const { return _name; }
-    const Image& Pixels() const { return _pixels; }
-    int Width() const { return _pixels.Width; }
-    int Height() const { return _pixels.Height; }
+    const Image& Pixels() const;
+    int Width() const { return _load ? _width : _pixels.Width; }
+    int Height() const { return _load ? _height : _pixels.Height; }
+    bool Empty() const { return Width() <= 0 || Height() <= 0; }  // without loading a deferred texture
     void SetPixels(Image pixels);
+    void ReleasePixels() const;  // a deferred texture's pixels go until asked for again; others keep theirs
     std::uint64_t Revision() const { return _revision; }  // changes whenever the pixels do; the renderer re-uploads
 
     // The renderer's GPU object id; opaque to everything else.
@@ -32,7 +39,9 @@ public:
 
 private:
     std::string _name;
-    Image _pixels;
+    mutable Image _pixels;
+    Loader _load;
+    mutable int _width = 0, _height = 0;  // deferred: the size it will have; 0 once loading failed
     std::uint64_t _revision = 1;
     mutable std::uint32_t _gpuHandle = 0;
 };

@@ -318,15 +318,16 @@ void AssetLoader::Run(Load& load) {
         };
         bool ok = true;
         for (const auto& file : asset.Manifest["pictures"]) {
+            std::string error, bytes;
             Image decoded;
-            std::string error;
-            if (!picture(file, decoded, error)) {
+            if (!file.is_string() || !read(asset.Name + "/" + file.get<std::string>(), bytes) || !PictureDecoder::Decode(bytes, decoded, error)) {
+                if (error.empty()) error = file.is_string() ? "cannot read " + file.get<std::string>() : "bad picture entry";
                 if (!refusal.empty()) return refuseCached();
                 Log::Warning("ASSETS {0}/{1}: {2}", load.Label, asset.Name, error);
                 ok = false;
                 break;
             }
-            asset.Pictures.push_back(std::move(decoded));
+            asset.Pictures.push_back({std::make_shared<const std::string>(std::move(bytes)), decoded.Width, decoded.Height});
         }
         if (!ok) continue;
         if (asset.Manifest.contains("thumbnail")) {
@@ -338,6 +339,13 @@ void AssetLoader::Run(Load& load) {
         load.Ready.push_back(std::move(asset));
     }
     finish();
+}
+
+Image EncodedPicture::Decode() const {
+    Image picture;
+    std::string error;
+    if (Bytes && !PictureDecoder::Decode(*Bytes, picture, error)) Log::WarningText("ASSETS picture no longer decodes: " + error);
+    return picture;
 }
 
 // ---------------------------------------------------------------- [SECTION] downloads

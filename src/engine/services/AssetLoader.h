@@ -39,11 +39,19 @@ class Scene;
 class WebRequest;
 class WebRequests;
 
+// A theme picture as its file holds it: checked to decode, kept encoded (a tenth of its pixels'
+// size) until a board draws it.
+struct EncodedPicture {
+    std::shared_ptr<const std::string> Bytes;
+    int Width = 0, Height = 0;
+    Image Decode() const;  // empty when the bytes do not decode
+};
+
 struct LoadedAsset {
     std::string Label;
     std::string Name;                 // the asset's folder (its object name)
     nlohmann::json Manifest;          // theme.json as written by the content build
-    std::vector<Image> Pictures;      // in the manifest's order
+    std::vector<EncodedPicture> Pictures;  // in the manifest's order
     Image Thumbnail;
 };
 
