@@ -12,9 +12,11 @@ namespace tilvo::engine {
 
 namespace {
 constexpr std::int64_t EvictAfterFrames = 120;
+constexpr std::size_t SpareEntries = 4;
 }
 
 TextRasterizer::TextRasterizer(FontSettings fonts) : _fonts(std::move(fonts)) {
+    _spare.reserve(SpareEntries);
     if (TTF_Init() != 0) {  // reference-counted by SDL_ttf
         Log::ErrorText(std::string("Text: SDL_ttf init failed: ") + TTF_GetError());
         return;
@@ -65,7 +67,15 @@ TexturePtr TextRasterizer::Render(const std::string& text, int pixels, bool bold
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(rendered);
     if (!rgba) return nullptr;
+    Cache::node_type node;
+    TexturePtr texture;
     Image image;
+    if (!_spare.empty()) {
+        node = std::move(_spare.back());
+        _spare.pop_back();
+        texture = node.mapped().texture;
+        image = texture->TakePixels();
+    }
     image.Width = rgba->w;
     image.Height = rgba->h;
     image.Rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
@@ -75,17 +85,36 @@ TexturePtr TextRasterizer::Render(const std::string& text, int pixels, bool bold
                     static_cast<std::size_t>(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    auto texture = Texture::Create("text:" + text, std::move(image));
-    _cachedBytes += texture->Pixels().Rgba.size();
-    _cache[Key{text, pixels, bold, static_cast<int>(justify)}] = Entry{texture, _frame};
+    _cachedBytes += image.Rgba.size();
+    if (texture) {
+        _name.assign("text:").append(text);
+        texture->Rename(_name);
+        texture->SetPixels(std::move(image));
+        node.key().text.assign(text);
+        node.key().pixels = pixels;
+        node.key().bold = bold;
+        node.key().justify = static_cast<int>(justify);
+        node.mapped().lastUsed = _frame;
+        _cache.insert(std::move(node));
+    } else {
+        texture = Texture::Create("text:" + text, std::move(image));
+        _cache[Key{text, pixels, bold, static_cast<int>(justify)}] = Entry{texture, _frame};
+    }
     return texture;
 }
 
 void TextRasterizer::EndFrame() {
     ++_frame;
-    const auto forget = [this](auto it) {
+    const auto forget = [this](Cache::iterator it) {
         _cachedBytes -= it->second.texture->Pixels().Rgba.size();
-        return _cache.erase(it);
+        const auto next = std::next(it);
+        // Only a texture nobody else holds may be refilled with another text.
+        if (_spare.size() < SpareEntries && it->second.texture.use_count() == 1) {
+            _spare.push_back(_cache.extract(it));
+        } else {
+            _cache.erase(it);
+        }
+        return next;
     };
     for (auto it = _cache.begin(); it != _cache.end();)
         it = _frame - it->second.lastUsed > EvictAfterFrames ? forget(it) : std::next(it);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace tilvo::engine {
 
@@ -66,8 +67,13 @@ private:
     bool _ready = false;
     bool _initialised = false;
     std::map<std::pair<int, bool>, void*> _openFonts;
-    std::map<Key, Entry, KeyLess> _cache;
+    using Cache = std::map<Key, Entry, KeyLess>;
+    Cache _cache;
     std::size_t _cachedBytes = 0;
+    // Forgotten entries kept for the next new text: their map node, key and pixel buffers are
+    // refilled, so a label that changes every second (the clock) allocates nothing.
+    std::vector<Cache::node_type> _spare;
+    std::string _name;  // scratch for a refilled texture's name
     std::int64_t _frame = 0;
 };
 

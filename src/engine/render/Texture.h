@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tilvo::engine {
 
@@ -31,7 +32,10 @@ public:
     int Height() const { return _load ? _height : _pixels.Height; }
     bool Empty() const { return Width() <= 0 || Height() <= 0; }  // without loading a deferred texture
     void SetPixels(Image pixels);
-    void ReleasePixels() const;  // a deferred texture's pixels go until asked for again; others keep theirs
+    void ReleasePixels() const;
+    // For a caller that refills this texture: the pixels' buffer, to be handed back by SetPixels.
+    Image TakePixels() { return std::move(_pixels); }
+    void Rename(std::string_view name) { _name.assign(name); }  // keeps the name's buffer  // a deferred texture's pixels go until asked for again; others keep theirs
     std::uint64_t Revision() const { return _revision; }  // changes whenever the pixels do; the renderer re-uploads
 
     // The renderer's GPU object id; opaque to everything else.
