@@ -45,6 +45,10 @@ using namespace engine;
 
 namespace {
 constexpr float ScriptStep = 1.0f / 60.0f;
+// Scripted runs without a frame limit are checks: they draw the frames the script looks at
+// (screenshots, interface dumps) and one in this many besides, which keeps the drawing path
+// in use at a fraction of software GL's cost. Every frame is still updated at the fixed step.
+constexpr int ScriptDrawEvery = 6;
 constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
 constexpr int IdleWaitMs = 250;      // minimised: how long one sleep on the event queue lasts at most
 
@@ -273,6 +277,7 @@ int Application::Run() {
     int exitCode = 0;
     bool running = true;
     bool paused = false;  // minimised or in the background: no frames until it comes back
+    int undrawnFrames = 0;  // scripted runs: frames updated since the last one drawn
     while (running) {
         std::vector<InputEvent> events;
         const bool idle = paused && !player;  // scripted runs keep their fixed step
@@ -336,33 +341,38 @@ int Application::Run() {
             if (e.key == "F3") s.overlay->SetDeviceInfoEnabled(!s.overlay->DeviceInfoEnabled());
         }
         s.scene->Frame(dt);
-        s.renderer->Render(*s.scene);
+        const bool draw = !player || maxFps > 0 || !s.firstFramePresented || wantScreenshot || !step.screenshots.empty() ||
+                          !step.interfaceDumps.empty() || ++undrawnFrames >= ScriptDrawEvery;
+        if (draw) {
+            undrawnFrames = 0;
+            s.renderer->Render(*s.scene);
 
-        if (wantScreenshot && !s.dataDir.empty()) {
-            const std::string dir = s.dataDir + "/screenshots";
-            std::filesystem::create_directories(dir, ec);
-            saveFrame(dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
-        }
-        for (const std::string& path : step.screenshots)
-            if (!saveFrame(path)) exitCode = 4;
-        for (const std::string& path : step.interfaceDumps)
-            if (!saveInterface(path)) exitCode = 4;
-        s.window->Swap();
-        frames.Count();
-        if (maxFps > 0) {
-            // Due times advance by whole periods, so the rate holds on average: a frame that ran
-            // late is made up by the next ones; after a long stall (loading) the count starts afresh.
-            const auto now = std::chrono::steady_clock::now();
-            due += period;
-            if (due < now - 4 * period) due = now;
-            std::this_thread::sleep_until(due);
-        }
-        if (!s.firstFramePresented) {
-            // The start-up benchmark reads this line: the wall clock's moment, and the time since start.
-            s.firstFramePresented = true;
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-            const double at = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-            Log::InfoText(fmt::format("First frame presented: {:.1f} ms after start (at {:.6f})", ms, at));
+            if (wantScreenshot && !s.dataDir.empty()) {
+                const std::string dir = s.dataDir + "/screenshots";
+                std::filesystem::create_directories(dir, ec);
+                saveFrame(dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
+            }
+            for (const std::string& path : step.screenshots)
+                if (!saveFrame(path)) exitCode = 4;
+            for (const std::string& path : step.interfaceDumps)
+                if (!saveInterface(path)) exitCode = 4;
+            s.window->Swap();
+            frames.Count();
+            if (maxFps > 0) {
+                // Due times advance by whole periods, so the rate holds on average: a frame that ran
+                // late is made up by the next ones; after a long stall (loading) the count starts afresh.
+                const auto now = std::chrono::steady_clock::now();
+                due += period;
+                if (due < now - 4 * period) due = now;
+                std::this_thread::sleep_until(due);
+            }
+            if (!s.firstFramePresented) {
+                // The start-up benchmark reads this line: the wall clock's moment, and the time since start.
+                s.firstFramePresented = true;
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                const double at = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+                Log::InfoText(fmt::format("First frame presented: {:.1f} ms after start (at {:.6f})", ms, at));
+            }
         }
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;

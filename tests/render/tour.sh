@@ -9,6 +9,8 @@
 # as a screenshot and an interface dump; each dump must be on the expected screen and free of
 # layout faults (render_layout_check). Against a backend of its own when tilvo-server is given.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
+# TOUR_RUNS picks runs (default all: 540x960 540x1170 1280x720 540x960-large 540x1170-large),
+# so the suite can run each as a test of its own, side by side.
 # Without an X server it is a missing tool (scripts/missing-tool.sh: a failure where CI=true).
 set -uo pipefail
 tilvo=$1 layout=$2 pictures=$3 out=$4 server=${5:-} content=${6:-}
@@ -210,7 +212,7 @@ write_keys() {
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 # Each size as the game starts, and the phones held upright once more with larger text.
-for run in 540x960 540x1170 1280x720 540x960-large 540x1170-large; do
+for run in ${TOUR_RUNS:-540x960 540x1170 1280x720 540x960-large 540x1170-large}; do
   started=$SECONDS
   size=${run%-large}
   dir=$out/$run
@@ -236,5 +238,5 @@ for run in 540x960 540x1170 1280x720 540x960-large 540x1170-large; do
   done <"$expected"
   echo "tour: $run in $((SECONDS - started)) s ($dir)"
 done
-[ $status -eq 0 ] && echo "tour: every screen in three window sizes on the expected screen, no element overlapping another or off the window"
+[ $status -eq 0 ] && echo "tour: every screen of ${TOUR_RUNS:-every run} on the expected screen, no element overlapping another or off the window"
 exit $status
