@@ -72,8 +72,8 @@ Button* Named(const GameObject& root, const std::string& name) {
     return nullptr;
 }
 
-bool FreeFlight(const Scene& scene) {
-    const auto* flight = scene.FindObjectOfType<MovementControl>(true);
+bool FreeFlight(const Handle<MovementControl>& control) {
+    const MovementControl* flight = control.Get();
     return flight && flight->IsActiveAndEnabled() && !flight->paused;
 }
 
@@ -93,7 +93,9 @@ KeyboardPlay ComposeKeyboardPlay(Scene& scene, const GameScene& game) {
     ScreenManager& screens = *game.screenManager;
     const auto screensHandle = screens.GetHandleAs<ScreenManager>();
     const auto managerHandle = game.gameManager->GetHandleAs<GameManager>();
-    Scene* scenePtr = &scene;
+    // Found once: asked every frame, a search of the whole scene cost more than the frame's game logic.
+    const MovementControl* flightControl = scene.FindObjectOfType<MovementControl>(true);
+    const Handle<MovementControl> flight = flightControl ? flightControl->GetHandleAs<MovementControl>() : Handle<MovementControl>();
 
     // Where each screen's focus starts and what back presses, by the handlers its buttons call.
     struct Actions {
@@ -131,7 +133,7 @@ KeyboardPlay ComposeKeyboardPlay(Scene& scene, const GameScene& game) {
     auto& navigator = canvasObject.AddComponent<FocusNavigator>();
     navigator.screens = &screens;
     navigator.Ring = &ring;
-    navigator.Suspended = [scenePtr] { return FreeFlight(*scenePtr); };
+    navigator.Suspended = [flight] { return FreeFlight(flight); };
     // Back with nothing over the game: the pause menu, as the pause button opens it.
     navigator.BackWithoutScreen = [managerHandle] {
         GameManager* manager = managerHandle.Get();
@@ -141,10 +143,10 @@ KeyboardPlay ComposeKeyboardPlay(Scene& scene, const GameScene& game) {
     out.navigator = &navigator;
 
     // The board: only while nothing is over the game and the developer's keys are not in use.
-    auto boardHasKeys = [screensHandle, managerHandle, scenePtr] {
+    auto boardHasKeys = [screensHandle, managerHandle, flight] {
         const ScreenManager* s = screensHandle.Get();
         const GameManager* m = managerHandle.Get();
-        if (!s || !m || s->Top() || DialogOpen(*s) || FreeFlight(*scenePtr)) return false;
+        if (!s || !m || s->Top() || DialogOpen(*s) || FreeFlight(flight)) return false;
         return GameState::Current().State == GameState::GameStates::Running;
     };
     if (game.gestureTouch) {
