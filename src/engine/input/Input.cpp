@@ -171,6 +171,7 @@ bool Input::Apply(const Event& e) {
     case Event::Kind::MousePosition:
         _mouseDelta += e.position - _mousePosition;
         _mousePosition = e.position;
+        _mouseSeen = true;
         return true;
     case Event::Kind::MouseButton: {
         const auto b = static_cast<std::size_t>(e.id);

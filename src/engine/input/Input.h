@@ -54,6 +54,7 @@ public:
     std::span<const Touch> Pointers() const { return _pointers; }  // Touches(), or the left mouse button as MouseTouchId when no finger is down
 
     Vector2 MousePosition() const { return _mousePosition; }  // pixels
+    bool MouseSeen() const { return _mouseSeen; }  // a mouse has reported a position (never on a phone)
     Vector2 MouseDelta() const { return _mouseDelta; }        // pixels moved this frame
     bool GetMouseButtonDown(int button) const;  // pressed this frame
     bool GetMouseButton(int button) const;      // held (including the frame it was pressed)
@@ -107,6 +108,7 @@ private:
     std::vector<Touch> _touches;
     std::vector<Touch> _pointers;
     Vector2 _mousePosition{0, 0};
+    bool _mouseSeen = false;
     Vector2 _mouseDelta{0, 0};
     std::bitset<MouseButtonCount> _buttonsHeld, _buttonsDown, _buttonsUp;
     float _wheel = 0;

@@ -149,7 +149,9 @@ void PointerRouter::Scroll() {
 }
 
 void PointerRouter::Hover() {
-    if (_input->TouchCount() > 0) return;  // fingers do not hover
+    // Fingers do not hover, and without a mouse there is nothing to hover with: the hit test
+    // through every piece's collider was half of a large board's frame.
+    if (_input->TouchCount() > 0 || !_input->MouseSeen()) return;
     PointerEventData data;
     data.pointerId = Input::MouseTouchId;
     data.position = data.pressPosition = _input->MousePosition();
