@@ -21,6 +21,7 @@ namespace {
 constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::chrono::milliseconds ACCEPT_RETRY{50};
 constexpr std::chrono::milliseconds STOP_POLL{50};
+constexpr std::chrono::seconds FORCED_CLOSE_WAIT{5};  // after the grace: how long closed connections may take to go
 constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
 
 std::vector<std::unique_ptr<net::io_context>> MakeContexts(int count) {
@@ -177,8 +178,16 @@ void HttpTransport::AwaitSessions(std::chrono::steady_clock::time_point deadline
     std::vector<std::shared_ptr<HttpSessionBase>> late;
     {
         std::lock_guard lock(_mutex);
-        if (_sessions.empty()) return;  // nothing left for the I/O threads: Run returns
-        if (!forced && std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool gone = _sessions.empty();
+        if (gone || (forced && now >= deadline + FORCED_CLOSE_WAIT)) {
+            // End the socket threads outright: an operation a closed connection left queued
+            // kept one of them waiting for ever after every connection had gone.
+            if (!gone) engine::Log::Warning("SERVER connections still open after being closed: {0}; stopping anyway", _sessions.size());
+            for (auto& io : _io) io->stop();
+            return;
+        }
+        if (!forced && now >= deadline) {
             engine::Log::Warning("SERVER stop grace over, closing connections still busy: {0}", _sessions.size());
             for (auto& [id, weak] : _sessions) {
                 if (auto session = weak.lock()) late.push_back(std::move(session));
