@@ -97,11 +97,14 @@ int ServerProcess::WaitForExit(std::chrono::seconds limit) {
 int ServerProcess::Signal(int signal) {
     if (_pid <= 0) return -1;
     kill(_pid, signal);
-    int status = 0;
-    waitpid(_pid, &status, 0);
-    _pid = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return 128 + WTERMSIG(status);
+    // A server that does not stop fails the test (-1) instead of hanging it.
+    const int code = WaitForExit(std::chrono::seconds(60));
+    if (code == -1 && _pid > 0) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+    return code;
 }
 
 nlohmann::json ServerProcess::Post(const std::string& path, const std::string& body, int* status) const {
