@@ -4,6 +4,7 @@
 #include "server/Reply.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PercentEncoding.h"
 
 #include <algorithm>
 #include <fstream>
@@ -89,22 +90,7 @@ bool ContentFolder::IsSafeRelativePath(std::string_view relative) {
 }
 
 // File names may hold spaces and letters beyond ASCII; a URL carries each byte of their UTF-8 percent-encoded.
-std::string ContentFolder::UrlPath(std::string_view relative) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(relative.size());
-    for (const unsigned char c : relative) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(HEX[c >> 4]);
-            out.push_back(HEX[c & 15]);
-        }
-    }
-    return out;
-}
+std::string ContentFolder::UrlPath(std::string_view relative) { return engine::PercentEncode(relative, true); }
 
 std::optional<fs::path> ContentFolder::Resolve(std::string_view relative) const {
     if (!IsSafeRelativePath(relative)) return std::nullopt;

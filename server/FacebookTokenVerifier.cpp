@@ -1,5 +1,7 @@
 #include "server/FacebookTokenVerifier.h"
 
+#include "engine/core/PercentEncoding.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/hmac.h>
 
@@ -12,20 +14,6 @@ using nlohmann::json;
 
 VerifiedIdentity Refused(std::string why) { return VerifiedIdentity{false, std::move(why), {}, {}}; }
 
-std::string QueryValue(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 // What Graph calls with a user's token carry when the app demands proof that its server makes them.
 std::string AppSecretProof(const std::string& accessToken, const std::string& appSecret) {
@@ -59,7 +47,7 @@ FacebookTokenVerifier::FacebookTokenVerifier(const std::string& graphUrl, std::s
 
 VerifiedIdentity FacebookTokenVerifier::Verify(const std::string& accessToken, const std::string& userId, int64_t now) const {
     if (accessToken.empty() || userId.empty()) return Refused("no token or user id");
-    const auto answer = _graph.Get("/debug_token?input_token=" + QueryValue(accessToken) + "&access_token=" + QueryValue(_appId + "|" + _appSecret));
+    const auto answer = _graph.Get("/debug_token?input_token=" + engine::PercentEncode(accessToken) + "&access_token=" + engine::PercentEncode(_appId + "|" + _appSecret));
     if (!answer) return Refused("token inspection did not answer");
     if (answer->Status != 200) return Refused("token inspection answered HTTP " + std::to_string(answer->Status));
     const auto doc = json::parse(answer->Body, nullptr, false);
@@ -75,12 +63,12 @@ VerifiedIdentity FacebookTokenVerifier::Verify(const std::string& accessToken, c
 
     // The name the profile has, rather than one the device could choose; none if Graph does not say.
     std::string name;
-    const auto me = _graph.Get("/me?fields=name&access_token=" + QueryValue(accessToken) + "&appsecret_proof=" + AppSecretProof(accessToken, _appSecret));
+    const auto me = _graph.Get("/me?fields=name&access_token=" + engine::PercentEncode(accessToken) + "&appsecret_proof=" + AppSecretProof(accessToken, _appSecret));
     if (me && me->Status == 200) {
         const auto profile = json::parse(me->Body, nullptr, false);
         if (profile.is_object() && profile.contains("name") && profile["name"].is_string() && IdText(profile, "id") == userId) name = profile["name"];
     }
-    return VerifiedIdentity{true, "", name, _graphUrl + "/" + QueryValue(userId) + "/picture?type=normal"};
+    return VerifiedIdentity{true, "", name, _graphUrl + "/" + engine::PercentEncode(userId) + "/picture?type=normal"};
 }
 
 }  // namespace tilvo::server

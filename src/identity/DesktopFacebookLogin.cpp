@@ -2,6 +2,7 @@
 
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
+#include "engine/core/PercentEncoding.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Services.h"
 #include "engine/net/WebRequests.h"
@@ -54,20 +55,6 @@ std::string S256(const std::string& verifier) {
     return Base64Url(digest.data(), digest.size());
 }
 
-std::string Escape(const std::string& text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
-}
 
 bool SameSecret(const std::string& a, const std::string& b) {
     return a.size() == b.size() && !a.empty() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -158,10 +145,10 @@ void DesktopFacebookLogin::LogInWithReadPermissions(std::vector<std::string> per
     std::string scope;
     for (const std::string& p : permissions) scope += (scope.empty() ? "" : ",") + p;
     const IdentitySettings& settings = IdentitySettings::Current();
-    const std::string url = settings.FacebookAuthUrl + "?client_id=" + Escape(settings.FacebookAppId) +
-                            "&redirect_uri=" + Escape(flow->redirect->RedirectUri()) + "&response_type=code" +
-                            "&scope=" + Escape(scope) + "&state=" + Escape(flow->state) +
-                            "&code_challenge=" + Escape(S256(flow->verifier)) + "&code_challenge_method=S256";
+    const std::string url = settings.FacebookAuthUrl + "?client_id=" + engine::PercentEncode(settings.FacebookAppId) +
+                            "&redirect_uri=" + engine::PercentEncode(flow->redirect->RedirectUri()) + "&response_type=code" +
+                            "&scope=" + engine::PercentEncode(scope) + "&state=" + engine::PercentEncode(flow->state) +
+                            "&code_challenge=" + engine::PercentEncode(S256(flow->verifier)) + "&code_challenge_method=S256";
     Log::InfoText("FB Opening the Facebook sign-in page in the browser; the answer comes back to " + flow->redirect->RedirectUri());
     _flow = std::move(flow);
     engine::Platform::OpenUrl(url);
@@ -190,9 +177,9 @@ void DesktopFacebookLogin::Tick() {
 
 void DesktopFacebookLogin::Exchange(const std::string& code) {
     const IdentitySettings& settings = IdentitySettings::Current();
-    const std::string body = "grant_type=authorization_code&client_id=" + Escape(settings.FacebookAppId) +
-                             "&redirect_uri=" + Escape(_flow->redirect->RedirectUri()) + "&code=" + Escape(code) +
-                             "&code_verifier=" + Escape(_flow->verifier);
+    const std::string body = "grant_type=authorization_code&client_id=" + engine::PercentEncode(settings.FacebookAppId) +
+                             "&redirect_uri=" + engine::PercentEncode(_flow->redirect->RedirectUri()) + "&code=" + engine::PercentEncode(code) +
+                             "&code_verifier=" + engine::PercentEncode(_flow->verifier);
     Log::InfoText("FB Exchanging the code at " + settings.FacebookTokenUrl);
     const engine::Handle<DesktopFacebookLogin> self(this, _life);
     engine::Services::Get<engine::WebRequests>()->Post(

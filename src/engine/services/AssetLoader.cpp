@@ -2,6 +2,8 @@
 // [SECTION] downloads  [SECTION] delivery
 #include "engine/services/AssetLoader.h"
 
+#include "engine/core/PercentEncoding.h"
+
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
@@ -22,24 +24,6 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- [SECTION] file helpers
 namespace {
-// A file's path as it goes into its URL: names may hold spaces and letters beyond ASCII, which a
-// URL carries percent-encoded, byte by byte of their UTF-8.
-std::string UrlPath(std::string_view path) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (const unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(HEX[c >> 4]);
-            out.push_back(HEX[c & 15]);
-        }
-    }
-    return out;
-}
 
 constexpr int MaxRedirectHops = 3;
 constexpr const char* GroupRecord = "group.json";  // the cache's commit point
@@ -369,7 +353,7 @@ void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset) {
         if (!LoadCached(fetch)) Log::WarningText("ASSETS No asset group labelled " + label);
         return EndFetch(fetch);
     }
-    RequestManifest(fetch, _settings.DownloadHost + "/groups/" + UrlPath(label), 0);
+    RequestManifest(fetch, _settings.DownloadHost + "/groups/" + PercentEncode(label), 0);
 }
 
 bool AssetLoader::LoadCached(const std::shared_ptr<Fetch>& fetch) {
@@ -433,7 +417,7 @@ void AssetLoader::RequestNextFiles(const std::shared_ptr<Fetch>& fetch) {
     while (!fetch->Over && !fetch->Queue.empty() && fetch->Pending < std::max(1, _settings.Limits.Parallel)) {
         const std::string path = fetch->Queue.back();
         fetch->Queue.pop_back();
-        RequestFile(fetch, path, _settings.DownloadHost + "/groups/" + UrlPath(fetch->Label) + "/" + UrlPath(path), 0);
+        RequestFile(fetch, path, _settings.DownloadHost + "/groups/" + PercentEncode(fetch->Label) + "/" + PercentEncode(path, true), 0);
     }
     if (!fetch->Over && fetch->Queue.empty() && fetch->Pending == 0) Commit(fetch);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Credentials.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
+#include "engine/core/PercentEncoding.h"
 #include "engine/serialization/AtomicFile.h"
 
 #include <fcntl.h>
@@ -15,22 +16,6 @@
 namespace tilvo::engine {
 
 namespace {
-std::string PercentEncode(std::string_view text) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += Hex[byte >> 4];
-            out += Hex[byte & 0x0F];
-        }
-    }
-    return out;
-}
-
 void AppendQuery(std::string& query, std::string_view prefix, const ConfigAttributes& attributes) {
     for (const auto& [name, value] : attributes) {
         if (!query.empty()) query += '&';
