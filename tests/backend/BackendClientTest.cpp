@@ -1,8 +1,8 @@
 // The backend client as the game runs it: the composed game scene with the engine runtime
 // (network on) against the real tilvo-server on loopback. Each "run" is one start of the app:
 // the saves are loaded from disk, the configuration settles, the user signs up or in.
+#include "GameSceneFixture.h"
 #include "ServerProcess.h"
-#include "WaitUntil.h"
 
 #include "analytics/TilvoAnalytics.h"
 #include "app/BoardTemplates.h"
@@ -46,14 +46,6 @@ const char* const BOARD = "tilvo.board.cube2x2";
 const char* const THEME = "tilvo.theme.food";
 const char* const MODE = "Unlimited";
 
-std::shared_ptr<ThemeSO> FoodTheme() {
-    auto theme = std::make_shared<ThemeSO>();
-    theme->ThemeId = THEME;
-    theme->AssetName = THEME;
-    theme->Pictures = GenerateTestTheme(12, 8);
-    return theme;
-}
-
 // A finished perfect game on the 2x2 board: what the server accepts as possible.
 GameData FinishedGame(int score = 1830) {
     GameData game;
@@ -69,75 +61,32 @@ GameData FinishedGame(int score = 1830) {
     return game;
 }
 
-class BackendClient : public ::testing::Test {
+class BackendClient : public tilvo::testing::GameSceneFixture {
 protected:
     void SetUp() override {
-        server = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--db", "sqlite:" + (serverDir.Path() / "tilvo.db").string(), "--signup-rate", "0"},
-            serverDir.Path() / "server.log");
+        GameSceneFixture::SetUp();
+        server = ServerProcess::ForGame(serverDir.Path());
         ASSERT_GT(server->Port(), 0);
-        dataFolder = serverDir.Path() / "device";
-        std::filesystem::create_directories(dataFolder);
-        SaveManager::SetDataFolder(dataFolder);
-        SaveManager::ResetForTests();
     }
 
     void TearDown() override {
-        EndRun();
+        GameSceneFixture::TearDown();
         // No credential of any run ever reached the log in the clear.
         for (const std::string& secret : secrets) {
             for (const std::string& line : log.Texts()) ASSERT_EQ(line.find(secret), std::string::npos) << line;
         }
     }
 
-    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(server->Port()) + path; }
+    std::string Url(const std::string& path = "") const { return server->Url(path); }
+    std::string BackendUrl() const override { return Url(); }
 
-    // One start of the app, up to the main menu with every request of the start-up answered.
-    void StartRun() {
-        GameMaster::RestoreBuiltInSettings();
-        GameMaster::internal_backend_endpoint = Url();
-        GameState::Current() = GameState();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
-        engine::EngineRuntimeOptions options;
-        options.Config.Url = Url("/no-config-here");  // a failed fetch: the settings above stay
-        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
-        const int menus = log.Count("GotoMainMenu()");
-        game = ComposeGameScene(player->GetScene(), {FoodTheme()}, GameBoards());
-        Settle([&] { return log.Count("GotoMainMenu()") > menus; });
-    }
-
-    void EndRun() {
-        if (!player) return;
-        RememberSecrets();
-        player->Quit();
-        runtime.reset();
-        player.reset();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        SaveManager::ResetForTests();
-    }
-
-    // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
-    void Settle(const std::function<bool()>& done = [] { return true; }) {
-        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
-        const auto frame = [&] {
-            player->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        frame();
-        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(60))) << "the requests did not settle";
-        RememberSecrets();
-    }
-
+    void Observe() override { RememberSecrets(); }
     void RememberSecrets() {
-        if (!SaveManagerLoaded()) return;
+        if (!player) return;
         const UserData& user = User();
         for (const std::string& secret : {user.Password, user.AuthToken})
             if (!secret.empty() && std::find(secrets.begin(), secrets.end(), secret) == secrets.end()) secrets.push_back(secret);
     }
-    bool SaveManagerLoaded() const { return player != nullptr; }
 
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
     std::vector<ScoreData>& KeptScores() { return SaveManager::Current().GetLocalData().Scores; }
@@ -151,8 +100,7 @@ protected:
     std::filesystem::path ServerDb() const { return serverDir.Path() / "tilvo.db"; }
     void RestartServer() {
         server.reset();
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--db", "sqlite:" + ServerDb().string(), "--signup-rate", "0"},
-                                                 serverDir.Path() / "server.log");
+        server = ServerProcess::ForGame(serverDir.Path());
         ASSERT_GT(server->Port(), 0);
     }
     // A result as the device keeps it, `at` ticks after a fixed moment in the past; 1830, 1110 and
@@ -190,13 +138,8 @@ protected:
         Settle();
     }
 
-    LogCapture log;
     TempDir serverDir;
     std::unique_ptr<ServerProcess> server;
-    std::filesystem::path dataFolder;
-    std::unique_ptr<engine::HeadlessPlayer> player;
-    std::unique_ptr<engine::EngineRuntime> runtime;
-    GameScene game;
     std::vector<std::string> secrets;
 };
 
@@ -637,7 +580,7 @@ TEST_F(BackendClient, WithTheBackendOffTheUserIsLocal) {
     TilvoAnalytics::ResetForTests();
     player = std::make_unique<engine::HeadlessPlayer>(0.05f);
     runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
-    game = ComposeGameScene(player->GetScene(), {FoodTheme()}, GameBoards());
+    game = ComposeGameScene(player->GetScene(), {tilvo::testing::FoodTheme()}, GameBoards());
     TilvoUser& user = TilvoUser::Current();
     EXPECT_TRUE(log.Contains("Creating LocalUser..."));
     user.Signin();

@@ -1,9 +1,9 @@
 // The game against a backend that answers like an attacker or a failing network would: a fake
 // backend on loopback serves each hostile reply to the composed game scene, started as a player
 // starts it. Nothing crashes, nothing hangs, no credential or unreadable save is kept from it.
+#include "GameSceneFixture.h"
 #include "LoopbackServer.h"
 #include "ServerProcess.h"
-#include "WaitUntil.h"
 
 #include "app/BoardTemplates.h"
 #include "app/GameComposition.h"
@@ -42,14 +42,6 @@ using server::test::TempDir;
 
 namespace {
 
-std::shared_ptr<ThemeSO> FoodTheme() {
-    auto theme = std::make_shared<ThemeSO>();
-    theme->ThemeId = "tilvo.theme.food";
-    theme->AssetName = "tilvo.theme.food";
-    theme->Pictures = GenerateTestTheme(12, 8);
-    return theme;
-}
-
 std::string SignupReply(const std::string& password, const std::string& token, bool existing = false) {
     return R"({"error":0,"message":"","code":"","password":")" + password + R"(","token":")" + token +
            R"(","name":"guest-7","existing":)" + (existing ? "true" : "false") + "}";
@@ -57,13 +49,10 @@ std::string SignupReply(const std::string& password, const std::string& token, b
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-class HostileBackend : public ::testing::Test {
+class HostileBackend : public tilvo::testing::GameSceneFixture {
 protected:
     void SetUp() override {
-        dataFolder = dir.Path() / "device";
-        std::filesystem::create_directories(dataFolder);
-        SaveManager::SetDataFolder(dataFolder);
-        SaveManager::ResetForTests();
+        GameSceneFixture::SetUp();
         WebHelper::SetLimitsForTests({.DeadlineMs = 1500, .MaxReplyBytes = 1u << 20});
         Serve("/signup", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(SignupReply("sel.secret", "token-1"), "application/json");
@@ -79,7 +68,7 @@ protected:
         });
     }
     void TearDown() override {
-        EndRun();
+        GameSceneFixture::TearDown();
         WebHelper::SetLimitsForTests({});
         GameMaster::RestoreBuiltInSettings();
     }
@@ -95,43 +84,12 @@ protected:
         }
     }
 
-    void StartRun() {
+    std::string BackendUrl() const override { return backend.Url(""); }
+    void BeforeRun(engine::EngineRuntimeOptions& options) override {
         if (!started) backend.Start();
         started = true;
-        GameMaster::RestoreBuiltInSettings();
-        GameMaster::internal_backend_endpoint = backend.Url("");
-        GameState::Current() = GameState();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
-        engine::EngineRuntimeOptions options;
         options.Config.Url = config.empty() ? backend.Url("/no-config") : backend.Url("/config");
         options.Config.CacheFile = dir.Path() / "config-cache.json";
-        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
-        const int menus = log.Count("GotoMainMenu()");
-        game = ComposeGameScene(player->GetScene(), {FoodTheme()}, GameBoards());
-        Settle([&] { return log.Count("GotoMainMenu()") > menus; });
-    }
-
-    void EndRun() {
-        if (!player) return;
-        player->Quit();
-        runtime.reset();
-        player.reset();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        SaveManager::ResetForTests();
-    }
-
-    // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
-    void Settle(const std::function<bool()>& done) {
-        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
-        const auto frame = [&] {
-            player->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        frame();
-        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(30))) << "the requests did not settle";
     }
 
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
@@ -153,18 +111,13 @@ protected:
         return shown;
     }
 
-    LogCapture log;
     TempDir dir;
-    std::filesystem::path dataFolder;
     engine::test::LoopbackServer backend;
     std::map<std::string, Handler> handlers;
     bool started = false;
     std::string eventReply = R"({"error":0,"message":"","code":""})";
     std::string config;
     std::string myData = R"({"error":0,"message":"","code":"","scores":[]})";
-    std::unique_ptr<engine::HeadlessPlayer> player;
-    std::unique_ptr<engine::EngineRuntime> runtime;
-    GameScene game;
 };
 
 struct HostileSignup {

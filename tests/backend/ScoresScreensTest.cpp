@@ -1,8 +1,8 @@
 // The my-scores and leaderboard screens in the composed game scene, against the real tilvo-server
 // on loopback: the rows the player reads, the buttons as a finger presses them, and what is
 // fetched when.
+#include "GameSceneFixture.h"
 #include "ServerProcess.h"
-#include "WaitUntil.h"
 #include "UiFixture.h"
 
 #include "analytics/TilvoAnalytics.h"
@@ -49,7 +49,7 @@ const char* const ANIMALS = "tilvo.theme.animals";
 const char* const FRUITS = "tilvo.theme.fruits";
 
 // Three themes the server also knows, each with enough pictures for the 2x2 board.
-std::vector<std::shared_ptr<ThemeSO>> Themes() {
+std::vector<std::shared_ptr<ThemeSO>> ThreeThemes() {
     std::vector<std::shared_ptr<ThemeSO>> out;
     for (const auto& [id, name] : {std::pair{FOOD, "Food"}, std::pair{ANIMALS, "Animals"}, std::pair{FRUITS, "Fruits"}}) {
         auto theme = std::make_shared<ThemeSO>();
@@ -84,44 +84,22 @@ engine::GameObject& Child(engine::RectTransform* parent, const std::string& path
 
 std::string TextOf(engine::GameObject& object) { return object.GetComponent<engine::TextLabel>()->Text(); }
 
-class ScoresScreens : public ::testing::Test {
+class ScoresScreens : public tilvo::testing::GameSceneFixture {
 protected:
     void SetUp() override {
-        server = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--db", "sqlite:" + (serverDir.Path() / "tilvo.db").string(), "--signup-rate", "0"},
-            serverDir.Path() / "server.log");
+        GameSceneFixture::SetUp();
+        server = ServerProcess::ForGame(serverDir.Path());
         ASSERT_GT(server->Port(), 0);
-        std::filesystem::create_directories(serverDir.Path() / "device");
-        SaveManager::SetDataFolder(serverDir.Path() / "device");
-        SaveManager::ResetForTests();
     }
 
-    void TearDown() override {
-        if (!player) return;
-        player->Quit();
-        runtime.reset();
-        player.reset();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        SaveManager::ResetForTests();
-    }
-
-    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(server->Port()) + path; }
+    std::string Url(const std::string& path = "") const { return server->Url(path); }
+    std::string BackendUrl() const override { return Url(); }
+    std::vector<std::shared_ptr<ThemeSO>> Themes() const override { return ThreeThemes(); }
 
     // One start of the app up to the main menu, signed up, the server's theme list merged.
     void StartRun() {
-        GameMaster::RestoreBuiltInSettings();
-        GameMaster::internal_backend_endpoint = Url();
-        GameState::Current() = GameState();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
         engine::Screen::Set(1280, 720, 96);
-        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
-        engine::EngineRuntimeOptions options;
-        options.Config.Url = Url("/no-config-here");
-        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
-        game = ComposeGameScene(player->GetScene(), Themes(), GameBoards());
-        Settle([&] { return log.Count("GotoMainMenu()") > 0; });
+        GameSceneFixture::StartRun();
         screens = game.screenManager;
         lb = dynamic_cast<LeaderboardScreen*>(screens->leaderboardScreen);
         scores = dynamic_cast<MyScoresScreen*>(screens->myScoresScreen);
@@ -133,17 +111,6 @@ protected:
         user.lastThemeId = FOOD;
     }
 
-    // Frames until `done` holds and no request is in flight.
-    void Settle(const std::function<bool()>& done = [] { return true; }) {
-        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
-        const auto frame = [&] {
-            player->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        frame();
-        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(60)))
-            << "the requests did not settle: done " << done() << ", in flight " << runtime->GetWebRequests()->InFlight();
-    }
     void SlideIn() { player->RunFor(0.7f); }
 
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
@@ -192,12 +159,8 @@ protected:
     bool ErrorShown() const { return !lb->LBContent->GetGameObject().ActiveSelf() && lb->LBError->GetGameObject().ActiveSelf(); }
     engine::Color BaseOf(engine::Button* button) const { return button->BaseColor(); }
 
-    LogCapture log;
     TempDir serverDir;
     std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<engine::HeadlessPlayer> player;
-    std::unique_ptr<engine::EngineRuntime> runtime;
-    GameScene game;
     ScreenManager* screens = nullptr;
     LeaderboardScreen* lb = nullptr;
     MyScoresScreen* scores = nullptr;

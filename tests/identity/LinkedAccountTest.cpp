@@ -15,15 +15,13 @@ class LinkedAccount : public SignInFixture {
 protected:
     void SetUp() override {
         SignInFixture::SetUp();
-        server = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--db", "sqlite:" + (serverDir.Path() / "tilvo.db").string(), "--signup-rate", "0",
-                                     "--fb-graph-url", provider.GraphUrl(), "--fb-app-id", FB_APP_ID, "--fb-app-secret", FB_APP_SECRET,
-                                     "--google-jwks-url", provider.JwksUrl(), "--google-client-id", GOOGLE_CLIENT_ID,
-                                     "--apple-jwks-url", provider.JwksUrl(), "--apple-client-id", APPLE_SERVICE_ID},
-            serverDir.Path() / "server.log");
+        server = ServerProcess::ForGame(serverDir.Path(), {"--fb-graph-url", provider.GraphUrl(), "--fb-app-id", FB_APP_ID,
+                                                           "--fb-app-secret", FB_APP_SECRET, "--google-jwks-url", provider.JwksUrl(),
+                                                           "--google-client-id", GOOGLE_CLIENT_ID, "--apple-jwks-url", provider.JwksUrl(),
+                                                           "--apple-client-id", APPLE_SERVICE_ID});
         ASSERT_GT(server->Port(), 0);
     }
-    std::string BackendUrl() const override { return "http://127.0.0.1:" + std::to_string(server->Port()); }
+    std::string BackendUrl() const override { return server->Url(); }
 
     // Another device: a data folder of its own, so another device id and a guest account of its own.
     void NewDevice(Kind platform = Kind::Desktop) {

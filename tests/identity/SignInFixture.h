@@ -7,7 +7,7 @@
 #include "FakeAppleSignIn.h"
 #include "FakeGoogleSignIn.h"
 #include "FakeIdentityProvider.h"
-#include "WaitUntil.h"
+#include "GameSceneFixture.h"
 
 #include "analytics/TilvoAnalytics.h"
 #include "app/BoardTemplates.h"
@@ -94,14 +94,10 @@ public:
     void OnAppleLinkDone(bool e) override { Note(e ? "link error" : "linked"); }
 };
 
-class SignInFixture : public ::testing::Test {
+class SignInFixture : public GameSceneFixture {
 protected:
     void SetUp() override {
-        dataFolder = std::filesystem::temp_directory_path() / ("tilvo-signin-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataFolder);
-        std::filesystem::create_directories(dataFolder);
-        SaveManager::SetDataFolder(dataFolder);
-        SaveManager::ResetForTests();
+        GameSceneFixture::SetUp();
         provider.SetFacebookApp(FB_APP_ID, FB_APP_SECRET);
         provider.SetSignedInUser(FB_USER_ID, FB_USER_NAME);
         settings = IdentitySettings::ForProvider(provider.Url(""));
@@ -117,7 +113,7 @@ protected:
     }
 
     void TearDown() override {
-        EndRun();
+        GameSceneFixture::TearDown();
         for (const std::string& line : log.Texts()) {
             for (const std::string& secret : Secrets()) ASSERT_EQ(line.find(secret), std::string::npos) << line;
         }
@@ -125,7 +121,6 @@ protected:
         engine::Services::Clear<SignInClients>(&clients);
         engine::Platform::SetForTests(Kind::Desktop);
         engine::Clock::SetUtcNow(nullptr);
-        std::filesystem::remove_all(dataFolder);
     }
 
     // Credentials that must never reach the log in the clear.
@@ -142,21 +137,7 @@ protected:
     // One start of the app on `platform`, up to the main menu with the start-up's requests answered.
     void StartRun(Kind platform = Kind::Desktop) {
         engine::Platform::SetForTests(platform);
-        GameMaster::RestoreBuiltInSettings();
-        GameMaster::internal_backend_endpoint = BackendUrl();
-        GameState::Current() = GameState();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
-        engine::EngineRuntimeOptions options;
-        options.Config.Url = BackendUrl() + "/no-config-here";  // a failed fetch: the settings above stay
-        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
-        const int menus = log.Count("GotoMainMenu()");
-        auto theme = std::make_shared<ThemeSO>();
-        theme->ThemeId = theme->AssetName = "tilvo.theme.food";
-        theme->Pictures = GenerateTestTheme(12, 8);
-        game = ComposeGameScene(player->GetScene(), {theme}, GameBoards());
-        Settle([&] { return log.Count("GotoMainMenu()") > menus; });
+        GameSceneFixture::StartRun();
         recorder = Recorder();
         recorder.caption = Caption(platform == Kind::Android ? Service::Google : platform == Kind::IPhonePlayer ? Service::Apple : Service::Facebook);
         Identity().AddFBListener(&recorder);
@@ -164,28 +145,7 @@ protected:
         Identity().AddAppleListener(&recorder);
     }
 
-    void EndRun() {
-        if (!player) return;
-        player->Quit();
-        runtime.reset();
-        player.reset();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        SaveManager::ResetForTests();
-    }
-
-    // Frames until `done` holds and no request is in flight; the limit only keeps a broken test from hanging.
-    void Settle(const std::function<bool()>& done = [] { return true; }) {
-        const auto settled = [&] { return done() && runtime->GetWebRequests()->InFlight() == 0; };
-        const auto frame = [&] {
-            player->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        frame();
-        ASSERT_TRUE(engine::test::WaitUntil(settled, frame, std::chrono::seconds(30))) << "the requests did not settle";
-        RememberSecrets();
-    }
-
+    void Observe() override { RememberSecrets(); }
     // The account's credentials and the Facebook token, as they come: none may reach the log.
     void RememberSecrets() {
         if (!player) return;
@@ -199,7 +159,6 @@ protected:
         const std::string name = names[static_cast<int>(service)];
         return log.Count(name + " SUCCESSFUL!") + log.Count(name + " FAILED!");
     }
-    virtual std::string BackendUrl() const = 0;
 
     IdentityManager& Identity() { return *game.gameManager->identityManager; }
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
@@ -296,16 +255,11 @@ protected:
         player->RunFor(0.6f);
     }
 
-    LogCapture log;
     tilvo::test::FakeIdentityProvider provider;
     std::shared_ptr<FakeGoogleSignIn::Script> google = std::make_shared<FakeGoogleSignIn::Script>();
     std::shared_ptr<FakeAppleSignIn::Script> apple = std::make_shared<FakeAppleSignIn::Script>();
     IdentitySettings settings;
     SignInClients clients;
-    std::filesystem::path dataFolder;
-    std::unique_ptr<engine::HeadlessPlayer> player;
-    std::unique_ptr<engine::EngineRuntime> runtime;
-    GameScene game;
     Recorder recorder;
     std::vector<std::string> seen;  // credentials met during the runs
 };

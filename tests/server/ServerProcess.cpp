@@ -28,6 +28,12 @@ TempDir::~TempDir() {
     fs::remove_all(_path, ec);
 }
 
+std::unique_ptr<ServerProcess> ServerProcess::ForGame(const fs::path& folder, std::vector<std::string> more) {
+    std::vector<std::string> args{"--db", "sqlite:" + (folder / "tilvo.db").string(), "--signup-rate", "0"};
+    args.insert(args.end(), more.begin(), more.end());
+    return std::make_unique<ServerProcess>(std::move(args), folder / "server.log");
+}
+
 ServerProcess::ServerProcess(std::vector<std::string> args, const fs::path& logFile) {
     auto has = [&](const std::string& flag) {
         for (const auto& a : args) if (a == flag) return true;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,15 @@ class ServerProcess {
 public:
     // `args` come after the binary; --port 0 and --content (the repository's) are added unless given.
     explicit ServerProcess(std::vector<std::string> args, const std::filesystem::path& logFile);
+    // The server as the game's tests run it: its SQLite database `folder`/tilvo.db and its log
+    // beside it, sign-ups unlimited; `more` flags after those.
+    static std::unique_ptr<ServerProcess> ForGame(const std::filesystem::path& folder, std::vector<std::string> more = {});
     ~ServerProcess();  // SIGKILL if still running
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return _port; }
+    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
     int Pid() const { return _pid; }
     int Signal(int signal);  // sends the signal, waits for the exit, returns the exit status (or 128 + signal)
     bool Running();
