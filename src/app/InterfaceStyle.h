@@ -46,6 +46,8 @@ inline constexpr float CaptionSize = 34;
 inline constexpr float MinTouch = 132;
 inline constexpr float ButtonHeight = 140;
 inline constexpr float PanelRadius = 44;
+// Text inside a filled box keeps this far from the box's edges.
+inline constexpr float BoxPadding = 24;
 
 // An element with a rectangle centred on `position` from the parent's centre.
 engine::GameObject& Element(engine::Scene& scene, engine::Transform& parent, const std::string& name, engine::Vector2 position,

@@ -57,7 +57,7 @@ void LicenceTextView::Show(const std::string& heading, const std::string& text) 
     if (title) title->SetText(heading);
     const std::vector<std::string> lines = Wrap(text, columns);
     const float lineHeight = fontSize * LineSpacing;
-    float y = 0;
+    float y = style::BoxPadding;  // clear of the box's top edge, as far as from its sides
     for (std::size_t first = 0; first < lines.size(); first += static_cast<std::size_t>(linesPerLabel)) {
         const std::size_t last = std::min(lines.size(), first + static_cast<std::size_t>(linesPerLabel));
         std::string chunk;
@@ -69,14 +69,14 @@ void LicenceTextView::Show(const std::string& heading, const std::string& text) 
         rect.anchorMax = {1, 1};
         rect.pivot = {0.5f, 1};
         rect.anchoredPosition = {0, -y};
-        rect.sizeDelta = {-40, height};
+        rect.sizeDelta = {-2 * style::BoxPadding, height};
         TextLabel& label = style::Text(o, fontSize, style::TextColor, false);
         label.alignment = TextAlignment::TopLeft;
         label.SetText(chunk.empty() ? " " : chunk);
         _labels.push_back(&o);
         y += height;
     }
-    scroll->content->sizeDelta.y = y + 40;
+    scroll->content->sizeDelta.y = y + style::BoxPadding;
     scroll->SetVerticalNormalizedPosition(1.0f);
     if (list) list->SetActive(false);
     if (page) page->SetActive(true);

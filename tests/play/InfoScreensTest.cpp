@@ -151,6 +151,28 @@ TEST_F(InfoScreens, TheAboutScreenListsEveryLicenceWithItsTextAndOpensHomePagesI
     EXPECT_EQ(Screens().Top(), Screens().GetMainMenuScreen());  // opened from the main menu, back there
 }
 
+TEST_F(InfoScreens, TheKeyMapStandsAsFarFromItsBoxsTopAsFromItsSidesUprightAndSideways) {
+    const std::string face = "ScreensCanvas/AboutScreenUI/Panel/AboutPanel/Face";
+    Manager().OnClickAbout();
+    player->RunFor(0.7f);
+    Tap(Find(face + "/Keys"));
+    // Landscape last: the size the fixture's other cases start from.
+    for (const Vector2 window : {Vector2{540, 960}, Vector2{540, 1170}, Vector2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y)));
+        Screen::Set(static_cast<int>(window.x), static_cast<int>(window.y), 96);
+        player->Step(2);
+        const Rect box = Find(face + "/LicenceText/Text").GetComponent<ScrollView>()->ClipRect();
+        GameObject& content = Find(face + "/LicenceText/Text/Content");
+        ASSERT_GT(content.ChildCount(), 0u);
+        const Rect text = InterfaceRect::Of(*content.Child(0).GetComponent<RectTransform>()).screen;
+        EXPECT_EQ(content.Child(0).GetComponent<TextLabel>()->Text().rfind("Menus and dialogs\n", 0), 0u);
+        const float left = text.Min.x - box.Min.x, right = box.Max().x - text.Max().x, top = box.Max().y - text.Max().y;
+        EXPECT_GT(left, 4.0f);
+        EXPECT_NEAR(right, left, 0.5f);
+        EXPECT_NEAR(top, left, 0.5f) << "the first line against the box's top edge";
+    }
+}
+
 TEST(LicenceTextViewTest, LongLinesWrapAtSpacesWithinTheColumnsAndCountCharactersNotBytes) {
     struct Case {
         std::string text;
