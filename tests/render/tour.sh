@@ -45,6 +45,42 @@ if [ -n "$server" ] && [ -x "$server" ]; then
   if [ -n "${port:-}" ]; then backend=http://127.0.0.1:$port; else echo "FAIL: tilvo-server did not start (see $out/server.log)"; exit 1; fi
 fi
 
+# Other players' results on the board the tour plays last, in every theme, sent through the API
+# as the game sends them: the tour's own games end at once with the shortcuts, sooner than the
+# server takes a result (a quarter second a pair), so without these the leaderboard would be
+# empty. The 4x4 cube has 48 pairs at Hardcore's base of 50; a game whose matches fall into runs
+# (a mismatch before each but the first) scores 50 x 48 + 5 x (48 + 47 + ... + 1), plus 20 x
+# (1 + 2 + ... + (length - 1)) for each run.
+seeded_names=()
+seed_leaderboard() {
+  local board=tilvo.board.cube4x4 pairs=48 base=50
+  local themes
+  themes=$(sed -n 's/.*"themeId": *"\([^"]*\)".*/\1/p' "$content/themes.json")
+  local n=0 player
+  # runs of matches, mismatches, seconds
+  for player in "48:0:95.5" "40 8:1:130.25" "20 16 12:5:161"; do
+    local runs=${player%%:*} rest=${player#*:}
+    local mismatches=${rest%%:*} elapsed=${rest#*:}
+    local score=$((base * pairs + 5 * pairs * (pairs + 1) / 2)) streak=0 run
+    for run in $runs; do
+      score=$((score + 20 * run * (run - 1) / 2))
+      [ "$run" -gt "$streak" ] && streak=$run
+    done
+    n=$((n + 1))
+    local reply token name theme
+    reply=$(curl -s -H 'Content-Type: application/json' -d "{\"localId\":\"tour-player-$n\",\"environment\":\"{}\"}" "$backend/signup")
+    token=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' <<<"$reply")
+    name=$(sed -n 's/.*"name":"\([^"]*\)".*/\1/p' <<<"$reply")
+    [ -n "$token" ] || { echo "FAIL: the seeded sign-up was refused: $reply"; return 1; }
+    seeded_names+=("$name")
+    for theme in $themes; do
+      reply=$(curl -s -H 'Content-Type: application/json' -d "{\"localId\":\"tour-player-$n\",\"authToken\":\"$token\",\"boardId\":\"$board\",\"gameMode\":\"Unlimited\",\"themeId\":\"$theme\",\"moves\":$((pairs + mismatches)),\"elapsed\":$elapsed,\"score\":$score,\"scoreAt\":638400000000000000,\"matchStreak\":$streak,\"mismatchStreak\":0}" "$backend/score")
+      case $reply in *'"error":0'*) ;; *) echo "FAIL: a seeded result was refused ($theme, score $score): $reply"; return 1 ;; esac
+    done
+  done
+}
+if [ -n "$server_pid" ]; then seed_leaderboard || exit 1; fi
+
 # The tour as a script. `shot NAME TOP` saves the screen and notes the screen expected on top
 # ("none": the game with no screen over it). Waits are game time at the fixed step, just past
 # each animation (slides 0.5 s), so the run stays short.
@@ -235,6 +271,11 @@ for run in ${TOUR_RUNS:-540x960 540x1170 1280x720 540x960-large 540x1170-large};
     fi
     "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$run: $name"; cat "$dir/$name.check"; }
     if [ "$top" = none ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$run: $name: no board drawn in the middle"; fi
+    if [ "$name" = 51-leaderboard ]; then
+      for player in "${seeded_names[@]}"; do
+        grep -qF "\"text\":\"$player\"" "$dir/$name.json" || fail "$run: $name: the seeded player $player is not listed"
+      done
+    fi
   done <"$expected"
   echo "tour: $run in $((SECONDS - started)) s ($dir)"
 done
