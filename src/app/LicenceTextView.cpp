@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tilvo {
@@ -55,8 +56,11 @@ void LicenceTextView::Show(const std::string& heading, const std::string& text) 
     for (GameObject* label : _labels) scene.DestroyImmediate(*label);
     _labels.clear();
     if (title) title->SetText(heading);
-    const std::vector<std::string> lines = Wrap(text, columns);
-    const float lineHeight = fontSize * LineSpacing;
+    // Laid out at the size larger text draws at: labels sized for the plain size would be fitted
+    // back down to it.
+    const float factor = TextLabel::SizeFactor();
+    const std::vector<std::string> lines = Wrap(text, std::max(1, static_cast<int>(static_cast<float>(columns) / factor)));
+    const float lineHeight = fontSize * factor * LineSpacing;
     float y = style::BoxPadding;  // clear of the box's top edge, as far as from its sides
     for (std::size_t first = 0; first < lines.size(); first += static_cast<std::size_t>(linesPerLabel)) {
         const std::size_t last = std::min(lines.size(), first + static_cast<std::size_t>(linesPerLabel));

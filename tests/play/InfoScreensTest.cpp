@@ -13,6 +13,7 @@
 #include "engine/ui/InterfaceRect.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "persistence/ComfortSettings.h"
 #include "screens/DebugScreen.h"
 #include "ui/ScreenManager.h"
 
@@ -22,6 +23,7 @@
 #include "WaitUntil.h"
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -151,25 +153,37 @@ TEST_F(InfoScreens, TheAboutScreenListsEveryLicenceWithItsTextAndOpensHomePagesI
     EXPECT_EQ(Screens().Top(), Screens().GetMainMenuScreen());  // opened from the main menu, back there
 }
 
-TEST_F(InfoScreens, TheKeyMapStandsAsFarFromItsBoxsTopAsFromItsSidesUprightAndSideways) {
+TEST_F(InfoScreens, TheKeyMapStandsAsFarFromItsBoxsTopAsFromItsSidesAndHasRoomForLargerText) {
     const std::string face = "ScreensCanvas/AboutScreenUI/Panel/AboutPanel/Face";
     Manager().OnClickAbout();
     player->RunFor(0.7f);
-    Tap(Find(face + "/Keys"));
-    // Landscape last: the size the fixture's other cases start from.
-    for (const Vector2 window : {Vector2{540, 960}, Vector2{540, 1170}, Vector2{1280, 720}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y)));
-        Screen::Set(static_cast<int>(window.x), static_cast<int>(window.y), 96);
-        player->Step(2);
-        const Rect box = Find(face + "/LicenceText/Text").GetComponent<ScrollView>()->ClipRect();
-        GameObject& content = Find(face + "/LicenceText/Text/Content");
-        ASSERT_GT(content.ChildCount(), 0u);
-        const Rect text = InterfaceRect::Of(*content.Child(0).GetComponent<RectTransform>()).screen;
-        EXPECT_EQ(content.Child(0).GetComponent<TextLabel>()->Text().rfind("Menus and dialogs\n", 0), 0u);
-        const float left = text.Min.x - box.Min.x, right = box.Max().x - text.Max().x, top = box.Max().y - text.Max().y;
-        EXPECT_GT(left, 4.0f);
-        EXPECT_NEAR(right, left, 0.5f);
-        EXPECT_NEAR(top, left, 0.5f) << "the first line against the box's top edge";
+    struct PlainTextAfter {
+        ~PlainTextAfter() { TextLabel::SetSizeFactor(1.0f); }
+    } plainTextAfter;
+    for (const float factor : {1.0f, ComfortSettings::LargerTextFactor}) {
+        TextLabel::SetSizeFactor(factor);
+        Tap(Find(face + "/Keys"));
+        // Landscape last: the size the fixture's other cases start from.
+        for (const Vector2 window : {Vector2{540, 960}, Vector2{540, 1170}, Vector2{1280, 720}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y)) + " text x" +
+                         std::to_string(factor));
+            Screen::Set(static_cast<int>(window.x), static_cast<int>(window.y), 96);
+            player->Step(2);
+            const Rect box = Find(face + "/LicenceText/Text").GetComponent<ScrollView>()->ClipRect();
+            GameObject& content = Find(face + "/LicenceText/Text/Content");
+            ASSERT_GT(content.ChildCount(), 0u);
+            const TextLabel& label = *content.Child(0).GetComponent<TextLabel>();
+            const InterfaceRect text = InterfaceRect::Of(*content.Child(0).GetComponent<RectTransform>());
+            EXPECT_EQ(label.Text().rfind("Menus and dialogs\n", 0), 0u);
+            const float left = text.screen.Min.x - box.Min.x, right = box.Max().x - text.screen.Max().x,
+                        top = box.Max().y - text.screen.Max().y;
+            EXPECT_GT(left, 4.0f);
+            EXPECT_NEAR(right, left, 0.5f);
+            EXPECT_NEAR(top, left, 0.5f) << "the first line against the box's top edge";
+            // A line's pitch below the size it is drawn at: the text is fitted back down to the plain size.
+            const auto lines = static_cast<float>(std::count(label.Text().begin(), label.Text().end(), '\n') + 1);
+            EXPECT_GE(text.screen.Size.y / text.scale.y / lines, label.DrawnSize());
+        }
     }
 }
 
