@@ -1,5 +1,6 @@
 // A theme's thumbnail by URL reaches its entry on the selection screen through the scene's URL
 // cache, from a loopback web server.
+#include "GameSceneFixture.h"
 #include "PlayFixture.h"
 
 #include "app/Screenshot.h"
@@ -35,7 +36,7 @@ std::string PngBytes() {
     return bytes.str();
 }
 
-class Thumbnails : public ::testing::Test {
+class Thumbnails : public GameSceneFixture {
 protected:
     void SetUp() override {
         png = PngBytes();
@@ -45,33 +46,19 @@ protected:
         });
         server.Start();
 
-        dataFolder = FreshFolder("tilvo-thumbnails");
-        SaveManager::SetDataFolder(dataFolder);
-        SaveManager::ResetForTests();
-        GameMaster::RestoreBuiltInSettings();
-        GameMaster::internal_backend_endpoint = Url("");  // the backend's requests fail here, quickly
-        GameState::Current() = GameState();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        player = std::make_unique<engine::HeadlessPlayer>(0.05f);
-        engine::EngineRuntimeOptions options;
-        options.Config.Url = Url("/no-config-here");
-        runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), options);
-        game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, GameBoards());
+        GameSceneFixture::SetUp();
+        StartRun();
         RunUntil([this] { return game.gameManager->StartUpDone(); });
         ASSERT_TRUE(game.gameManager->StartUpDone());
     }
 
     void TearDown() override {
-        player->Quit();
-        runtime.reset();
-        player.reset();
-        TilvoUser::ResetForTests();
-        TilvoAnalytics::ResetForTests();
-        SaveManager::ResetForTests();
+        GameSceneFixture::TearDown();
         server.Stop();
-        std::filesystem::remove_all(dataFolder);
     }
+
+    std::string BackendUrl() const override { return Url(""); }  // the backend's requests fail here, quickly
+    std::vector<std::shared_ptr<ThemeSO>> Themes() const override { return {MakeTheme("tilvo.theme.food", 12)}; }
 
     std::string Url(const std::string& path) const { return server.Url(path); }
     void RunUntil(const std::function<bool()>& done) {
@@ -85,10 +72,6 @@ protected:
     engine::test::LoopbackServer server;
     std::string png;
     std::atomic<int> downloads{0};
-    std::filesystem::path dataFolder;
-    std::unique_ptr<engine::HeadlessPlayer> player;
-    std::unique_ptr<engine::EngineRuntime> runtime;
-    GameScene game;
 };
 }  // namespace
 
@@ -96,7 +79,7 @@ TEST_F(Thumbnails, AThemeNotDownloadedShowsTheDefaultUntilItsThumbnailArrivesByU
     ThemeData& food = *game.themeManager->GetThemeData("tilvo.theme.food");
     food.thumbnail = Url("/thumb.png");
     food.downloaded = false;
-    engine::LogCapture log;
+    log.Clear();
     game.gameManager->OnClickMainMenuPlay();
     SelectionScreen2& selection = *game.selection;
     ASSERT_EQ(selection.ActiveThemes, std::vector<std::string>{"tilvo.theme.food"});
