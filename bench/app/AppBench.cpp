@@ -1,8 +1,11 @@
 // The real binary under a virtual X server with software GL, as a player starts it.
 //   Startup: process start to the first frame presented, median of runs with a fresh data folder
 //     (a first start); the binary logs the wall clock's moment of its first swap.
-//   PeakMemory: the peak resident set of a scripted 4x4 game: one run deals the game and plays a
-//     turn, the save tells which pieces pair up, a second run continues it and plays the pairs.
+//   PeakMemory: the peak resident set of a scripted 4x4 game played to its end: one run deals the
+//     game and plays a turn, the save tells which pieces pair up, a second run continues it, turns
+//     the board with its keys to each piece and matches every pair until the game over shows. The
+//     peak is the kernel's (VmHWM); the resident set sampled at its highest splits it into
+//     anonymous memory and mapped files (libraries, the GL driver's code).
 //   FramePacing: a 4x4 game in real time with vsync off and the frame limiter at 60; the frames
 //     a second and the CPU a frame takes, as the binary logs them when it ends.
 // Starts a private Xvfb when there is no display.
@@ -16,6 +19,7 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -66,14 +70,38 @@ void StopDisplay() {
 
 double WallSeconds() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
+// The resident set of a running process by kind, from /proc/PID/status, in kB.
+struct Resident {
+    long total = 0, anonymous = 0, file = 0, shared = 0;
+};
+
+std::optional<Resident> ResidentNow(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    if (!status) return std::nullopt;
+    Resident r;
+    std::string line;
+    auto field = [&line](const char* name, long& out) {
+        if (line.rfind(name, 0) == 0) out = std::strtol(line.c_str() + std::strlen(name), nullptr, 10);
+    };
+    while (std::getline(status, line)) {
+        field("VmRSS:", r.total);
+        field("RssAnon:", r.anonymous);
+        field("RssFile:", r.file);
+        field("RssShmem:", r.shared);
+    }
+    return r;
+}
+
 struct Run {
     int status = -1;
-    long peakKb = 0;  // the child's peak resident set
+    long peakKb = 0;  // the child's peak resident set (the kernel's high-water mark)
+    Resident atPeak;  // the sample with the largest resident set
     double spawnedAt = 0;
     std::string output;
 };
 
-// Runs a program with its output in a file; waits for it and takes its resource use.
+// Runs a program with its output in a file; samples its resident set while it runs, waits for it
+// and takes its resource use.
 Run Spawn(std::vector<std::string> args, const fs::path& output) {
     Run run;
     std::vector<char*> argv;
@@ -90,7 +118,10 @@ Run Spawn(std::vector<std::string> args, const fs::path& output) {
     if (spawned != 0) return run;
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (const auto now = ResidentNow(pid); now && now->total > run.atPeak.total) run.atPeak = *now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKb = usage.ru_maxrss;
     std::ifstream in(output);
@@ -157,19 +188,34 @@ void Startup(benchmark::State& state) {
     fs::remove_all(dir);
 }
 
-// The faces the start-up view shows: front, right and top.
-bool InView(const std::string& piece) { return !piece.empty() && (piece[0] == '0' || piece[0] == '1' || piece[0] == '4'); }
+// The pairs of a dealt game in an order that turns the board little: the pairs on the side in
+// view first, then a pair with one piece there, each ending where the next starts when it can.
+// A piece's name starts with its side.
+std::vector<std::pair<std::string, std::string>> PlayingOrder(std::vector<std::pair<std::string, std::string>> pairs) {
+    std::vector<std::pair<std::string, std::string>> order;
+    char side = '0';
+    while (!pairs.empty()) {
+        auto score = [side](const std::pair<std::string, std::string>& p) { return (p.first[0] == side) + (p.second[0] == side) * 2; };
+        const auto best = std::max_element(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) { return score(a) < score(b); });
+        auto pair = *best;
+        pairs.erase(best);
+        if (pair.first[0] != side) std::swap(pair.first, pair.second);
+        side = pair.second[0];
+        order.push_back(std::move(pair));
+    }
+    return order;
+}
 
 void PeakMemory(benchmark::State& state) {
     const fs::path dir = Folder("memory");
     // Offline the theme list cannot be fetched: its message box is closed first.
     const std::string toMenu = "wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\n";
-    long peakKb = 0;
-    int pairs = 0;
+    Run deal, game;
+    std::size_t pairs = 0, total = 0;
     for (auto _ : state) {
         fs::remove_all(dir / "data");
-        const Run deal = Game(dir, toMenu + "wait 1.0\ntap-ui BoardsRoot/3\nwait 0.2\ntap-ui OnClickSelectionUIStart\nwait 1.5\n"
-                                   "tap-piece 000\nwait 0.3\ntap-piece 001\nwait 1.5\nquit\n", "deal");
+        deal = Game(dir, toMenu + "wait 1.0\ntap-ui BoardsRoot/3\nwait 0.2\ntap-ui OnClickSelectionUIStart\nwait 1.5\n"
+                             "tap-piece 000\nwait 0.3\ntap-piece 001\nwait 1.5\nquit\n", "deal");
         if (deal.status != 0) {
             state.SkipWithError("the dealing run failed (see deal.log)");
             return;
@@ -184,33 +230,48 @@ void PeakMemory(benchmark::State& state) {
             return;
         }
         std::map<int, std::vector<std::string>> byPicture;
+        total = tree["Game"]["pieces"].size() / 2;
         for (const auto& [name, piece] : tree["Game"]["pieces"].items())
             if (!piece.value("matched", false)) byPicture[piece.value("pictureIndex", -1)].push_back(name);
-        std::string play = toMenu + "wait 1.5\n";
-        std::vector<std::string> left;
-        pairs = 0;
+        std::vector<std::pair<std::string, std::string>> closed;
         for (const auto& [picture, names] : byPicture) {
-            if (names.size() == 2 && InView(names[0]) && InView(names[1])) {
-                play += "tap-piece " + names[0] + "\nwait 0.3\ntap-piece " + names[1] + "\nwait 1.0\n";
-                ++pairs;
-            } else {
-                for (const auto& n : names)
-                    if (InView(n)) left.push_back(n);
+            if (names.size() != 2 || names[0].empty() || names[1].empty()) {
+                state.SkipWithError("a picture of the dealt game is not on exactly two closed pieces");
+                return;
             }
+            closed.emplace_back(names[0], names[1]);
         }
-        // Pieces whose partners lie on the far faces still turn up and back, two at a time.
-        for (std::size_t i = 0; i + 1 < left.size(); i += 2) play += "tap-piece " + left[i] + "\nwait 0.3\ntap-piece " + left[i + 1] + "\nwait 1.2\n";
-        play += "wait 1.0\nquit\n";
-        const Run game = Game(dir, play, "play");
+        pairs = closed.size();
+        std::string play = toMenu + "wait 1.5\n";
+        for (const auto& [a, b] : PlayingOrder(closed))
+            play += "turn-to " + a + "\ntap-piece " + a + "\nwait 0.3\nturn-to " + b + "\ntap-piece " + b + "\nwait 1.0\n";
+        const fs::path shown = dir / "end.json";
+        fs::remove(shown);
+        play += "wait 3.0\ndump-ui " + shown.string() + "\nquit\n";  // the board shakes away, the game over slides in
+        game = Game(dir, play, "play");
         if (game.status != 0) {
             state.SkipWithError("the playing run failed (see play.log)");
             return;
         }
-        peakKb = std::max(deal.peakKb, game.peakKb);
-        state.SetIterationTime(static_cast<double>(peakKb) / 1024.0);  // the reported "time" is the peak in MB
+        std::ifstream in(shown);
+        const auto end = nlohmann::json::parse(in, nullptr, false);
+        const bool over = !end.is_discarded() && end["screens"].is_array() &&
+                          std::find(end["screens"].begin(), end["screens"].end(), "GameOverScreen") != end["screens"].end();
+        if (!over || game.output.find("HandleGameOver") == std::string::npos) {
+            state.SkipWithError("the game did not reach its end: no game over shown after every pair was played (see play.log, end.json)");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(std::max(deal.peakKb, game.peakKb)) / 1024.0);  // the reported "time" is the peak in MB
     }
-    state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
-    state.counters["pairs_played"] = pairs;
+    const Run& peak = game.peakKb >= deal.peakKb ? game : deal;
+    state.counters["peak_rss_mb"] = static_cast<double>(peak.peakKb) / 1024.0;
+    state.counters["deal_peak_rss_mb"] = static_cast<double>(deal.peakKb) / 1024.0;
+    state.counters["play_peak_rss_mb"] = static_cast<double>(game.peakKb) / 1024.0;
+    state.counters["anon_mb_at_peak"] = static_cast<double>(peak.atPeak.anonymous) / 1024.0;
+    state.counters["file_mb_at_peak"] = static_cast<double>(peak.atPeak.file) / 1024.0;
+    state.counters["shmem_mb_at_peak"] = static_cast<double>(peak.atPeak.shared) / 1024.0;
+    state.counters["pairs_played"] = static_cast<double>(pairs);
+    state.counters["pairs_in_game"] = static_cast<double>(total);
     fs::remove_all(dir);
 }
 

@@ -223,6 +223,7 @@ int Application::Run() {
         return Vector2(x * sx, static_cast<float>(s.window->DrawableHeight()) - y * sy);
     };
     auto locate = [&s](const std::string& name) { return LocatePiece(*s.scene, name); };
+    auto facing = [&s](const std::string& name) { return PieceFacing(*s.scene, name); };
     auto windowSize = [&s] {
         int w = 1, h = 1;
         SDL_GetWindowSize(s.window->Native(), &w, &h);
@@ -318,7 +319,7 @@ int Application::Run() {
         ScriptPlayer::Step step;
         if (player) {
             // Window input still counts in scripted runs, but the script's comes after it.
-            step = player->Next(ScriptStep, toScreen, locate, locateElement);
+            step = player->Next(ScriptStep, toScreen, locate, locateElement, facing);
             if (!step.error.empty()) {
                 Log::ErrorText("tilvo: " + step.error);
                 exitCode = 3;

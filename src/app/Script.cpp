@@ -49,6 +49,9 @@ std::optional<std::vector<ScriptCommand>> Script::Parse(const std::string& text,
         } else if (verb == "tap-piece") {
             c.kind = ScriptCommand::Kind::TapPiece;
             ok = static_cast<bool>(in >> c.text) && AtEnd(in);
+        } else if (verb == "turn-to") {
+            c.kind = ScriptCommand::Kind::TurnTo;
+            ok = static_cast<bool>(in >> c.text) && AtEnd(in);
         } else if (verb == "tap-ui") {
             c.kind = ScriptCommand::Kind::TapUi;
             ok = static_cast<bool>(in >> c.text) && AtEnd(in);

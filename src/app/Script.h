@@ -10,6 +10,9 @@
 //   drag X1 Y1 X2 Y2 SECONDS  one finger from the first point to the second over that time
 //   key NAME                a key press ("F12", "BackQuote", "Q"); an unknown key name is an error
 //   pad NAME                a game controller button press ("A", "B", "DPadDown", "Start"; GamePad.h)
+//   turn-to NAME            hold the board's turning keys (W A S D, as a player holds them) until the
+//                           piece NAME faces the camera, then let go and wait until the board is at
+//                           rest; fails when there is no such piece or it has not come round in 30 s
 //   screenshot FILE         the frame as drawn, as PNG
 //   dump-ui FILE            the shown interface as JSON (InterfaceDump.h), of the same frame as a
 //                           screenshot on the line before or after it
@@ -24,7 +27,7 @@
 namespace tilvo {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, TapPiece, TapUi, Drag, Key, Pad, Screenshot, DumpUi, Quit };
+    enum class Kind { Wait, Tap, TapPiece, TapUi, Drag, Key, Pad, TurnTo, Screenshot, DumpUi, Quit };
     Kind kind = Kind::Quit;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     float seconds = 0;

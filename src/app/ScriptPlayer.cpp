@@ -2,14 +2,27 @@
 
 #include "engine/input/GamePad.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace tilvo {
 
 using engine::InputEvent;
 using Kind = ScriptCommand::Kind;
 
-ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement) {
+namespace {
+// turn-to: a face within this angle of the camera shows every piece on it whole.
+const float FacingCosine = std::cos(glm::radians(18.0f));
+// At rest: the board turns less than this a frame (the last of a release's coasting is a few
+// hundredths of a degree a frame, not worth waiting for).
+constexpr float RestingChange = 1e-3f;
+constexpr float TurnTimeout = 30;  // seconds; a whole turn at the slowest spin speed takes less
+}  // namespace
+
+ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement,
+                                      const PieceFacing& facing) {
     Step step;
     // Instant commands run back to back; a command that spans frames ends this step.
     while (_index < _commands.size()) {
@@ -57,6 +70,34 @@ ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen,
             }
             step.events.push_back({InputEvent::Kind::PadButtonUp, button, {}, 0, {}});
             advance();
+            return step;
+        }
+        case Kind::TurnTo: {
+            const std::optional<engine::Vector3> n = facing ? facing(c.text) : std::nullopt;
+            if (!n) {
+                step.error = "script line " + std::to_string(c.line) + ": no piece \"" + c.text + "\" on the board";
+                return step;
+            }
+            const bool resting = _phase > 0 && glm::length(*n - _lastFacing) < RestingChange;
+            const bool faces = n->z >= FacingCosine;
+            _lastFacing = *n;
+            _phase = 1;
+            // Turn along the axis the piece is furthest off: a piece facing right comes round as
+            // the board is dragged left, one facing up as it is dragged down.
+            std::string wanted;
+            if (!faces) wanted = std::abs(n->x) >= std::abs(n->y) ? (n->x > 0 ? "A" : "D") : (n->y > 0 ? "S" : "W");
+            if (wanted != _heldKey) {
+                if (!_heldKey.empty()) step.events.push_back({InputEvent::Kind::KeyUp, 0, {}, 0, _heldKey});
+                if (!wanted.empty()) step.events.push_back({InputEvent::Kind::KeyDown, 0, {}, 0, wanted});
+                _heldKey = wanted;
+                return step;  // a key let go this frame still coasts: not at rest yet
+            }
+            if (faces && resting) {
+                advance();
+                continue;
+            }
+            _elapsed += deltaTime;
+            if (_elapsed > TurnTimeout) step.error = "script line " + std::to_string(c.line) + ": piece \"" + c.text + "\" did not come to face the camera";
             return step;
         }
         case Kind::Tap:

@@ -23,6 +23,9 @@ public:
     // The centre of the interface element a tap-ui names, in drawable pixels; none when no such
     // element is shown.
     using LocateElement = std::function<std::optional<engine::Vector2>(const std::string& name)>;
+    // The way a piece faces, in the camera's frame (x right, y up, z towards the camera, unit
+    // length); none when there is no such piece.
+    using PieceFacing = std::function<std::optional<engine::Vector3>(const std::string& name)>;
 
     struct Step {
         std::vector<engine::InputEvent> events;
@@ -33,7 +36,8 @@ public:
     };
 
     explicit ScriptPlayer(std::vector<ScriptCommand> commands) : _commands(std::move(commands)) {}
-    Step Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement = {});
+    Step Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement = {},
+              const PieceFacing& facing = {});
     bool Finished() const { return _index >= _commands.size(); }
 
 private:
@@ -42,6 +46,8 @@ private:
     int _phase = 0;
     float _elapsed = 0;
     engine::Vector2 _from{0, 0}, _to{0, 0};
+    std::string _heldKey;  // turn-to: the turning key held down now, or none
+    engine::Vector3 _lastFacing{0, 0, 0};
 };
 
 }  // namespace tilvo

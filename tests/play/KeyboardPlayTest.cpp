@@ -7,7 +7,11 @@
 #include "camera/GesturePanOrbit.h"
 #include "engine/ui/Slider.h"
 
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace tilvo::testing {
@@ -63,6 +67,32 @@ TEST_P(WholeGame, IsPlayedAndWonFromTheMenusAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(Input, WholeGame, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("GamePad") : std::string("KeyLines"); });
+
+// Scripts turn the board with its own keys to any side, far sides and the bottom included, and
+// leave it at rest there, so a tap on any piece of that side lands.
+TEST_F(KeysFixture, TurnToBringsEverySideOfTheBoardRound) {
+    StartFromMenus();
+    Wait(1.2f);
+    ASSERT_EQ(State().State, GameState::GameStates::Running);
+    std::map<char, std::string> bySide;  // the first character of a piece's name is its side
+    for (const auto& [name, piece] : Manager().GetBoardHelper()->Pieces()) bySide.emplace(name[0], name);
+    ASSERT_EQ(bySide.size(), 6u);
+    const float squarely = std::cos(glm::radians(18.0f));
+    for (const char side : {'2', '5', '3', '0', '4', '1', '5'}) {
+        const std::string name = bySide.at(side);
+        Script("turn-to " + name + "\n");
+        const auto facing = PieceFacing(player->GetScene(), name);
+        ASSERT_TRUE(facing);
+        EXPECT_GE(facing->z, squarely) << name;
+        EXPECT_TRUE(LocatePiece(player->GetScene(), name)) << name << " is not on screen";
+        const engine::Vector3 before = *facing;
+        Wait(1.0f);
+        EXPECT_LT(glm::length(*PieceFacing(player->GetScene(), name) - before), 0.01f) << "the board was still turning after " << name;
+    }
+    EXPECT_FALSE(runtime->GetInput().GetKey(engine::KeyCode::D) || runtime->GetInput().GetKey(engine::KeyCode::A) ||
+                 runtime->GetInput().GetKey(engine::KeyCode::W) || runtime->GetInput().GetKey(engine::KeyCode::S))
+        << "a turning key was left held";
+}
 
 }  // namespace
 }  // namespace tilvo::testing

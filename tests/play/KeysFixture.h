@@ -4,6 +4,7 @@
 
 #include "PlayFixture.h"
 
+#include "app/PieceLocator.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
 #include "board/PieceFocus.h"
@@ -34,9 +35,11 @@ protected:
         ASSERT_TRUE(commands) << error;
         ScriptPlayer script(std::move(*commands));
         const auto toScreen = [](float x, float y) { return engine::Vector2(x, y); };
-        const auto locate = [](const std::string&) -> std::optional<engine::Vector2> { return std::nullopt; };
+        engine::Scene& scene = player->GetScene();
+        const auto locate = [&scene](const std::string& name) { return LocatePiece(scene, name); };
+        const auto facing = [&scene](const std::string& name) { return PieceFacing(scene, name); };
         for (int frame = 0; !script.Finished() && frame < 10000; ++frame) {
-            ScriptPlayer::Step step = script.Next(Step, toScreen, locate);
+            ScriptPlayer::Step step = script.Next(Step, toScreen, locate, {}, facing);
             ASSERT_TRUE(step.error.empty()) << step.error;
             for (const engine::InputEvent& e : step.events) engine::DeliverInput(e, runtime->GetInput());
             player->Step();

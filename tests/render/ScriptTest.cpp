@@ -13,10 +13,10 @@ using Kind = InputEvent::Kind;
 TEST(ScriptTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
     std::string error;
     const auto commands = Script::Parse(
-        "# a run\n\nwait 0.5\ntap 10 20\ntap-piece 011\ndrag 1 2 3 4 0.25\nkey F12\nscreenshot out dir/a b.png\nquit\ntap-ui BoardsRoot/0\ndump-ui ui 1.json\n",
+        "# a run\n\nwait 0.5\ntap 10 20\ntap-piece 011\ndrag 1 2 3 4 0.25\nkey F12\nscreenshot out dir/a b.png\nquit\ntap-ui BoardsRoot/0\ndump-ui ui 1.json\nturn-to 512\n",
         error);
     ASSERT_TRUE(commands) << error;
-    ASSERT_EQ(commands->size(), 9u);
+    ASSERT_EQ(commands->size(), 10u);
     EXPECT_EQ((*commands)[0].kind, ScriptCommand::Kind::Wait);
     EXPECT_FLOAT_EQ((*commands)[0].seconds, 0.5f);
     EXPECT_EQ((*commands)[2].text, "011");
@@ -27,11 +27,13 @@ TEST(ScriptTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
     EXPECT_EQ((*commands)[7].text, "BoardsRoot/0");
     EXPECT_EQ((*commands)[8].kind, ScriptCommand::Kind::DumpUi);
     EXPECT_EQ((*commands)[8].text, "ui 1.json");
+    EXPECT_EQ((*commands)[9].kind, ScriptCommand::Kind::TurnTo);
+    EXPECT_EQ((*commands)[9].text, "512");
 }
 
 TEST(ScriptTest, ABadLineIsAnErrorNamingTheLine) {
     for (const char* bad : {"jump 1", "tap 10", "tap 10 x", "wait -1", "drag 1 2 3 4", "screenshot", "quit now", "tap-piece", "tap-ui",
-                            "tap-ui a b", "dump-ui", "key", "key Esc", "key None", "key f12", "pad", "pad Select", "pad a", "pad A B"}) {
+                            "tap-ui a b", "dump-ui", "turn-to", "turn-to 000 001", "key", "key Esc", "key None", "key f12", "pad", "pad Select", "pad a", "pad A B"}) {
         std::string error;
         EXPECT_FALSE(Script::Parse(std::string("wait 1\n") + bad + "\n", error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -205,4 +207,12 @@ TEST(AppOptionsTest, OpensOnlyGameLinks) {
     EXPECT_FALSE(AppOptions::Parse({"--open-url"}, error));
     EXPECT_EQ(error, "--open-url needs a value");
     EXPECT_NE(AppOptions::Usage().find("--open-url URL"), std::string::npos);
+}
+
+TEST(ScriptPlayerTest, TurnToFailsNamingItsLineWhenThePieceIsNotOnTheBoard) {
+    const auto noPiece = [](const std::string&) { return std::optional<Vector2>(); };
+    const auto toScreen = [](float x, float y) { return Vector2(x, 600 - y); };
+    const ScriptPlayer::PieceFacing nowhere = [](const std::string&) { return std::optional<engine::Vector3>(); };
+    ScriptPlayer missing = Player("wait 0\nturn-to 999\n");
+    EXPECT_EQ(missing.Next(0.1f, toScreen, noPiece, {}, nowhere).error, "script line 2: no piece \"999\" on the board");
 }
