@@ -7,7 +7,8 @@
 //     peak is the kernel's (VmHWM); the resident set sampled at its highest splits it into
 //     anonymous memory and mapped files (libraries, the GL driver's code).
 //   FramePacing: a 4x4 game in real time with vsync off and the frame limiter at 60; the frames
-//     a second and the CPU a frame takes, as the binary logs them when it ends.
+//     a second and the CPU a frame takes, as the binary logs them when it ends, and apart from
+//     that the rate outside the stalls of loading, the stalls and the frames that came late.
 // Starts a private Xvfb when there is no display.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -140,11 +141,12 @@ Run Game(const fs::path& dir, const std::string& script, const std::string& name
     return Spawn(args, dir / (name + ".log"));
 }
 
-// The figures after `label` in the log's frame line, e.g. "CPU per frame 2.10 ms".
-double After(const std::string& log, const std::string& label) {
-    const auto line = log.rfind("Frames: ");
-    const auto at = line == std::string::npos ? line : log.find(label, line);
-    return at == std::string::npos ? -1.0 : std::strtod(log.c_str() + at + label.size(), nullptr);
+// The figure after `label` in the log's last line starting with `line`, e.g. "CPU per frame 2.10 ms".
+double After(const std::string& log, const std::string& label, const std::string& line = "Frames: ") {
+    const auto from = log.rfind(line);
+    const auto end = from == std::string::npos ? from : log.find('\n', from);
+    const auto at = from == std::string::npos ? from : log.find(label, from);
+    return at == std::string::npos || at >= end ? -1.0 : std::strtod(log.c_str() + at + label.size(), nullptr);
 }
 
 // The moment the log names, as wall-clock seconds.
@@ -281,13 +283,19 @@ void FramePacing(benchmark::State& state) {
                          "tap-ui OnClickSelectionUIStart\nwait 1.5\n";
     for (const char* piece : {"000", "001", "100", "101", "400", "401", "011", "012"}) script += std::string("tap-piece ") + piece + "\nwait 0.6\n";
     script += "wait 2.0\nquit\n";
-    double fps = 0, cpu = 0, all = 0;
+    double fps = 0, cpu = 0, all = 0, steady = 0, stalls = 0, stalled = 0, late = 0, longest = 0;
     for (auto _ : state) {
         fs::remove_all(dir / "data");
         const Run run = Game(dir, script, "pacing", {"--no-vsync", "--max-fps", "60"});
         fps = After(run.output, " s (");
         cpu = After(run.output, "CPU per frame ");
         all = After(run.output, "main thread, ");
+        const std::string pacing = "Frame pacing: ";
+        steady = After(run.output, pacing, pacing);
+        stalls = After(run.output, " a second outside ", pacing);
+        stalled = After(run.output, " stalls (", pacing);
+        late = After(run.output, " s); ", pacing);
+        longest = After(run.output, "; longest ", pacing);
         if (run.status != 0 || fps <= 0) {
             state.SkipWithError("the paced run failed (see pacing.log)");
             return;
@@ -297,6 +305,11 @@ void FramePacing(benchmark::State& state) {
     state.counters["fps"] = fps;
     state.counters["cpu_ms_per_frame"] = cpu;       // the main thread: a busy-wait would show here
     state.counters["process_cpu_ms_per_frame"] = all;  // with software GL's raster threads
+    state.counters["fps_outside_stalls"] = steady;     // loading a board, the driver compiling its shaders
+    state.counters["stalls"] = stalls;
+    state.counters["stalled_s"] = stalled;
+    state.counters["late_frames"] = late;               // half a frame or more after their moment
+    state.counters["longest_frame_ms"] = longest;
     fs::remove_all(dir);
 }
 }  // namespace

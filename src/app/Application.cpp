@@ -32,9 +32,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,34 +59,64 @@ std::string DefaultDataDir() {
     return dir;
 }
 // Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
+// Stalls (a frame interval of a tenth of a second or more: loading a board, the driver compiling
+// its shaders) are counted apart, so the rate outside them shows what the limiter holds.
 class FrameClock {
 public:
+    explicit FrameClock(std::chrono::nanoseconds period) : _period(period) {}
     void Count() {
+        const auto now = std::chrono::steady_clock::now();
         if (_frames++ == 0) {
-            _start = std::chrono::steady_clock::now();
+            _start = now;
             _threadStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
             _processStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        } else {
+            const auto interval = now - _last;
+            if (interval >= Stall) {
+                ++_stalls;
+                _stalled += interval;
+            } else if (_period.count() > 0 && interval > _period * 3 / 2) {
+                ++_late;
+            }
+            _longest = std::max(_longest, interval);
         }
+        _last = now;
     }
     void Report() const {
         if (_frames < 2) return;
         const int n = _frames - 1;  // intervals after the first frame
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+        const double seconds = std::chrono::duration<double>(_last - _start).count();
+        const double steady = seconds - std::chrono::duration<double>(_stalled).count();
         Log::InfoText(fmt::format("Frames: {} in {:.2f} s ({:.1f} a second); CPU per frame {:.2f} ms on the main thread, {:.2f} ms in all", n,
                                   seconds, n / seconds, (CpuMs(CLOCK_THREAD_CPUTIME_ID) - _threadStart) / n,
                                   (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - _processStart) / n));
+        Log::InfoText(fmt::format("Frame pacing: {:.1f} a second outside {} stalls ({:.2f} s); {} frames late by half a frame or more; longest {:.1f} ms",
+                                  steady > 0 ? (n - _stalls) / steady : 0.0, _stalls, seconds - steady, _late,
+                                  std::chrono::duration<double, std::milli>(_longest).count()));
     }
 
 private:
+    static constexpr std::chrono::milliseconds Stall{100};
     static double CpuMs(clockid_t clock) {
         timespec t{};
         clock_gettime(clock, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     }
-    int _frames = 0;
-    std::chrono::steady_clock::time_point _start;
+    std::chrono::nanoseconds _period;
+    int _frames = 0, _stalls = 0, _late = 0;
+    std::chrono::steady_clock::time_point _start, _last;
+    std::chrono::steady_clock::duration _stalled{0}, _longest{0};
     double _threadStart = 0, _processStart = 0;
 };
+
+// Sleeps to an absolute moment of the monotonic clock (steady_clock's own): however late the
+// wake-up, the next deadline is still counted from this one, so oversleeping never adds up.
+void SleepUntil(std::chrono::steady_clock::time_point due) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+    const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
 }  // namespace
 
 struct Application::State {
@@ -272,7 +302,7 @@ int Application::Run() {
     const int maxFps = _options.maxFps >= 0 ? _options.maxFps : player ? 0 : 60;
     const auto period = maxFps > 0 ? std::chrono::nanoseconds(1'000'000'000 / maxFps) : std::chrono::nanoseconds(0);
     auto due = std::chrono::steady_clock::now();
-    FrameClock frames;
+    FrameClock frames(period);
 
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
@@ -365,7 +395,7 @@ int Application::Run() {
                 const auto now = std::chrono::steady_clock::now();
                 due += period;
                 if (due < now - 4 * period) due = now;
-                std::this_thread::sleep_until(due);
+                SleepUntil(due);
             }
             if (!s.firstFramePresented) {
                 // The start-up benchmark reads this line: the wall clock's moment, and the time since start.

@@ -1,11 +1,27 @@
 #include "app/AppOptions.h"
 #include "app/Application.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace {
+// Set before any thread starts. The GL driver's raster threads, the asset loader and the web
+// requests each took an allocator arena of their own, every one holding on to what it freed; two
+// arenas serve them with less resident. Blocks from 128 KB up (decoded pictures, file reads, the
+// driver's buffers) are mapped from the system and go back to it when freed, instead of leaving
+// holes in the heap that stay resident; glibc would otherwise raise that bound as they are freed.
+void SettleAllocator() {
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    SettleAllocator();
     std::string error;
     const auto options = tilvo::AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
