@@ -209,10 +209,41 @@ TEST(AppOptionsTest, OpensOnlyGameLinks) {
     EXPECT_NE(AppOptions::Usage().find("--open-url URL"), std::string::npos);
 }
 
-TEST(ScriptPlayerTest, TurnToFailsNamingItsLineWhenThePieceIsNotOnTheBoard) {
+// turn-to against a board that answers as told: what the script holds down and how it ends.
+TEST(ScriptPlayerTest, TurnToHoldsTheKeyTowardsThePieceAndEndsOnlyAtRest) {
+    using engine::Vector3;
+    struct Case {
+        const char* name;
+        std::optional<Vector3> facing;  // constant: the board never turns
+        std::vector<InputEvent> firstEvents;
+        std::string error;  // empty: finishes
+    };
+    const Case cases[] = {
+        {"already facing: no key, done once at rest", Vector3(0, 0, 1), {}, ""},
+        {"facing right: drag left", Vector3(0.8f, 0.1f, 0.2f), {{Kind::KeyDown, 0, {}, 0, "A"}}, "script line 1: piece \"123\" did not come to face the camera"},
+        {"facing left: drag right", Vector3(-0.8f, 0.1f, 0.2f), {{Kind::KeyDown, 0, {}, 0, "D"}}, "script line 1: piece \"123\" did not come to face the camera"},
+        {"facing up: drag down", Vector3(0.1f, 0.9f, 0.1f), {{Kind::KeyDown, 0, {}, 0, "S"}}, "script line 1: piece \"123\" did not come to face the camera"},
+        {"facing down: drag up", Vector3(0.1f, -0.9f, 0.1f), {{Kind::KeyDown, 0, {}, 0, "W"}}, "script line 1: piece \"123\" did not come to face the camera"},
+        {"no such piece", std::nullopt, {}, "script line 1: no piece \"123\" on the board"},
+    };
     const auto noPiece = [](const std::string&) { return std::optional<Vector2>(); };
     const auto toScreen = [](float x, float y) { return Vector2(x, 600 - y); };
-    const ScriptPlayer::PieceFacing nowhere = [](const std::string&) { return std::optional<engine::Vector3>(); };
-    ScriptPlayer missing = Player("wait 0\nturn-to 999\n");
-    EXPECT_EQ(missing.Next(0.1f, toScreen, noPiece, {}, nowhere).error, "script line 2: no piece \"999\" on the board");
+    for (const Case& c : cases) {
+        const ScriptPlayer::PieceFacing facing = [&c](const std::string& name) { return name == "123" ? c.facing : std::nullopt; };
+        ScriptPlayer player = Player("turn-to 123\n");
+        std::vector<ScriptPlayer::Step> steps;
+        for (int i = 0; i < 1000 && !player.Finished(); ++i) {
+            steps.push_back(player.Next(0.1f, toScreen, noPiece, {}, facing));
+            if (!steps.back().error.empty()) break;
+        }
+        ASSERT_FALSE(steps.empty()) << c.name;
+        EXPECT_EQ(steps.front().events, c.firstEvents) << c.name;
+        EXPECT_EQ(steps.back().error, c.error) << c.name;
+        if (c.error.empty()) {
+            EXPECT_EQ(steps.size(), 2u) << c.name << ": one frame to see it, one to see it rest";
+        } else if (c.facing) {
+            EXPECT_GT(steps.size(), 290u) << c.name << ": gave up before its 30 s";
+        }
+        for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_TRUE(steps[i].events.empty()) << c.name << ": the key stays held, step " << i;
+    }
 }
