@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/BoardTemplates.h"
+#include "app/FramePacer.h"
 #include "app/GameComposition.h"
 #include "app/InstallLayout.h"
 #include "app/InterfaceDump.h"
@@ -32,7 +33,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -109,14 +109,6 @@ private:
     double _threadStart = 0, _processStart = 0;
 };
 
-// Sleeps to an absolute moment of the monotonic clock (steady_clock's own): however late the
-// wake-up, the next deadline is still counted from this one, so oversleeping never adds up.
-void SleepUntil(std::chrono::steady_clock::time_point due) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
-    const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-}
 }  // namespace
 
 struct Application::State {
@@ -301,7 +293,7 @@ int Application::Run() {
     // The frame limiter sleeps until the next frame is due (vsync alone paces a display that has it).
     const int maxFps = _options.maxFps >= 0 ? _options.maxFps : player ? 0 : 60;
     const auto period = maxFps > 0 ? std::chrono::nanoseconds(1'000'000'000 / maxFps) : std::chrono::nanoseconds(0);
-    auto due = std::chrono::steady_clock::now();
+    FramePacer pacer(period, std::chrono::steady_clock::now());
     FrameClock frames(period);
 
     Uint64 last = SDL_GetPerformanceCounter();
@@ -389,14 +381,7 @@ int Application::Run() {
                 if (!saveInterface(path)) exitCode = 4;
             s.window->Swap();
             frames.Count();
-            if (maxFps > 0) {
-                // Due times advance by whole periods, so the rate holds on average: a frame that ran
-                // late is made up by the next ones; after a long stall (loading) the count starts afresh.
-                const auto now = std::chrono::steady_clock::now();
-                due += period;
-                if (due < now - 4 * period) due = now;
-                SleepUntil(due);
-            }
+            if (maxFps > 0) FramePacer::SleepUntil(pacer.Next(std::chrono::steady_clock::now()));
             if (!s.firstFramePresented) {
                 // The start-up benchmark reads this line: the wall clock's moment, and the time since start.
                 s.firstFramePresented = true;
