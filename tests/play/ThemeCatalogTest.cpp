@@ -189,6 +189,27 @@ TEST_F(ThemeCatalog, FirstStartWithoutNetworkHoldsTheBuiltInGroup) {
     EXPECT_TRUE(log.Contains("tilvo.theme.zoo Updating from SO..."));
 }
 
+// The installed pictures are not held encoded: each is read from its file when drawn, again
+// after its pixels went to the GL, and one gone from the folder draws as nothing with a warning.
+TEST_F(ThemeCatalog, BuiltInPicturesAreReadFromTheirFilesEachTimeTheyAreDrawn) {
+    Collect();
+    const auto theme = catalog->GetThemeSO("tilvo.theme.zoo");
+    ASSERT_NE(theme, nullptr);
+    ASSERT_EQ(theme->PictureCount(), 12);
+    const engine::Image expected = GenerateTestPicture(3, 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        const engine::Image& drawn = theme->Pictures[3]->Pixels();
+        EXPECT_EQ(drawn.Width, expected.Width) << "pass " << pass;
+        EXPECT_EQ(drawn.Rgba, expected.Rgba) << "pass " << pass;
+        theme->Pictures[3]->ReleasePixels();
+    }
+    LogCapture log;
+    std::filesystem::remove(content / "themes" / "builtin" / "zoo-asset" / "5.png");
+    EXPECT_TRUE(theme->Pictures[5]->Pixels().Empty());
+    EXPECT_TRUE(theme->Pictures[5]->Empty()) << "drawn as nothing from now on";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "ASSETS picture no longer readable: " + (content / "themes" / "builtin" / "zoo-asset" / "5.png").string()));
+}
+
 TEST_F(ThemeCatalog, ValidThemesHaveEnoughPicturesForTheBoardInAscendingOrder) {
     Collect();
     const auto small = MakeCubeBoard("s", "S", "Normal", 2, 2);

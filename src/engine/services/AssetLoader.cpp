@@ -311,7 +311,11 @@ void AssetLoader::Run(Load& load) {
                 ok = false;
                 break;
             }
-            asset.Pictures.push_back({std::make_shared<const std::string>(std::move(bytes)), decoded.Width, decoded.Height});
+            if (load.Verify) {
+                asset.Pictures.push_back({std::make_shared<const std::string>(std::move(bytes)), {}, decoded.Width, decoded.Height});
+            } else {
+                asset.Pictures.push_back({nullptr, load.Folder / asset.Name / file.get<std::string>(), decoded.Width, decoded.Height});
+            }
         }
         if (!ok) continue;
         if (asset.Manifest.contains("thumbnail")) {
@@ -327,8 +331,16 @@ void AssetLoader::Run(Load& load) {
 
 Image EncodedPicture::Decode() const {
     Image picture;
-    std::string error;
-    if (Bytes && !PictureDecoder::Decode(*Bytes, picture, error)) Log::WarningText("ASSETS picture no longer decodes: " + error);
+    std::string error, read;
+    const std::string* bytes = Bytes.get();
+    if (!bytes && !File.empty()) {
+        if (!ReadFile(File, read)) {
+            Log::WarningText("ASSETS picture no longer readable: " + File.string());
+            return picture;
+        }
+        bytes = &read;
+    }
+    if (bytes && !PictureDecoder::Decode(*bytes, picture, error)) Log::WarningText("ASSETS picture no longer decodes: " + error);
     return picture;
 }
 

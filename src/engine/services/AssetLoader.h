@@ -40,11 +40,14 @@ class WebRequest;
 class WebRequests;
 
 // A theme picture as its file holds it: checked to decode, kept encoded (a tenth of its pixels'
-// size) until a board draws it.
+// size) until a board draws it. A picture of the installed content is not kept at all but read
+// from its file again when drawn: that folder does not change under a running game, while a
+// downloaded group's folder may be replaced by a newer version.
 struct EncodedPicture {
-    std::shared_ptr<const std::string> Bytes;
+    std::shared_ptr<const std::string> Bytes;  // null: read from File
+    std::filesystem::path File;
     int Width = 0, Height = 0;
-    Image Decode() const;  // empty when the bytes do not decode
+    Image Decode() const;  // empty when the bytes cannot be read or do not decode
 };
 
 struct LoadedAsset {
