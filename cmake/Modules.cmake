@@ -2,6 +2,11 @@
 
 add_library(tilvo_options INTERFACE)
 target_compile_options(tilvo_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 at -O2 and above reports a false -Wrestrict in libstdc++'s "literal" + std::string&&
+# (GCC bug 105329), which would bury real warnings in every release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tilvo_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 if(TILVO_WERROR)
   target_compile_options(tilvo_options INTERFACE -Werror)
 endif()
