@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace tilvo::engine {
 
 namespace {
 const Color DefaultTile = Color::Rgba8(46, 118, 168);
+const std::string ColorKey = "Color";  // built once: a literal would make a string per piece per frame
 constexpr std::size_t MostRememberedPictures = 4096;  // beyond this the stale entries are dropped
 
 Vector4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -137,28 +139,49 @@ void DrawListBuilder::CullHidden() {
     }
 }
 
+DrawListBuilder::Role DrawListBuilder::RoleOf(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    for (const auto& [known, role] : _roles)
+        if (known == type) return role;
+    const Component* c = &component;
+    const Role role = dynamic_cast<const MeshRenderer*>(c)      ? Role::Mesh
+                      : dynamic_cast<const Camera*>(c)           ? Role::Camera
+                      : dynamic_cast<const DirectionalLight*>(c) ? Role::Light
+                      : dynamic_cast<const ParticleSystem*>(c)   ? Role::Particles
+                      : dynamic_cast<const Canvas*>(c)           ? Role::Canvas
+                                                                 : Role::None;
+    _roles.emplace_back(type, role);
+    return role;
+}
+
 void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     const Matrix4 world = parentWorld * object.GetTransform().LocalMatrix();
     for (const auto& component : object.Components()) {
         Component* c = component.get();
-        if (!c->IsActiveAndEnabled()) continue;
-        if (const auto* renderer = dynamic_cast<const MeshRenderer*>(c)) {
-            AddMesh(*renderer, world);
-        } else if (const auto* camera = dynamic_cast<const Camera*>(c)) {
+        const Role role = RoleOf(*c);
+        if (role == Role::None || !c->IsActiveAndEnabled()) continue;
+        if (role == Role::Mesh) {
+            AddMesh(*static_cast<const MeshRenderer*>(c), world);
+        } else if (role == Role::Camera) {
+            const auto* camera = static_cast<const Camera*>(c);
             _list.cameras.push_back({camera->ViewMatrix(), camera->ProjectionMatrix(), object.GetTransform().Position(),
                                      camera->PixelRect(), camera->backgroundColor, camera->depth});
-        } else if (const auto* light = dynamic_cast<const DirectionalLight*>(c); light && !_haveLight) {
+        } else if (role == Role::Light) {
+            if (_haveLight) continue;
+            const auto* light = static_cast<const DirectionalLight*>(c);
             _haveLight = true;
             const Vector3 forward = glm::normalize(Vector3(world * Vector4(VectorForward, 0)));
             _list.light.direction = forward;
             _list.light.color = {light->color.r * light->intensity, light->color.g * light->intensity, light->color.b * light->intensity, 1};
             _list.light.ambient = light->ambient;
-        } else if (const auto* system = dynamic_cast<const ParticleSystem*>(c)) {
+        } else if (role == Role::Particles) {
+            const auto* system = static_cast<const ParticleSystem*>(c);
             const Color tint = system->material ? system->material->GetColor("Color", Color{}) : Color{};
             for (const Particle& p : system->Particles())
                 _list.particles.push_back({p.position, p.size, Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a}});
-        } else if (const auto* canvas = dynamic_cast<const Canvas*>(c)) {
+        } else {
+            const auto* canvas = static_cast<const Canvas*>(c);
             _canvases.emplace_back(canvas->sortingOrder, canvas);
             return;  // an interface tree is drawn by the interface pass, not here
         }
@@ -204,13 +227,13 @@ void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world
     MeshInstance instance;
     instance.model = world;
     if (piece) {
-        instance.color = ToVec(material->GetColor("Color", DefaultTile));
+        instance.color = ToVec(material->GetColor(ColorKey, DefaultTile));
         instance.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
         if (!_piece.pattern.empty()) instance.params.z = material->GetFloat(_piece.pattern, 0.0f);
         if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Empty())
             instance.params.y = static_cast<float>(PictureLayer(batch, picture));
     } else {
-        instance.color = ToVec(material ? material->GetColor("Color", Color{}) : Color{});
+        instance.color = ToVec(material ? material->GetColor(ColorKey, Color{}) : Color{});
     }
     batch.instances.push_back(instance);
     batch.occluders.push_back(renderer.occluder ? 1 : 0);

@@ -12,6 +12,7 @@
 #include "engine/render/PieceMaterialKeys.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     const DrawList& Last() const { return _list; }
 
 private:
+    // What a component is to the draw list, found once per component type: a walk over a large
+    // board asked five dynamic casts of every component every frame.
+    enum class Role : std::uint8_t { None, Mesh, Camera, Light, Particles, Canvas };
+    Role RoleOf(const class Component& component);
     void Walk(const GameObject& object, const Matrix4& parentWorld);
     void AddMesh(const class MeshRenderer& renderer, const Matrix4& world);
     struct Clip {
@@ -57,6 +62,7 @@ private:
     std::size_t _lastBatch = 0;  // consecutive objects mostly share a batch
     std::vector<std::pair<int, const Canvas*>> _canvases;
     std::vector<Occluder> _occluders;
+    std::vector<std::pair<const std::type_info*, Role>> _roles;
     // Kept across builds (entries go stale instead of being erased), so lookups allocate nothing.
     std::unordered_map<const Texture*, Layer> _pictureLayer;
     std::int64_t _build = 0;
