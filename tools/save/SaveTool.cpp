@@ -127,7 +127,9 @@ private:
         auto payload = _files.Decrypt(bytes);
         if (!payload) return Fail("cannot read " + file + ": " + why);
         auto document = engine::NrbfReader::Parse(payload.Value());
-        if (!document) return Fail("cannot read " + file + ": " + why);
+        // Without a MAC, about one key in 256 decrypts to a valid padding, so a stream that then
+        // fails to parse is as likely a wrong key as a damaged file.
+        if (!document) return Fail("cannot read " + file + ": " + why + " (wrong key or damaged file)");
         Json json = engine::NrbfJson::FromDocument(document.Value());
         Mask(json);
         _err << "tilvo-save: " << file << ": not a readable save (" << why << "); its records as stored:\n";
