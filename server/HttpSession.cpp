@@ -241,9 +241,19 @@ private:
         _keepAlive = _parser->get().keep_alive();
         auto req = MakeRequest(true);
         _parser.reset();
-        if (!KnownMethod(req->method) || _transport.Routes().AnswersInMemory(*req)) {
+        const Router::Runs runs = KnownMethod(req->method) ? _transport.Routes().Where(*req) : Router::Runs::InMemory;
+        if (runs == Router::Runs::InMemory) {
             auto res = Answer(_transport.Routes(), *req);
             return Respond(std::move(req), std::move(res));
+        }
+        if (runs == Router::Runs::Storage) {
+            StorageInlineBudget& budget = _transport.InlineStorage();
+            const auto started = Clock::now();
+            if (budget.TryTake(started)) {
+                auto res = Answer(_transport.Routes(), *req);
+                budget.Release(started, Clock::now());
+                return Respond(std::move(req), std::move(res));
+            }
         }
         const bool keepAlive = _keepAlive;
         net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req), keepAlive,

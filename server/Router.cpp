@@ -27,9 +27,9 @@ bool Router::Dispatch(httplib::Request& req, httplib::Response& res) const {
     return true;
 }
 
-bool Router::AnswersInMemory(const httplib::Request& req) const {
+Router::Runs Router::Where(const httplib::Request& req) const {
     const Route* route = Find(req, nullptr);
-    return !route || route->Where == Runs::InMemory;
+    return route ? route->Where : Runs::InMemory;
 }
 
 }  // namespace tilvo::server
