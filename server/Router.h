@@ -30,11 +30,13 @@ public:
 private:
     struct Route {
         std::string Method;
+        std::string Literal;  // the pattern, when it is a plain path: compared as text, far cheaper than the regex
         std::regex Pattern;
         Handler Run;
         Runs Where;
     };
     const Route* Find(const httplib::Request& req, std::smatch* matches) const;
+    void Add(const char* method, const std::string& pattern, Handler handler, Runs runs);
     std::vector<Route> _routes;
 };
 
