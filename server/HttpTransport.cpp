@@ -23,8 +23,9 @@ constexpr std::chrono::milliseconds ACCEPT_RETRY{50};
 constexpr std::chrono::milliseconds STOP_POLL{50};
 constexpr std::chrono::seconds FORCED_CLOSE_WAIT{5};  // after the grace: how long closed connections may take to go
 constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
-// A storage call is well under a millisecond; one this long means the database is slow or away.
-constexpr std::chrono::milliseconds SLOW_STORAGE_CALL{20};
+// A storage call is well under a millisecond; one this long means the database is slow or away
+// (a busy machine alone delays one by tens of milliseconds at times, and must not count).
+constexpr std::chrono::milliseconds SLOW_STORAGE_CALL{50};
 constexpr std::chrono::seconds POOL_AFTER_SLOW_CALL{5};
 
 std::vector<std::unique_ptr<net::io_context>> MakeContexts(int count) {
