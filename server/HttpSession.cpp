@@ -18,7 +18,6 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 namespace tilvo::server {
 
@@ -241,9 +240,19 @@ private:
         _keepAlive = _parser->get().keep_alive();
         auto req = MakeRequest(true);
         _parser.reset();
-        if (!KnownMethod(req->method) || _transport.Routes().AnswersInMemory(*req)) {
+        const Router::Runs runs = KnownMethod(req->method) ? _transport.Routes().Where(*req) : Router::Runs::InMemory;
+        if (runs == Router::Runs::InMemory) {
             auto res = Answer(_transport.Routes(), *req);
             return Respond(std::move(req), std::move(res));
+        }
+        if (runs == Router::Runs::Storage) {
+            StorageInlineBudget& budget = _transport.InlineStorage();
+            const auto started = Clock::now();
+            if (budget.TryTake(started)) {
+                auto res = Answer(_transport.Routes(), *req);
+                budget.Release(started, Clock::now());
+                return Respond(std::move(req), std::move(res));
+            }
         }
         const bool keepAlive = _keepAlive;
         net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req), keepAlive,
@@ -254,7 +263,7 @@ private:
             const bool alive = keepAlive && !self->_stopping;
             if constexpr (!TLS) {
                 if (SendableAtOnce(*req, *res)) {
-                    wire = self->Serialize(*res, alive);
+                    wire = self->Serialize(*res, alive, res->body);
                     sent = self->SendNow(wire);
                 }
             }
@@ -272,16 +281,24 @@ private:
         return !res.content_provider_ && req.method != "HEAD" && res.status != 304 && res.status != 204 && !(res.status == 200 && req.has_header("Range"));
     }
 
-    std::string Serialize(const httplib::Response& res, bool keepAlive) const {
-        http::response<http::string_body> message(static_cast<http::status>(res.status), 11);
-        for (const auto& [name, value] : res.headers) message.insert(name, value);
-        message.keep_alive(keepAlive);
-        if (keepAlive) message.set(http::field::keep_alive, _keepAliveValue);
-        message.body() = res.body;
-        message.prepare_payload();
-        std::ostringstream out;
-        out << message;
-        return out.str();
+    // The whole reply in one buffer: one write, and no walk over a buffer for each header.
+    std::string Serialize(const httplib::Response& res, bool keepAlive, std::string_view body) const {
+        std::string wire;
+        wire.reserve(256 + body.size());
+        wire.append("HTTP/1.1 ").append(std::to_string(res.status)).append(" ");
+        wire.append(http::obsolete_reason(static_cast<http::status>(res.status))).append("\r\n");
+        for (const auto& [name, value] : res.headers) {
+            // The framing and whether the connection stays are the transport's to say.
+            if (beast::iequals(name, "Content-Length") || beast::iequals(name, "Transfer-Encoding") || beast::iequals(name, "Connection") ||
+                beast::iequals(name, "Keep-Alive")) {
+                continue;
+            }
+            wire.append(name).append(": ").append(value).append("\r\n");
+        }
+        if (keepAlive) wire.append("Keep-Alive: ").append(_keepAliveValue).append("\r\n");
+        else wire.append("Connection: close\r\n");
+        wire.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n\r\n").append(body);
+        return wire;
     }
 
     // Runs on the handler's thread, while the socket thread has no operation on this connection;
@@ -369,14 +386,12 @@ private:
             });
             return;
         }
-        _reply = std::make_unique<http::response<http::string_body>>(static_cast<http::status>(_response->status), 11);
-        CopyHeaders(*_reply);
         const bool whole = first == 0 && length == size;
-        _reply->body() = whole ? std::move(_response->body) : _response->body.substr(first, length);
-        _reply->prepare_payload();
-        http::async_write(_stream, *_reply, [self = this->shared_from_this(), whole](const beast::error_code& error, size_t) {
+        const std::string_view body(_response->body);
+        _wire = Serialize(*_response, _keepAlive, whole ? body : body.substr(first, length));
+        net::async_write(_stream, net::buffer(_wire), [self = this->shared_from_this()](const beast::error_code& error, size_t) {
             if (error) return self->Shut();
-            if (whole) self->_response->body = std::move(self->_reply->body());  // for the access log's byte count
+            self->_wire = std::string();
             self->Finish();
         });
     }
@@ -403,7 +418,6 @@ private:
         _response->content_provider_success_ = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _requestStart).count();
         _transport.Access().Write(*_request, *_response, ms);
-        _reply.reset();
         _head.reset();
         _chunk = std::string();
         _requestStart = Clock::time_point();
@@ -466,7 +480,6 @@ private:
 
     std::unique_ptr<httplib::Request> _request;
     std::unique_ptr<httplib::Response> _response;
-    std::unique_ptr<http::response<http::string_body>> _reply;
     std::unique_ptr<http::response<http::empty_body>> _head;
     std::unique_ptr<http::response_serializer<http::empty_body>> _headWriter;
     uint64_t _streamOffset = 0;

@@ -23,6 +23,10 @@ constexpr std::chrono::milliseconds ACCEPT_RETRY{50};
 constexpr std::chrono::milliseconds STOP_POLL{50};
 constexpr std::chrono::seconds FORCED_CLOSE_WAIT{5};  // after the grace: how long closed connections may take to go
 constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
+// A storage call is well under a millisecond; one this long means the database is slow or away
+// (a busy machine alone delays one by tens of milliseconds at times, and must not count).
+constexpr std::chrono::milliseconds SLOW_STORAGE_CALL{50};
+constexpr std::chrono::seconds POOL_AFTER_SLOW_CALL{5};
 
 std::vector<std::unique_ptr<net::io_context>> MakeContexts(int count) {
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -51,6 +55,8 @@ HttpTransport::HttpTransport(const Settings& settings, const Router& router, Acc
       _router(router),
       _accessLog(accessLog),
       _handlers(static_cast<size_t>(settings.EffectiveThreads())),
+      // At least one socket thread stays out of storage calls, reading and answering the rest.
+      _inlineStorage(settings.EffectiveIoThreads() - 1, SLOW_STORAGE_CALL, POOL_AFTER_SLOW_CALL),
       _io(MakeContexts(settings.EffectiveIoThreads())),
       _acceptor(*_io.front()),
       _retry(*_io.front()),

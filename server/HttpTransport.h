@@ -7,6 +7,7 @@
 #include "server/AccessLog.h"
 #include "server/Router.h"
 #include "server/Settings.h"
+#include "server/StorageInlineBudget.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -46,6 +47,7 @@ public:
     const Router& Routes() const { return _router; }
     AccessLog& Access() { return _accessLog; }
     boost::asio::thread_pool& Handlers() { return _handlers; }
+    StorageInlineBudget& InlineStorage() { return _inlineStorage; }
     void Unregister(uint64_t id, const std::string& address);
 
 private:
@@ -66,6 +68,7 @@ private:
     std::atomic<bool> _stopping{false};
     std::unique_ptr<boost::asio::ssl::context> _tls;
     boost::asio::thread_pool _handlers;
+    StorageInlineBudget _inlineStorage;
     // One context a socket thread, each with its share of the connections: a connection's work
     // stays on one thread, needing no strand and no lock but the context's own. The first also
     // carries the acceptor and the timers of the transport.

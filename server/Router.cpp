@@ -2,19 +2,26 @@
 
 namespace tilvo::server {
 
-void Router::Get(const std::string& pattern, Handler handler, Runs runs) {
-    _routes.push_back({"GET", std::regex(pattern), std::move(handler), runs});
-}
+void Router::Get(const std::string& pattern, Handler handler, Runs runs) { Add("GET", pattern, std::move(handler), runs); }
 
-void Router::Post(const std::string& pattern, Handler handler, Runs runs) {
-    _routes.push_back({"POST", std::regex(pattern), std::move(handler), runs});
+void Router::Post(const std::string& pattern, Handler handler, Runs runs) { Add("POST", pattern, std::move(handler), runs); }
+
+void Router::Add(const char* method, const std::string& pattern, Handler handler, Runs runs) {
+    const bool literal = pattern.find_first_of(".[]()*+?{}|^$\\") == std::string::npos;
+    _routes.push_back({method, literal ? pattern : std::string(), std::regex(pattern), std::move(handler), runs});
 }
 
 const Router::Route* Router::Find(const httplib::Request& req, std::smatch* matches) const {
     const std::string_view method = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
     std::smatch ignored;
     for (const auto& route : _routes) {
-        if (route.Method == method && std::regex_match(req.path, matches ? *matches : ignored, route.Pattern)) return &route;
+        if (route.Method != method) continue;
+        if (!route.Literal.empty()) {
+            if (req.path != route.Literal) continue;
+            if (matches) *matches = std::smatch();
+            return &route;
+        }
+        if (std::regex_match(req.path, matches ? *matches : ignored, route.Pattern)) return &route;
     }
     return nullptr;
 }
@@ -27,9 +34,9 @@ bool Router::Dispatch(httplib::Request& req, httplib::Response& res) const {
     return true;
 }
 
-bool Router::AnswersInMemory(const httplib::Request& req) const {
+Router::Runs Router::Where(const httplib::Request& req) const {
     const Route* route = Find(req, nullptr);
-    return !route || route->Where == Runs::InMemory;
+    return route ? route->Where : Runs::InMemory;
 }
 
 }  // namespace tilvo::server

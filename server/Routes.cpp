@@ -26,20 +26,21 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
         };
     };
 
+    // Sign-up and sign-in hash a password; links ask an identity provider: both stay on the pool.
     http.Post("/signup", bind(&AccountHandler::Signup));
     http.Post("/signin", bind(&AccountHandler::Signin));
-    http.Post("/save", bind(&AccountHandler::Save));
-    http.Post("/score", bind(&ScoreHandler::Submit));
-    http.Get("/mydata", bind(&ScoreHandler::MyData));
-    http.Get("/bestscores", bind(&ScoreHandler::BestScores));
-    http.Get("/leaderboard", bind(&LeaderboardHandler::Get));
+    http.Post("/save", bind(&AccountHandler::Save), Router::Runs::Storage);
+    http.Post("/score", bind(&ScoreHandler::Submit), Router::Runs::Storage);
+    http.Get("/mydata", bind(&ScoreHandler::MyData), Router::Runs::Storage);
+    http.Get("/bestscores", bind(&ScoreHandler::BestScores), Router::Runs::Storage);
+    http.Get("/leaderboard", bind(&LeaderboardHandler::Get), Router::Runs::Storage);
     http.Get("/themes", bind(&ThemeHandler::List), Router::Runs::InMemory);
     http.Post("/event", bind(&EventHandler::Post), Router::Runs::InMemory);  // queued in memory, written in batches
     http.Post("/fblink", bind(&LinkHandler::Facebook));
     http.Post("/glink", bind(&LinkHandler::Google));
     http.Post("/alink", bind(&LinkHandler::Apple));
     http.Get("/config", bind(&StatusHandler::Config), Router::Runs::InMemory);
-    http.Get("/health", bind(&StatusHandler::Health));
+    http.Get("/health", bind(&StatusHandler::Health), Router::Runs::Storage);
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
     http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group), Router::Runs::InMemory);
     http.Get("/groups/([^/]+)/(.+)", bind(&ThemeHandler::GroupFile));

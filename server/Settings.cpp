@@ -172,11 +172,13 @@ int Settings::EffectiveThreads() const {
 
 int Settings::EffectiveIoThreads() const {
     if (IoThreads > 0) return IoThreads;
-    // One a core the process may run on: replies in memory are made on these threads.
+    // Replies in memory and most storage calls are made on these threads, and a storage call may
+    // wait (a database round trip, a batch of results being written): twice the cores the process
+    // may run on, and enough that a few connections each have a thread of their own.
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, 16);
+    return std::clamp(cores * 2, 16, 64);
 }
 
 std::string Settings::HelpText() {
@@ -211,7 +213,7 @@ std::string Settings::HelpText() {
   --score-rate N         results per minute per account (default 30; 0 = no limit)
   --event-retention-days N  days analytics events are kept (default 30; 0 = for ever)
   --score-retention-days N  days results beyond each account's bests are kept (default 90; 0 = for ever)
-  --io-threads N         socket threads (default: one a core, at most 16)
+  --io-threads N         socket threads (default: two a core, 16 to 64)
   --max-connections N    connections open at once (default 10000)
   --max-connections-per-address N
                          connections open at once from one client address (default 64)

@@ -11,6 +11,7 @@
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
 #include "server/SigninGuard.h"
+#include "server/StorageInlineBudget.h"
 #include "server/TokenCache.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,32 @@ TEST(BoardRules, TheShortestTimeIsAQuarterSecondForEachPairOfTheBoard) {
         ASSERT_NE(board, nullptr) << id;
         EXPECT_DOUBLE_EQ(BoardRules::MinimumElapsed(*board), seconds) << id;
     }
+}
+
+// Storage calls run on the socket threads only a few at once, and not for a while after one was slow:
+// a socket thread held by a slow database would hold every connection it carries.
+TEST(StorageInlineBudget, GivesAFewSlotsAndSendsEverythingToThePoolAfterASlowCall) {
+    using namespace std::chrono_literals;
+    using Clock = StorageInlineBudget::Clock;
+    StorageInlineBudget budget(2, 20ms, 5s);
+    const Clock::time_point t0 = Clock::now();
+    ASSERT_TRUE(budget.TryTake(t0));
+    ASSERT_TRUE(budget.TryTake(t0));
+    EXPECT_FALSE(budget.TryTake(t0)) << "a third call at once";
+    budget.Release(t0, t0 + 1ms);
+    ASSERT_TRUE(budget.TryTake(t0 + 1ms)) << "a slot given back is taken again";
+
+    budget.Release(t0, t0 + 25ms);  // slow: the pool for the next 5 s
+    budget.Release(t0 + 1ms, t0 + 2ms);
+    for (const auto at : {t0 + 26ms, t0 + 4s}) EXPECT_FALSE(budget.TryTake(at)) << "no slot is taken while storage is slow";
+    const Clock::time_point later = t0 + 25ms + 5s;
+    ASSERT_TRUE(budget.TryTake(later));
+    ASSERT_TRUE(budget.TryTake(later)) << "every slot is free again";
+    // A call slow from an earlier window does not shorten a later one.
+    budget.Release(later, later + 30ms);
+    budget.Release(t0, t0 + 40ms);
+    EXPECT_FALSE(budget.TryTake(later + 4s));
+    EXPECT_TRUE(budget.TryTake(later + 30ms + 5s));
 }
 
 TEST(SigninGuard, EachFailureBeyondTheFreeOnesDoublesTheWaitUpToTheLongest) {
