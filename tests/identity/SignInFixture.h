@@ -8,6 +8,7 @@
 #include "FakeGoogleSignIn.h"
 #include "FakeIdentityProvider.h"
 #include "GameSceneFixture.h"
+#include "OpenDialog.h"
 
 #include "analytics/TilvoAnalytics.h"
 #include "app/BoardTemplates.h"
@@ -234,26 +235,9 @@ protected:
         if (service == Service::Apple) SignInWithApple();
     }
 
-    // The open dialog's part at `path`, or null.
-    engine::GameObject* DialogPart(const std::string& path) {
-        engine::GameObject& canvas = game.screenManager->dialogManager->canvas->GetGameObject();
-        for (std::size_t i = canvas.ChildCount(); i-- > 0;) {
-            engine::GameObject& dialog = canvas.Child(i);
-            if (!dialog.ActiveSelf()) continue;
-            if (engine::GameObject* part = dialog.Find(path)) return part;
-        }
-        return nullptr;
-    }
-    std::string DialogText(const std::string& path) {
-        engine::GameObject* part = DialogPart(path);
-        return part ? part->GetComponent<engine::TextLabel>()->Text() : "(no dialog)";
-    }
-    void Answer(const std::string& button) {
-        engine::GameObject* part = DialogPart(button);
-        ASSERT_NE(part, nullptr) << button;
-        part->GetComponent<engine::Button>()->onClick.Invoke();
-        player->RunFor(0.6f);
-    }
+    engine::GameObject* DialogPart(const std::string& path) { return OpenDialogPart(game, path); }
+    std::string DialogText(const std::string& path) { return OpenDialogText(game, path); }
+    void Answer(const std::string& button) { AnswerOpenDialog(game, *player, button); }
 
     tilvo::test::FakeIdentityProvider provider;
     std::shared_ptr<FakeGoogleSignIn::Script> google = std::make_shared<FakeGoogleSignIn::Script>();

@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "OpenDialog.h"
 
 #include "BuildSettings.h"
 #include "engine/core/Platform.h"
@@ -71,27 +72,9 @@ protected:
     }
     bool Interactable(BaseScreen* screen) { return screen->UIScreen->GetComponent<engine::CanvasGroup>()->interactable; }
 
-    // The open dialog's part at `path`, or null.
-    engine::GameObject* DialogPart(const std::string& path) {
-        engine::GameObject& canvas = game.screenManager->dialogManager->canvas->GetGameObject();
-        for (std::size_t i = canvas.ChildCount(); i-- > 0;) {
-            engine::GameObject& dialog = canvas.Child(i);
-            if (!dialog.ActiveSelf()) continue;
-            if (engine::GameObject* part = dialog.Find(path)) return part;
-        }
-        return nullptr;
-    }
-    std::string DialogText(const std::string& path) {
-        engine::GameObject* part = DialogPart(path);
-        return part ? part->GetComponent<engine::TextLabel>()->Text() : "(no dialog)";
-    }
-    // Presses a button of the open dialog and waits out its zoom.
-    void Answer(const std::string& button) {
-        engine::GameObject* part = DialogPart(button);
-        ASSERT_NE(part, nullptr) << button;
-        part->GetComponent<engine::Button>()->onClick.Invoke();
-        player->RunFor(0.6f);
-    }
+    engine::GameObject* DialogPart(const std::string& path) { return OpenDialogPart(game, path); }
+    std::string DialogText(const std::string& path) { return OpenDialogText(game, path); }
+    void Answer(const std::string& button) { AnswerOpenDialog(game, *player, button); }
 
     void Play() {
         Manager().StartGame();
