@@ -1,7 +1,9 @@
 #include "app/AppOptions.h"
 #include "app/Application.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -13,10 +15,13 @@ namespace {
 // arenas serve them with less resident. Blocks from 128 KB up (decoded pictures, file reads, the
 // driver's buffers) are mapped from the system and go back to it when freed, instead of leaving
 // holes in the heap that stay resident; glibc would otherwise raise that bound as they are freed.
+// These are glibc's knobs; Android's and Apple's allocators have none of them.
 void SettleAllocator() {
+#if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 2);
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+#endif
 }
 }  // namespace
 
