@@ -227,6 +227,7 @@ void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load) {
     // loaded lists are always taken.
     ResolveThemeLabels(std::move(load->ThemeLabels));
     ResolveThemes(std::move(load->Themes));
+    CheckRestoredGame();  // against the catalogue just taken
     // Results that could not be sent are kept across restarts too, or they would be lost.
     ResolveScores(std::move(load->Scores));
 }
@@ -238,9 +239,22 @@ void SaveManager::ResolveGame(std::unique_ptr<GameData> game) {
         _localData->Game->pieces = std::make_unique<PieceMap>();
     }
     if (_localData->Game->boardId.empty()) _localData->Game->Reset();
+}
+
+void SaveManager::CheckRestoredGame() {
+    // The most pictures the game's theme can have, by the catalogue saved beside it: the theme's
+    // own count, else the largest any theme has (another may stand in for one that is gone).
+    int themePictures = 0;
+    for (const ThemeData& theme : _localData->Themes) {
+        if (theme.themeId == _localData->Game->themeId && theme.pictureCount > 0) {
+            themePictures = theme.pictureCount;
+            break;
+        }
+        themePictures = std::max(themePictures, theme.pictureCount);
+    }
     // A record no game can reach would play on for ever or show nonsense; the statistics, in the
     // account tree, are not touched.
-    if (const std::string broken = _localData->Game->RuleBreak(); !broken.empty()) {
+    if (const std::string broken = _localData->Game->RuleBreak(themePictures); !broken.empty()) {
         Log::WarningText("SAVEMGR The saved game breaks the rules (" + broken + "); starting afresh");
         _localData->Game->Reset();
     }

@@ -73,6 +73,7 @@ public:
 private:
     void ResolveLocalData(std::unique_ptr<LocalData> load);
     void ResolveGame(std::unique_ptr<GameData> game);
+    void CheckRestoredGame();
     void ResolveRemoteData(std::unique_ptr<RemoteData> load);
     void ResolveUser(std::unique_ptr<UserData> user);
     void ResolveSocial(std::unique_ptr<SocialData> social) { _remoteData->Social = std::move(social); }

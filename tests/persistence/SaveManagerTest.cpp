@@ -91,7 +91,7 @@ TEST_F(SaveManagerTest, BothTreesSurviveARestartWithTheGameAndTheKeptScores) {
     EXPECT_EQ(restarted.GetRemoteData().Metadata->CreationDate, created);
     ASSERT_EQ(loadedLocal.Game->pieces->Size(), 24u);
     EXPECT_TRUE(loadedLocal.Game->pieces->Find("Piece3")->matched);
-    EXPECT_EQ(loadedLocal.Game->pieces->Find("Piece23")->pictureIndex, 11);
+    EXPECT_EQ(loadedLocal.Game->pieces->Find("Piece23")->pictureIndex, 47);
     ASSERT_EQ(loadedLocal.Scores.size(), 1u);  // results not yet sent are not lost
     EXPECT_EQ(loadedLocal.Scores[0].scoreAt, 638'700'123'456'789'012);
     // Apart from the dates, the trees are what was saved.
