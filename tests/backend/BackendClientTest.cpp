@@ -300,6 +300,10 @@ TEST_F(BackendClient, AGameKilledDuringTheGameOverShakeKeepsItsResultOnce) {
     log.Clear();
     StartRun();
     ASSERT_EQ(KeptScores().size(), 1u);
+    // Counted on the device before the effect began, offline too.
+    const GameStats* stats = Stats();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->GamesCompleted, 1);
     game.gameManager->StartGame();
     player->RunFor(1.0f);
     EXPECT_TRUE(log.Contains("Starting new game..."));
