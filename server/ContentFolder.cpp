@@ -1,92 +1,93 @@
 #include "server/ContentFolder.h"
 
 #include "server/Crypto.h"
-#include "server/Reply.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/PercentEncoding.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <map>
-#include <set>
+#include <stdexcept>
 
 namespace tilvo::server {
 
 namespace fs = std::filesystem;
 
+namespace {
+// At most `limit` + 1 bytes: enough to tell that a file is longer than it may be.
+bool ReadAtMost(const fs::path& file, std::size_t limit, std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(limit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
+}
+}  // namespace
+
 ContentFolder::ContentFolder(const fs::path& root) : _root(fs::weakly_canonical(fs::absolute(root))) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(_root / "groups", ec)) {
         const std::string label = entry.path().filename().string();
-        if (!entry.is_directory(ec) || !IsValidLabel(label)) continue;
-        const auto file = Resolve("groups/" + label + "/manifest.json");
-        if (!file) continue;  // not a published group (the repository's placeholders)
-        std::ifstream in(*file, std::ios::binary);
-        GroupManifest group{std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), {}};
-        const std::string why = CheckManifest(label, group.Text);
-        if (!why.empty()) {
-            engine::Log::WarningText("CONTENT Group " + label + " not published: " + why);
+        // A folder without a manifest is no group (the repository's placeholders).
+        if (!entry.is_directory(ec) || !Resolve("groups/" + label + "/" + std::string(engine::GroupFormat::MANIFEST))) continue;
+        if (!engine::GroupFormat::IsValidLabel(label)) {
+            engine::Log::WarningText("CONTENT groups/" + label + " is no group label; not published");
             continue;
         }
+        PublishedGroup group;
+        const std::string why = CheckGroup(label, group);
+        if (!why.empty()) throw std::runtime_error("group " + label + " would be refused by the game: " + why);
+        WarnUnlisted(label, group);
         group.ETag = ETagOf(group.Text);
-        _manifests.emplace(label, std::move(group));
+        _groups.emplace(label, std::move(group));
     }
 }
 
-// The content tool's manifest is served as it was written; a group whose files no longer match it
-// would be refused by every game, so it is not offered at all.
-std::string ContentFolder::CheckManifest(const std::string& label, const std::string& text) const {
-    const Json manifest = Json::parse(text, nullptr, false);
-    if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) return "manifest without a file list";
-    if (manifest.value("label", "") != label) return "manifest of another group";
-    std::set<std::string> listed;
-    for (const auto& item : manifest["files"]) {
-        if (!item.is_object() || !item.contains("path") || !item["path"].is_string() || !item.contains("size") ||
-            !item["size"].is_number_unsigned() || !item.contains("sha256") || !item["sha256"].is_string())
-            return "unreadable file entry";
-        const std::string path = item["path"];
-        const auto file = IsSafeRelativePath(path) ? Resolve("groups/" + label + "/" + path) : std::nullopt;
-        if (!file) return "no such file in the group: " + path;
-        std::ifstream in(*file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() != item["size"].get<std::size_t>() || Crypto::Sha256Hex(bytes) != item["sha256"]) return path + " does not match the manifest";
-        if (!listed.insert(path).second) return "file listed twice: " + path;
-    }
-    if (!listed.contains("index.json")) return "no index.json";
-    const Json themes = manifest.value("themes", Json::array());
-    if (!themes.is_array()) return "unreadable theme list";
-    for (const auto& theme : themes) {
-        const Json files = theme.is_object() ? theme.value("files", Json::array()) : Json();
-        if (!files.is_array()) return "unreadable theme entry";
-        for (const auto& path : files)
-            if (!path.is_string() || !listed.contains(path.get<std::string>())) return "a theme names a file the manifest does not list";
-    }
-    return {};
+// The content tool's manifest is served as it was written, so it is checked as the game checks a
+// download of it: the manifest, then every file it lists and every file the themes name.
+std::string ContentFolder::CheckGroup(const std::string& label, PublishedGroup& group) const {
+    const engine::GroupLimits limits;
+    const std::string folder = "groups/" + label + "/";
+    const auto manifest = Resolve(folder + std::string(engine::GroupFormat::MANIFEST));
+    if (!manifest || !ReadAtMost(*manifest, limits.MaxManifestBytes, group.Text)) return "manifest.json cannot be read";
+    const std::string why = engine::GroupFormat::ParseManifest(group.Text, label, limits, group.Manifest);
+    if (!why.empty()) return why;
+    return engine::GroupFormat::CheckGroup(group.Manifest, limits, [&](const std::string& path, std::string& bytes) {
+        const auto file = Resolve(folder + path);
+        return file && ReadAtMost(*file, limits.MaxFileBytes, bytes);
+    });
 }
 
-const GroupManifest* ContentFolder::Manifest(const std::string& label) const {
-    const auto it = _manifests.find(label);
-    return it == _manifests.end() ? nullptr : &it->second;
+// A file the manifest does not list never reaches a game (it fetches and reads only listed files),
+// so it does not keep the server from starting; it is not served as part of the group.
+void ContentFolder::WarnUnlisted(const std::string& label, const PublishedGroup& group) const {
+    const fs::path folder = _root / "groups" / label;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec)) continue;
+        const std::string path = fs::relative(it->path(), folder, ec).generic_string();
+        if (path != engine::GroupFormat::MANIFEST && !group.Manifest.Files.contains(path))
+            engine::Log::WarningText("CONTENT Group " + label + ": " + path + " is not in its manifest; not served");
+    }
+}
+
+const PublishedGroup* ContentFolder::Group(const std::string& label) const {
+    const auto it = _groups.find(label);
+    return it == _groups.end() ? nullptr : &it->second;
+}
+
+std::optional<fs::path> ContentFolder::ResolveGroupFile(const std::string& label, const std::string& path) const {
+    const PublishedGroup* group = Group(label);
+    if (!group || !group->Manifest.Files.contains(path)) return std::nullopt;
+    return Resolve("groups/" + label + "/" + path);
 }
 
 std::string ContentFolder::ETagOf(std::string_view bytes) { return "\"" + Crypto::Sha256Hex(bytes) + "\""; }
 
 bool ContentFolder::IsSafeRelativePath(std::string_view relative) {
-    if (relative.empty() || relative.size() > 512 || relative.front() == '/') return false;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        const size_t slash = relative.find('/', start);
-        const std::string_view part = relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part.empty() || part.front() == '.') return false;  // also "..", ".hidden" and "a//b"
-        for (unsigned char c : part) {
-            if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
-        }
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return true;
+    return relative.size() <= MAX_PATH_LENGTH && engine::GroupFormat::HasSafeParts(relative);
 }
 
 // File names may hold spaces and letters beyond ASCII; a URL carries each byte of their UTF-8 percent-encoded.
@@ -101,13 +102,6 @@ std::optional<fs::path> ContentFolder::Resolve(std::string_view relative) const 
     if (rootEnd != _root.end()) return std::nullopt;  // a link pointed out of the folder
     if (!fs::is_regular_file(resolved, ec)) return std::nullopt;
     return resolved;
-}
-
-bool ContentFolder::IsValidLabel(const std::string& label) {
-    if (label.empty() || label.size() > 64) return false;
-    return std::all_of(label.begin(), label.end(), [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-    }) && label.front() != '.';
 }
 
 std::string ContentFolder::MimeType(const fs::path& file) {

@@ -16,9 +16,9 @@ constexpr size_t TOKEN_CACHE_SIZE = 65536;  // a few MiB
 
 Server::Server(Settings settings)
     : _settings(std::move(settings)),
+      _content(_settings.ContentDir),
       _storage(Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize)),
       _themes(ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl())),
-      _content(_settings.ContentDir),
       _events(std::make_unique<EventSink>(*_storage)),
       _signupLimiter(_settings.SignupPerMinute),
       _eventLimiter(_settings.EventsPerMinute),

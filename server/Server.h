@@ -13,7 +13,7 @@ namespace tilvo::server {
 
 class Server {
 public:
-    explicit Server(Settings settings);  // opens storage and content; throws on a bad setting
+    explicit Server(Settings settings);  // checks the content, opens storage; throws on a bad setting or group
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -24,10 +24,10 @@ public:
 
 private:
     Settings _settings;
+    ContentFolder _content;  // checked first: a group the game would refuse stops the start before storage opens
     std::unique_ptr<Storage> _storage;
     BoardRules _boards;
     ThemeCatalog _themes;
-    ContentFolder _content;
     std::unique_ptr<EventSink> _events;
     RateLimiter _signupLimiter;
     RateLimiter _eventLimiter;

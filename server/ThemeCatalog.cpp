@@ -3,6 +3,8 @@
 #include "server/ContentFolder.h"
 #include "server/Reply.h"
 
+#include "engine/groups/GroupFormat.h"
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -22,21 +24,19 @@ nlohmann::json ListFromGroups(const std::filesystem::path& contentDir) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(contentDir / "groups", ec)) {
         const std::string label = entry.path().filename().string();
-        if (ContentFolder::IsValidLabel(label) && std::filesystem::is_regular_file(entry.path() / "index.json", ec)) labels.push_back(label);
+        if (engine::GroupFormat::IsValidLabel(label) && std::filesystem::is_regular_file(entry.path() / engine::GroupFormat::INDEX, ec)) labels.push_back(label);
     }
     std::sort(labels.begin(), labels.end(), [](const std::string& a, const std::string& b) { return (a == "builtin") != (b == "builtin") ? a == "builtin" : a < b; });
     nlohmann::json doc{{"themes", nlohmann::json::array()}};
     for (const auto& label : labels) {
-        const auto index = ReadJson(contentDir / "groups" / label / "index.json");
-        if (!index.is_object() || !index.contains("assets") || !index["assets"].is_array()) continue;
-        for (const auto& asset : index["assets"]) {
-            if (!asset.is_string() || !ContentFolder::IsSafeRelativePath(asset.get<std::string>())) continue;
-            const std::string folder = "groups/" + label + "/" + asset.get<std::string>();
+        const auto assets = engine::GroupFormat::AssetNames(ReadJson(contentDir / "groups" / label / engine::GroupFormat::INDEX));
+        for (const std::string& asset : assets.value_or(std::vector<std::string>{})) {
+            const std::string folder = "groups/" + label + "/" + asset;
             const auto theme = ReadJson(contentDir / folder / "theme.json");
             if (!theme.is_object() || !theme.contains("themeId") || !theme.contains("pictures") || !theme["pictures"].is_array()) continue;
             const std::string thumbnail = theme.value("thumbnail", "");
             doc["themes"].push_back({{"themeId", theme["themeId"]},
-                                     {"name", theme.value("name", asset.get<std::string>())},
+                                     {"name", theme.value("name", asset)},
                                      {"description", theme.value("description", "")},
                                      {"thumbnail", thumbnail.empty() ? "" : folder + "/" + thumbnail},
                                      {"label", label},

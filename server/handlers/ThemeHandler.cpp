@@ -30,17 +30,17 @@ bool NotModified(const httplib::Request& req, httplib::Response& res, const std:
 
 void ThemeHandler::Group(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
-    const GroupManifest* manifest = ContentFolder::IsValidLabel(label) ? ctx.Content.Manifest(label) : nullptr;
-    if (!manifest) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
-    if (NotModified(req, res, manifest->ETag)) return;
+    const PublishedGroup* group = ctx.Content.Group(label);
+    if (!group) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
+    if (NotModified(req, res, group->ETag)) return;
     res.status = 200;
-    res.set_content(manifest->Text, "application/json");
+    res.set_content(group->Text, "application/json");
 }
 
 void ThemeHandler::GroupFile(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     const std::string relative = req.matches.size() > 2 ? std::string(req.matches[2]) : std::string();
-    const auto file = ContentFolder::IsValidLabel(label) ? ctx.Content.Resolve("groups/" + label + "/" + relative) : std::nullopt;
+    const auto file = ctx.Content.ResolveGroupFile(label, relative);
     if (!file) return Reply::Fail(res, "CONTENT-ENOTFOUND", "no such file", 404);
     const auto etag = FileReply::ETagOf(*file);
     if (!etag) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);

@@ -229,7 +229,7 @@ int Application::Run() {
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     runtimeOptions.ContentRoot = _options.contentDir.empty() ? layout.content : std::filesystem::path(_options.contentDir);
     Log::InfoText("Content folder: " + runtimeOptions.ContentRoot.string());
-    runtimeOptions.DownloadHost = build::DownloadHost;
+    runtimeOptions.DownloadHost = ServiceUrls::Current().DownloadHost;  // --backend moves the downloads too
     if (!s.dataDir.empty()) runtimeOptions.AssetCache = std::filesystem::path(s.dataDir) / "content-cache";
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
     // The readouts first: the options screen switches them from the settings as it is composed.

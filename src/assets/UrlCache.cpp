@@ -2,8 +2,9 @@
 
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
-#include "engine/net/WebRequests.h"
+#include "engine/net/WebClient.h"
+
+#include <utility>
 
 namespace tilvo {
 
@@ -66,13 +67,15 @@ void UrlCache::ReportFailure(CacheEntry& entry) {
 
 engine::Routine UrlCache::RetrieveTexture(std::string url) {
     Log::InfoText("URLCACHE Retrieving texture from " + engine::MaskCredentials(url));
-    auto* web = engine::Services::Get<engine::WebRequests>();
-    if (!web) {
+    engine::WebRequestOptions options;
+    options.Url = url;
+    options.Response = engine::WebBody::Picture;
+    const auto request = engine::WebClient::Send(engine::WebClient::Kind::Picture, std::move(options));
+    if (!request) {
         Log::ErrorText("URLCACHE No web requests in this process");
         if (CacheEntry* entry = Cache.Find(url)) ReportFailure(*entry);
         co_return;
     }
-    const auto request = web->GetPicture(url);
     co_await engine::WaitFor(request);
     CacheEntry* entry = Cache.Find(url);
     if (!entry) co_return;
@@ -93,13 +96,15 @@ engine::Routine UrlCache::RetrieveTexture(std::string url) {
 }
 
 engine::Routine UrlCache::RetrieveText(std::string url) {
-    auto* web = engine::Services::Get<engine::WebRequests>();
-    if (!web) {
+    engine::WebRequestOptions options;
+    options.Url = url;
+    // The texts fetched by URL are short ones to show, so they take the API calls' cap.
+    const auto request = engine::WebClient::Send(engine::WebClient::Kind::Api, std::move(options));
+    if (!request) {
         Log::ErrorText("URLCACHE No web requests in this process");
         if (CacheEntry* entry = Cache.Find(url)) ReportFailure(*entry);
         co_return;
     }
-    const auto request = web->Get(url);
     co_await engine::WaitFor(request);
     CacheEntry* entry = Cache.Find(url);
     if (!entry) co_return;

@@ -15,7 +15,10 @@ public:
     void Save() override;
     bool UpdateUser(const std::string&, const std::string&, const std::string&) override { return true; }
     void SaveScore(const GameData&) override {}
-    void GetLeaderboard(const std::string&, const std::string&, const std::string&, LeaderboardCallback) override {}
+    // No account, no leaderboards: a failure, so a screen waiting on it hears back.
+    void GetLeaderboard(const std::string&, const std::string&, const std::string&, LeaderboardCallback cb) override {
+        if (cb) cb(true, nullptr, nullptr, nullptr);
+    }
     void FBLink(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&, bool,
                 RequestCallback) override {}
     void GoogleLink(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,

@@ -344,6 +344,8 @@ void RemoteUser::GetLeaderboard(const std::string& boardId, const std::string& g
                                 LeaderboardCallback cb) {
     if (!CanSend()) {
         Log::WarningText("CANNOT GET Leaderboard since NOT logged in or had ERROR...");
+        // Answered as a failure, or a screen waiting on it would wait for ever.
+        if (cb) cb(true, nullptr, nullptr, nullptr);
         return;
     }
     const UserData& user = *Account();

@@ -7,7 +7,8 @@
 // bests are fetched, so they are part of the statistics that come back.
 //
 // Save, SaveScore, GetLeaderboard and GetMyData are refused (with a log line) while the account
-// is not logged in or is in error; Signin, UpdateUser and the links always send.
+// is not logged in or is in error (a refused leaderboard is answered as a failure); Signin,
+// UpdateUser and the links always send.
 #pragma once
 
 #include "backend/ApiData.h"

@@ -2,8 +2,7 @@
 
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
-#include "engine/net/WebRequests.h"
+#include "engine/net/WebClient.h"
 #include "engine/scene/Scene.h"
 
 #include <memory>
@@ -25,24 +24,11 @@ struct CancelUnlessDone {
     }
 };
 
-ApiLimits& CurrentLimits() {
-    static ApiLimits limits;
-    return limits;
-}
-
 std::shared_ptr<engine::WebRequest> Send(engine::WebRequestOptions options) {
-    options.TimeoutMs = CurrentLimits().DeadlineMs;
-    options.MaxBodyBytes = CurrentLimits().MaxReplyBytes;
-    auto* web = engine::Services::Get<engine::WebRequests>();
-    if (!web) return nullptr;
-    return web->Send(std::move(options));
+    return engine::WebClient::Send(engine::WebClient::Kind::Api, std::move(options));
 }
 
 }  // namespace
-
-const ApiLimits& WebHelper::Limits() { return CurrentLimits(); }
-
-void WebHelper::SetLimitsForTests(ApiLimits limits) { CurrentLimits() = limits; }
 
 WebHelper* WebHelper::Find() {
     engine::Scene* scene = engine::Scene::Active();

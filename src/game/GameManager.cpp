@@ -247,10 +247,16 @@ void GameManager::BeginGameOver() {
     // Without its pieces the finished game can never be continued, so it cannot end a second time
     // and keep or send its result again: the result and the record go to disk in the one local
     // save below (or in the one that keeps the result). The counters stay for the game over screen.
+    // The completed game is counted now too, not when the screen opens: an app closed during the
+    // effect would otherwise lose it from the statistics on the device.
     if (_gameData->pieces) _gameData->pieces->Clear();
-    const std::size_t kept = SaveManager::Current().GetLocalData().Scores.size();
+    GameStatsManager::Current().OnGameCompleted(_gameData->boardId, _gameData->mode, _gameData->themeId, _gameData->score,
+                                                _gameData->elapsedTime, _gameData->moves, _gameData->bestMatchStreak, false);
+    SaveManager& saves = SaveManager::Current();
+    const std::size_t kept = saves.GetLocalData().Scores.size();
     TilvoUser::Current().SaveScore(*_gameData);
-    if (SaveManager::Current().GetLocalData().Scores.size() == kept) SaveManager::Current().SaveLocalData(SaveName);
+    if (saves.GetLocalData().Scores.size() == kept) saves.SaveLocalData(SaveName);
+    saves.SaveRemoteData(SaveName);
     TilvoAnalytics::Current().GameEnd(_gameData->boardId, _gameData->themeId, _gameData->mode, _gameData->elapsedTime,
                                       _gameData->matches, _gameData->moves, _gameData->score, _gameData->bestMatchStreak);
     _gameState->State = GameStates::GameOver;
@@ -523,6 +529,12 @@ void GameManager::OnClickSelectionUIStart() {
 
 void GameManager::OnClickOptions() {
     Log::Info("Options Clicked");
+    // The game over screen arrives on its own when the effect ends: options opened now would be
+    // left under it, holding the keys away from the next game.
+    if (_gameState->State == GameStates::GameOver) {
+        Log::Info("GAMEMGR The game is over; options stay closed");
+        return;
+    }
     _lastState = _gameState->State;
     const bool ingame = _gameState->State == GameStates::Running;
     if (ingame) {

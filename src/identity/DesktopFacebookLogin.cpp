@@ -1,11 +1,12 @@
 #include "identity/DesktopFacebookLogin.h"
 
 #include "engine/core/Credentials.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/PercentEncoding.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Services.h"
-#include "engine/net/WebRequests.h"
+#include "engine/net/WebClient.h"
 #include "identity/IdentitySettings.h"
 #include "identity/LoopbackRedirect.h"
 #include "persistence/SaveManager.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 namespace tilvo {
 
@@ -66,6 +68,12 @@ std::string Value(const LoopbackRedirect::Answer& answer, const std::string& key
 }
 
 SocialData* Social() { return SaveManager::Current().GetRemoteData().Social.get(); }
+
+// Every request of the sign-in is an API call: the client's deadline, reply cap and own-origin
+// redirects. False when the process has no web requests; `onDone` then never runs.
+bool Send(engine::WebRequestOptions options, engine::WebCallback onDone) {
+    return engine::WebClient::Send(engine::WebClient::Kind::Api, std::move(options), std::move(onDone)) != nullptr;
+}
 }  // namespace
 
 struct DesktopFacebookLogin::Flow {
@@ -182,44 +190,54 @@ void DesktopFacebookLogin::Exchange(const std::string& code) {
                              "&code_verifier=" + engine::PercentEncode(_flow->verifier);
     Log::InfoText("FB Exchanging the code at " + settings.FacebookTokenUrl);
     const engine::Handle<DesktopFacebookLogin> self(this, _life);
-    engine::Services::Get<engine::WebRequests>()->Post(
-        settings.FacebookTokenUrl, body, {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
-        [self, id = _flow->id](const engine::WebRequest& request) {
-            DesktopFacebookLogin* login = self.Get();
-            if (!login || !login->_flow || login->_flow->id != id) return;
-            if (!request.Succeeded()) {
-                login->EndLogin("the token endpoint failed: " + engine::MaskCredentials(request.Error()));
-                return;
-            }
-            const auto reply = nlohmann::json::parse(request.Text(), nullptr, false);
-            if (!reply.is_object() || !reply.contains("access_token") || !reply["access_token"].is_string() ||
-                reply["access_token"].get<std::string>().empty()) {
-                login->EndLogin("the token endpoint's reply holds no access token");
-                return;
-            }
-            engine::Ticks lifetime = DEFAULT_TOKEN_LIFETIME;
-            if (reply.contains("expires_in") && reply["expires_in"].is_number_integer() && reply["expires_in"].get<std::int64_t>() > 0)
-                lifetime = std::min<std::int64_t>(reply["expires_in"].get<std::int64_t>(), 10LL * 365 * 24 * 3600) * engine::TicksPerSecond;
-            login->FetchUserId(reply["access_token"].get<std::string>(), engine::Clock::UtcNowTicks() + lifetime);
-        });
+    engine::WebRequestOptions options;
+    options.Method = engine::WebMethod::Post;
+    options.Url = settings.FacebookTokenUrl;
+    options.Body = body;
+    options.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
+    const bool sent = Send(std::move(options), [self, id = _flow->id](const engine::WebRequest& request) {
+        DesktopFacebookLogin* login = self.Get();
+        if (!login || !login->_flow || login->_flow->id != id) return;
+        if (!request.Succeeded()) {
+            login->EndLogin("the token endpoint failed: " + engine::MaskCredentials(request.Error()));
+            return;
+        }
+        const auto reply = engine::ParseJsonDocument(request.Text());
+        if (!reply.is_object() || !reply.contains("access_token") || !reply["access_token"].is_string() ||
+            reply["access_token"].get<std::string>().empty()) {
+            login->EndLogin("the token endpoint's reply holds no access token");
+            return;
+        }
+        engine::Ticks lifetime = DEFAULT_TOKEN_LIFETIME;
+        if (reply.contains("expires_in") && reply["expires_in"].is_number_integer() && reply["expires_in"].get<std::int64_t>() > 0)
+            lifetime = std::min<std::int64_t>(reply["expires_in"].get<std::int64_t>(), 10LL * 365 * 24 * 3600) * engine::TicksPerSecond;
+        login->FetchUserId(reply["access_token"].get<std::string>(), engine::Clock::UtcNowTicks() + lifetime);
+    });
+    if (!sent) EndLogin("no network in this process");
 }
 
 void DesktopFacebookLogin::FetchUserId(std::string accessToken, engine::Ticks expiry) {
     const engine::Handle<DesktopFacebookLogin> self(this, _life);
-    engine::Services::Get<engine::WebRequests>()->Get(
-        IdentitySettings::Current().FacebookGraphUrl + "/me?fields=id", {{"Authorization", "Bearer " + accessToken}},
-        [self, accessToken, expiry, id = _flow->id](const engine::WebRequest& request) {
-            DesktopFacebookLogin* login = self.Get();
-            if (!login || !login->_flow || login->_flow->id != id) return;
-            const auto reply = request.Succeeded() ? nlohmann::json::parse(request.Text(), nullptr, false) : nlohmann::json();
-            if (!reply.is_object() || !reply.contains("id") || !reply["id"].is_string() || reply["id"].get<std::string>().empty()) {
-                login->EndLogin("the Graph API did not name the user");
-                return;
-            }
-            login->_token = AccessToken{reply["id"].get<std::string>(), accessToken, expiry, {"public_profile"}};
-            login->KeepToken();
-            login->EndLogin("");
-        });
+    engine::WebRequestOptions options;
+    options.Url = IdentitySettings::Current().FacebookGraphUrl + "/me?fields=id";
+    options.Headers = {{"Authorization", "Bearer " + accessToken}};
+    const bool sent = Send(std::move(options), [self, accessToken, expiry, id = _flow->id](const engine::WebRequest& request) {
+        DesktopFacebookLogin* login = self.Get();
+        if (!login || !login->_flow || login->_flow->id != id) return;
+        if (!request.Succeeded()) {
+            login->EndLogin("the Graph API failed: " + engine::MaskCredentials(request.Error()));
+            return;
+        }
+        const auto reply = engine::ParseJsonDocument(request.Text());
+        if (!reply.is_object() || !reply.contains("id") || !reply["id"].is_string() || reply["id"].get<std::string>().empty()) {
+            login->EndLogin("the Graph API did not name the user");
+            return;
+        }
+        login->_token = AccessToken{reply["id"].get<std::string>(), accessToken, expiry, {"public_profile"}};
+        login->KeepToken();
+        login->EndLogin("");
+    });
+    if (!sent) EndLogin("no network in this process");
 }
 
 void DesktopFacebookLogin::EndLogin(const std::string& failure) {
@@ -232,31 +250,33 @@ void DesktopFacebookLogin::EndLogin(const std::string& failure) {
 }
 
 void DesktopFacebookLogin::GraphGet(const std::string& query, std::function<void(const GraphResult&)> onResult) {
-    auto* web = engine::Services::Get<engine::WebRequests>();
-    if (!web || !IsLoggedIn()) {
-        if (onResult) onResult(GraphResult{!web ? "no network in this process" : "not logged in", {}});
+    const bool online = engine::Services::Get<engine::WebRequests>() != nullptr;
+    if (!online || !IsLoggedIn()) {
+        if (onResult) onResult(GraphResult{!online ? "no network in this process" : "not logged in", {}});
         return;
     }
-    web->Get(IdentitySettings::Current().FacebookGraphUrl + "/" + query, {{"Authorization", "Bearer " + _token->TokenString}},
-             [onResult = std::move(onResult)](const engine::WebRequest& request) {
-                 if (!onResult) return;
-                 GraphResult result;
-                 const auto reply = request.Succeeded() ? nlohmann::json::parse(request.Text(), nullptr, false) : nlohmann::json();
-                 if (!request.Succeeded()) {
-                     result.Error = engine::MaskCredentials(request.Error());
-                 } else if (!reply.is_object()) {
-                     result.Error = "the reply is not a JSON object";
-                 } else if (reply.contains("error")) {
-                     const auto& error = reply["error"];
-                     result.Error = error.is_object() && error.contains("message") && error["message"].is_string()
-                                        ? error["message"].get<std::string>()
-                                        : "the Graph API answered an error";
-                 } else {
-                     for (const auto& [key, value] : reply.items())
-                         result.ResultDictionary.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
-                 }
-                 onResult(result);
-             });
+    engine::WebRequestOptions options;
+    options.Url = IdentitySettings::Current().FacebookGraphUrl + "/" + query;
+    options.Headers = {{"Authorization", "Bearer " + _token->TokenString}};
+    Send(std::move(options), [onResult = std::move(onResult)](const engine::WebRequest& request) {
+        if (!onResult) return;
+        GraphResult result;
+        const auto reply = request.Succeeded() ? engine::ParseJsonDocument(request.Text()) : nlohmann::json();
+        if (!request.Succeeded()) {
+            result.Error = engine::MaskCredentials(request.Error());
+        } else if (!reply.is_object()) {
+            result.Error = "the reply is not a JSON object";
+        } else if (reply.contains("error")) {
+            const auto& error = reply["error"];
+            result.Error = error.is_object() && error.contains("message") && error["message"].is_string()
+                               ? error["message"].get<std::string>()
+                               : "the Graph API answered an error";
+        } else {
+            for (const auto& [key, value] : reply.items())
+                result.ResultDictionary.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+        }
+        onResult(result);
+    });
 }
 
 }  // namespace tilvo

@@ -4,6 +4,7 @@
 // the Graph "me" request names the user. The token and its expiry are kept in the encrypted
 // account save (FBToken, FBTokenExpiry, FBUserId), so the sign-in outlives the run; an expired
 // token is a signed-out player. Tokens, codes and verifiers never reach the log in the clear.
+// The token and Graph requests are API calls of the engine's WebClient (deadline, reply cap).
 #pragma once
 
 #include "engine/core/Time.h"

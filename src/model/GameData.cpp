@@ -33,7 +33,7 @@ void GameData::Reset() {
     }
 }
 
-std::string GameData::RuleBreak() const {
+std::string GameData::RuleBreak(int themePictures) const {
     if (!std::isfinite(elapsedTime) || elapsedTime < 0) return "elapsed time " + fmt::format("{}", elapsedTime);
     if (moves < 0 || matches < 0 || totalMatches < 0 || matchStreak < 0 || mismatchStreak < 0 || bestMatchStreak < 0) {
         return "a negative counter";
@@ -54,7 +54,7 @@ std::string GameData::RuleBreak() const {
     // Each picture lies on exactly two pieces, both found or both not.
     std::map<std::int32_t, std::pair<int, int>> pictures;  // picture -> pieces, found pieces
     for (const auto& [name, piece] : *pieces) {
-        if (piece.pictureIndex < 0 || piece.pictureIndex >= totalMatches) {
+        if (piece.pictureIndex < 0 || (themePictures > 0 && piece.pictureIndex >= themePictures)) {
             return fmt::format("picture {0} out of range", piece.pictureIndex);
         }
         auto& [count, found] = pictures[piece.pictureIndex];

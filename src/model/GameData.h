@@ -54,7 +54,10 @@ public:
     // or disagreeing with each other or with the board's pairs (for the boards of the rules), a time
     // that is not a finite non-negative number, pieces or pictures that do not make up the pairs. A
     // record without pieces is never continued, so only its time and counters are checked.
-    std::string RuleBreak() const;
+    // A piece's picture is a place in the theme's list, which may be far longer than the board has
+    // pairs: it is held to `themePictures`, the most the game's theme can have (0: not known, then
+    // only a negative place breaks the rules; the board's restore refuses one past the theme).
+    std::string RuleBreak(int themePictures) const;
     bool AddPieceData(const std::string& name, int index, bool matched);  // false for a name already present
     bool UpdatePieceData(const std::string& name, bool matched);         // false for an unknown name
     void Dump() const;

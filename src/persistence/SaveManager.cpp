@@ -127,14 +127,15 @@ bool SaveManager::Load(std::string_view saveName) {
 bool SaveManager::LoadLocalData(std::string_view saveName) {
     const std::string path = GetSavePath(std::string(saveName) + ".local");
     try {
-        SaveRecord record = SerializationManager().Load(path);
+        SerializationManager files;
+        SaveRecord record = files.Load(path);
         auto* loaded = std::get_if<std::unique_ptr<LocalData>>(&record);
         if (loaded == nullptr || !*loaded) {
             SetAside(path);
             return false;
         }
         if (!(*loaded)->Metadata) Log::Warning("No metadata found in local data...");
-        ResolveLocalData(std::move(*loaded));
+        ResolveLocalData(std::move(*loaded), files.AbsentFields());
         SaveLocalData(SAVE_NAME);
         return true;
     } catch (const std::exception& error) {
@@ -202,7 +203,7 @@ bool SaveManager::SetAside(const std::string& path) {
     return true;
 }
 
-void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load) {
+void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load, const std::vector<std::string>& absentFields) {
     if (!load->Metadata) {
         Log::Warning("No metadata found in save!!");
     } else {
@@ -223,10 +224,21 @@ void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load) {
     } else {
         Log::Warning("No settings data found...");
     }
-    // A list cannot be absent here (the reader turns a null list into an empty one), so the
-    // loaded lists are always taken.
-    ResolveThemeLabels(std::move(load->ThemeLabels));
-    ResolveThemes(std::move(load->Themes));
+    // A list the file lacks (or holds as null) reads as empty; the in-memory one stays then.
+    const auto absent = [&](std::string_view field) {
+        return std::find(absentFields.begin(), absentFields.end(), field) != absentFields.end();
+    };
+    if (absent("ThemeLabels")) {
+        Log::Warning("No theme labels found...");
+    } else {
+        ResolveThemeLabels(std::move(load->ThemeLabels));
+    }
+    if (absent("Themes")) {
+        Log::Warning("No local themes found...");
+    } else {
+        ResolveThemes(std::move(load->Themes));
+    }
+    CheckRestoredGame();  // against the catalogue just taken
     // Results that could not be sent are kept across restarts too, or they would be lost.
     ResolveScores(std::move(load->Scores));
 }
@@ -238,9 +250,22 @@ void SaveManager::ResolveGame(std::unique_ptr<GameData> game) {
         _localData->Game->pieces = std::make_unique<PieceMap>();
     }
     if (_localData->Game->boardId.empty()) _localData->Game->Reset();
+}
+
+void SaveManager::CheckRestoredGame() {
+    // The most pictures the game's theme can have, by the catalogue saved beside it: the theme's
+    // own count, else the largest any theme has (another may stand in for one that is gone).
+    int themePictures = 0;
+    for (const ThemeData& theme : _localData->Themes) {
+        if (theme.themeId == _localData->Game->themeId && theme.pictureCount > 0) {
+            themePictures = theme.pictureCount;
+            break;
+        }
+        themePictures = std::max(themePictures, theme.pictureCount);
+    }
     // A record no game can reach would play on for ever or show nonsense; the statistics, in the
     // account tree, are not touched.
-    if (const std::string broken = _localData->Game->RuleBreak(); !broken.empty()) {
+    if (const std::string broken = _localData->Game->RuleBreak(themePictures); !broken.empty()) {
         Log::WarningText("SAVEMGR The saved game breaks the rules (" + broken + "); starting afresh");
         _localData->Game->Reset();
     }

@@ -71,8 +71,10 @@ public:
     explicit SaveManager(Token);  // only Current() makes one
 
 private:
-    void ResolveLocalData(std::unique_ptr<LocalData> load);
+    // `absentFields`: the loaded root's fields its file lacked or held as null.
+    void ResolveLocalData(std::unique_ptr<LocalData> load, const std::vector<std::string>& absentFields);
     void ResolveGame(std::unique_ptr<GameData> game);
+    void CheckRestoredGame();
     void ResolveRemoteData(std::unique_ptr<RemoteData> load);
     void ResolveUser(std::unique_ptr<UserData> user);
     void ResolveSocial(std::unique_ptr<SocialData> social) { _remoteData->Social = std::move(social); }

@@ -29,9 +29,10 @@ void LoadFailed(const std::string& path, const std::string& error) {
 }
 
 template <class R>
-Opened ReadRoot(const engine::NrbfDocument& document) {
-    auto record = engine::NrbfRecordReader(document).ReadRoot<R>();
+Opened ReadRoot(engine::NrbfFormatter& formatter, const engine::NrbfDocument& document, std::vector<std::string>* absentFields) {
+    auto record = formatter.ReadRoot<R>(document);
     if (!record) return Opened::Failure(record.Error());
+    if (absentFields) *absentFields = formatter.AbsentRootFields();
     return Opened::Success(SaveRecord(record.TakeValue()));
 }
 
@@ -59,7 +60,8 @@ SaveRecord SerializationManager::LoadEncrypted(const std::string& savePath) {
         LoadFailed(savePath, file.Error());
         return {};
     }
-    auto record = Open(file.Value());
+    _absentFields.clear();
+    auto record = Open(file.Value(), &_absentFields);
     if (!record) {
         LoadFailed(savePath, record.Error());
         return {};
@@ -95,23 +97,22 @@ std::string SerializationManager::JsonErrorForLog(const std::string& error) {
     return quote == std::string::npos ? error : error.substr(0, quote);
 }
 
-std::vector<std::uint8_t> SerializationManager::Serialize(const LocalData& saveData) {
-    return engine::NrbfRecordWriter::Write(saveData);
-}
+engine::NrbfFormatter SerializationManager::GetFormatter() { return engine::NrbfFormatter{}; }
 
-std::vector<std::uint8_t> SerializationManager::Serialize(const RemoteData& saveData) {
-    return engine::NrbfRecordWriter::Write(saveData);
-}
+std::vector<std::uint8_t> SerializationManager::Serialize(const LocalData& saveData) { return GetFormatter().Serialize(saveData); }
 
-Opened SerializationManager::Deserialize(std::span<const std::uint8_t> payload) {
-    auto document = engine::NrbfReader::Parse(payload);
+std::vector<std::uint8_t> SerializationManager::Serialize(const RemoteData& saveData) { return GetFormatter().Serialize(saveData); }
+
+Opened SerializationManager::Deserialize(std::span<const std::uint8_t> payload, std::vector<std::string>* absentFields) {
+    engine::NrbfFormatter formatter = GetFormatter();
+    auto document = formatter.Parse(payload);
     if (!document) return Opened::Failure(document.Error());
     const engine::NrbfObject* root = document.Value().Root();
     if (root == nullptr || root->kind != engine::NrbfObject::Kind::Class) return Opened::Failure("the stream's root is not a record");
     // The root's class name picks which of the two trees to build; nothing else is constructed.
     const std::string& name = document.Value().ClassOf(*root).name;
-    if (name == LocalData::ClassName) return ReadRoot<LocalData>(document.Value());
-    if (name == RemoteData::ClassName) return ReadRoot<RemoteData>(document.Value());
+    if (name == LocalData::ClassName) return ReadRoot<LocalData>(formatter, document.Value(), absentFields);
+    if (name == RemoteData::ClassName) return ReadRoot<RemoteData>(formatter, document.Value(), absentFields);
     return Opened::Failure("the stream holds a " + name + ", not a save record");
 }
 
@@ -119,10 +120,10 @@ Bytes SerializationManager::Encrypt(std::span<const std::uint8_t> payload) const
 
 Bytes SerializationManager::Decrypt(std::span<const std::uint8_t> file) const { return engine::Aes::Decrypt(file, _key); }
 
-Opened SerializationManager::Open(std::span<const std::uint8_t> file) const {
+Opened SerializationManager::Open(std::span<const std::uint8_t> file, std::vector<std::string>* absentFields) const {
     auto payload = Decrypt(file);
     if (!payload) return Opened::Failure(payload.Error());
-    return Deserialize(payload.Value());
+    return Deserialize(payload.Value(), absentFields);
 }
 
 bool SerializationManager::WriteSealed(const std::string& savePath, const std::vector<std::uint8_t>& payload) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/serialization/AesKey.h"
+#include "engine/serialization/NrbfFormatter.h"
 #include "engine/serialization/Outcome.h"
 #include "persistence/LocalData.h"
 #include "persistence/RemoteData.h"
@@ -44,13 +45,21 @@ public:
     bool SavePlain(const std::string& savePath, const RemoteData& saveData);
     std::unique_ptr<LocalData> LoadPlain(const std::string& savePath);  // always read as a local tree
 
+    // A new MS-NRBF writer/reader with default settings: what every save is written and read with.
+    static engine::NrbfFormatter GetFormatter();
+    // The root's fields the last load's stream lacked or held as null (they kept their defaults).
+    const std::vector<std::string>& AbsentFields() const { return _absentFields; }
+
     // The layers of the encrypted form, for the save tool and the fuzz targets.
     static std::vector<std::uint8_t> Serialize(const LocalData& saveData);  // the MS-NRBF payload
     static std::vector<std::uint8_t> Serialize(const RemoteData& saveData);
-    static engine::Outcome<SaveRecord> Deserialize(std::span<const std::uint8_t> payload);  // either root
+    // Either root; `absentFields`, when given, receives the root's fields the stream lacked or held as null.
+    static engine::Outcome<SaveRecord> Deserialize(std::span<const std::uint8_t> payload,
+                                                   std::vector<std::string>* absentFields = nullptr);
     engine::Outcome<std::vector<std::uint8_t>> Encrypt(std::span<const std::uint8_t> payload) const;
     engine::Outcome<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> file) const;
-    engine::Outcome<SaveRecord> Open(std::span<const std::uint8_t> file) const;  // decrypt + deserialize
+    engine::Outcome<SaveRecord> Open(std::span<const std::uint8_t> file,
+                                     std::vector<std::string>* absentFields = nullptr) const;  // decrypt + deserialize
     // A JSON reader's error without the quoted input it may carry (an account save holds credentials).
     static std::string JsonErrorForLog(const std::string& error);
 
@@ -59,6 +68,7 @@ private:
     bool WritePlain(const std::string& savePath, const std::string& text);
 
     engine::AesKey _key;
+    std::vector<std::string> _absentFields;
 };
 
 }  // namespace tilvo

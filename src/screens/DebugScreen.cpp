@@ -3,11 +3,12 @@
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
-#include "engine/core/Services.h"
-#include "engine/net/WebRequests.h"
+#include "engine/net/WebClient.h"
 #include "persistence/SaveManager.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace tilvo {
 
@@ -34,12 +35,12 @@ void DebugScreen::UpdateDebugText(const std::string& extraMessage) {
 engine::Routine DebugScreen::CheckConnection() {
     const std::string url = URL;
     Log::InfoText("DEBUGSCR Checking connection to " + engine::MaskCredentials(url));
-    bool reached = false;
-    if (auto* web = engine::Services::Get<engine::WebRequests>()) {
-        const auto request = web->Get(url);
-        co_await engine::WaitFor(request);
-        reached = request->Succeeded();
-    }
+    engine::WebRequestOptions options;
+    options.Url = url;
+    const auto request = engine::WebClient::Send(engine::WebClient::Kind::Api, std::move(options));
+    if (request) co_await engine::WaitFor(request);
+    const bool reached = request && request->Succeeded();
+    if (!reached) Log::InfoText("DEBUGSCR No connection: " + (request ? engine::MaskCredentials(request->Error()) : "no web requests in this process"));
     UpdateDebugText(reached ? "Active Connection found." : "NO Connection found.");
 }
 

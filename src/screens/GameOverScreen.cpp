@@ -54,11 +54,10 @@ void GameOverScreen::PrePush() {
         _slideOut.reset();
         RestoreResults();
     }
+    // The game was counted in the statistics as it ended (GameManager::BeginGameOver), before the
+    // board's effect; the screen shows the result against the bests as they now stand.
     SaveManager& saves = SaveManager::Current();
     GameData& game = *saves.GetLocalData().Game;
-    GameStatsManager::Current().OnGameCompleted(game.boardId, game.mode, game.themeId, game.score, game.elapsedTime, game.moves,
-                                                game.bestMatchStreak, false);
-    saves.SaveRemoteData(SaveManager::SAVE_NAME);
 
     ThemeManager* themes = Themes();
     const std::optional<std::string> themeName = themes ? themes->GetThemeName(game.themeId) : std::nullopt;

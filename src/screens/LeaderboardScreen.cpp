@@ -101,7 +101,7 @@ void LeaderboardScreen::OnBoardsArrived(const std::string& themeId, bool error, 
                           !moveLB->entries.empty();
     if (!complete) {
         Log::WarningText("LBSCREEN Leaderboard data for " + themeId + " NOT found or EMPTY; skipping");
-        if (onScreen) ShowError();
+        if (onScreen) ShowNoScores();
         return;
     }
     Log::Info("LBSCREEN Score LB has {0} entries.", static_cast<int>(scoreLB->entries.size()));
@@ -161,9 +161,21 @@ void LeaderboardScreen::ColorTypeButtons(int lbType) {
     }
 }
 
-void LeaderboardScreen::ShowError() {
+void LeaderboardScreen::ShowError() { ShowErrorPanel(false); }
+
+void LeaderboardScreen::ShowNoScores() { ShowErrorPanel(true); }
+
+void LeaderboardScreen::ShowErrorPanel(bool noScores) {
     if (LBContent) LBContent->GetGameObject().SetActive(false);
-    if (LBError) LBError->GetGameObject().SetActive(true);
+    if (!LBError) return;
+    // A theme nobody has finished yet is no failure: the same panel says so instead.
+    if (engine::GameObject* message = LBError->GetGameObject().Find("Message")) {
+        if (auto* label = message->GetComponent<engine::TextLabel>()) {
+            if (!_failureText) _failureText = label->Text();
+            label->SetText(noScores ? std::string("No scores yet for this theme.") : *_failureText);
+        }
+    }
+    LBError->GetGameObject().SetActive(true);
 }
 
 void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderboard) {

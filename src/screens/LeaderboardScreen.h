@@ -16,6 +16,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ public:
     void OnTypeButtonClicked(int lbType);
     void UpdateButtons();
     void ShowError();
+    void ShowNoScores();  // the error panel, saying the theme has no results yet
     void PopulateLeaderboard(const ApiData::Leaderboard& leaderboard);
 
     // " 3." and 1234 / 83.52: the row texts of a rank and a value.
@@ -84,10 +86,12 @@ private:
     void OnBoardsArrived(const std::string& themeId, bool error, const ApiData::Leaderboard* scoreLB,
                          const ApiData::Leaderboard* timeLB, const ApiData::Leaderboard* moveLB);
     void FitContent(int rows);
+    void ShowErrorPanel(bool noScores);
 
     int _showing = 0;                  // counts pushes, so a reply of an earlier showing is dropped
     std::set<std::string> _inFlight;   // themes asked for in this showing and not answered yet
     std::vector<std::string> _rowPictures;  // the picture URL each row wants ("" for the guest picture)
+    std::optional<std::string> _failureText;  // the error panel's authored message, once read
 };
 
 }  // namespace tilvo

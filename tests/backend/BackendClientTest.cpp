@@ -300,6 +300,10 @@ TEST_F(BackendClient, AGameKilledDuringTheGameOverShakeKeepsItsResultOnce) {
     log.Clear();
     StartRun();
     ASSERT_EQ(KeptScores().size(), 1u);
+    // Counted on the device before the effect began, offline too.
+    const GameStats* stats = Stats();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->GamesCompleted, 1);
     game.gameManager->StartGame();
     player->RunFor(1.0f);
     EXPECT_TRUE(log.Contains("Starting new game..."));
@@ -425,12 +429,17 @@ TEST_F(BackendClient, LeaderboardsArriveParsedIntoTheirRecords) {
         EXPECT_EQ(board.entries[0].value, values[type]);
     }
 
-    // Refused while signed out: the callback never runs.
+    // Refused while signed out: nothing is sent and the callback hears a failure, once.
     User().logged = false;
-    TilvoUser::Current().GetLeaderboard(BOARD, MODE, THEME, [&](bool, auto, auto, auto) { ++calls; });
+    bool refused = false;
+    TilvoUser::Current().GetLeaderboard(BOARD, MODE, THEME, [&](bool error, auto, auto, auto) {
+        ++calls;
+        refused = error;
+    });
     Settle();
     player->Step(5);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(refused);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "CANNOT GET Leaderboard since NOT logged in or had ERROR..."));
 }
 
@@ -587,11 +596,12 @@ TEST_F(BackendClient, WithTheBackendOffTheUserIsLocal) {
     EXPECT_TRUE(log.Contains("User signed in"));
     EXPECT_TRUE(User().logged);
     EXPECT_EQ(User().RemoteId, User().LocalId);
-    int calls = 0;
-    user.GetLeaderboard(BOARD, MODE, THEME, [&](bool, auto, auto, auto) { ++calls; });
+    int calls = 0, refusals = 0;
+    user.GetLeaderboard(BOARD, MODE, THEME, [&](bool error, auto, auto, auto) { refusals += error ? 1 : 0; });
     user.GetMyData([&](bool, const std::string&) { ++calls; });
     player->Step(3);
     EXPECT_EQ(calls, 0);
+    EXPECT_EQ(refusals, 1) << "a leaderboard without an account is a failure, not silence";
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "backend/TilvoUser.h"
 #include "backend/TilvoUtilities.h"
 #include "backend/UserUtils.h"
-#include "backend/WebHelper.h"
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/EngineRuntime.h"
@@ -53,7 +52,6 @@ class HostileBackend : public tilvo::testing::GameSceneFixture {
 protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
-        WebHelper::SetLimitsForTests({.DeadlineMs = 1500, .MaxReplyBytes = 1u << 20});
         Serve("/signup", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(SignupReply("sel.secret", "token-1"), "application/json");
         });
@@ -69,7 +67,6 @@ protected:
     }
     void TearDown() override {
         GameSceneFixture::TearDown();
-        WebHelper::SetLimitsForTests({});
         GameMaster::RestoreBuiltInSettings();
     }
 
@@ -90,6 +87,7 @@ protected:
         started = true;
         options.Config.Url = config.empty() ? backend.Url("/no-config") : backend.Url("/config");
         options.Config.CacheFile = dir.Path() / "config-cache.json";
+        options.Web.ApiCalls.DeadlineMs = 1500;  // the dripping reply is cut without a 30 s wait
     }
 
     UserData& User() { return *SaveManager::Current().GetRemoteData().User; }

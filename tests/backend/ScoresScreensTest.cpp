@@ -157,6 +157,7 @@ protected:
     }
     bool ListShown() const { return lb->LBContent->GetGameObject().ActiveSelf() && !lb->LBError->GetGameObject().ActiveSelf(); }
     bool ErrorShown() const { return !lb->LBContent->GetGameObject().ActiveSelf() && lb->LBError->GetGameObject().ActiveSelf(); }
+    std::string PanelMessage() const { return TextOf(*lb->LBError->GetGameObject().Find("Message")); }
     engine::Color BaseOf(engine::Button* button) const { return button->BaseColor(); }
 
     TempDir serverDir;
@@ -209,6 +210,7 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     Press(lb->NextThemeButton);
     Settle([&] { return ErrorShown(); });
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Leaderboard data for " + std::string(FRUITS) + " NOT found or EMPTY; skipping"));
+    EXPECT_EQ(PanelMessage(), "No scores yet for this theme.");
     EXPECT_EQ(lb->currentThemeId, FRUITS);
     Press(lb->PrevThemeButton);
     Settle();
@@ -264,6 +266,23 @@ TEST_F(ScoresScreens, AFailedFetchShowsTheErrorPanelAndIsAskedAgainWhenTheThemeR
     Press(lb->PrevThemeButton);
     Settle([&] { return ListShown(); });
     EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+}
+
+TEST_F(ScoresScreens, WithoutAnAccountTheLeaderboardSaysItCouldNotLoadAndAsksAgainWhenShownAgain) {
+    server->Signal(SIGKILL);  // the first start cannot sign up: no account, no request can go out
+    StartRun();
+    const std::string refused = "CANNOT GET Leaderboard since NOT logged in or had ERROR...";
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        game.gameManager->OnClickLeaderboard();
+        SlideIn();
+        EXPECT_TRUE(ErrorShown());
+        EXPECT_EQ(PanelMessage(), "This leaderboard could not be loaded.\nPlease try again later.");
+        EXPECT_EQ(log.Count(refused), showing);
+        game.gameManager->OnClickLeaderboardClose();
+        SlideIn();
+    }
+    EXPECT_EQ(Fetches(), 0);
 }
 
 TEST_F(ScoresScreens, ALateAnswerForAnotherThemeDoesNotReplaceTheShownList) {

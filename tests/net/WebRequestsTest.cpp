@@ -309,11 +309,17 @@ TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {
     WebRequests web(settings);
 
     for (const std::string path : {"/silent", "/trickle"}) {
-        SCOPED_TRACE(path);
-        const auto request = web.Get(server.Url(path));
-        ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
-        EXPECT_EQ(request->Result(), WebResult::ConnectionError);
-        EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+        for (const int deadlineMs : {0, 20'000}) {  // a far deadline does not take the stall's name
+            SCOPED_TRACE(path + " deadline " + std::to_string(deadlineMs));
+            WebRequestOptions options;
+            options.Url = server.Url(path);
+            options.TimeoutMs = deadlineMs;
+            const auto request = web.Send(std::move(options));
+            ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }));
+            EXPECT_EQ(request->Result(), WebResult::ConnectionError);
+            EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+            EXPECT_EQ(request->Error().find("deadline"), std::string::npos) << request->Error();
+        }
     }
 }
 
@@ -333,7 +339,7 @@ TEST(WebRequests, ARequestsOwnTimeOutEndsAnAnswerThatNeverComes) {
     ASSERT_TRUE(PollUntil(web, [&] { return request->IsDone(); }, std::chrono::seconds(5)));
     EXPECT_EQ(request->Result(), WebResult::ConnectionError);
     EXPECT_TRUE(request->Stalled());
-    EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+    EXPECT_EQ(request->Error(), "Timeout: no complete reply within the deadline of 300 ms");
 }
 
 TEST(WebRequests, ABodyOverItsCapIsRefused) {

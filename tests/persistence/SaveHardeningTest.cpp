@@ -29,7 +29,9 @@ using SaveHardening = testing::SaveFixture;
 
 void WriteSaves() {
     SaveManager& saves = SaveManager::Current();
-    saves.GetLocalData().Game = std::move(testing::GameInProgress()->Game);
+    auto local = testing::GameInProgress();
+    saves.GetLocalData().Game = std::move(local->Game);
+    saves.GetLocalData().Themes = local->Themes;
     saves.GetRemoteData().User = std::move(testing::SignedInAccount()->User);
     ASSERT_TRUE(saves.Save(SaveManager::SAVE_NAME));
 }
@@ -126,8 +128,9 @@ TEST_F(SaveHardening, ARestoredGameThatBreaksTheRulesIsNotRestoredAndTheStatisti
         {"NaN time", [](GameData& g) { g.elapsedTime = std::numeric_limits<float>::quiet_NaN(); }, "elapsed time nan"},
         {"negative time", [](GameData& g) { g.elapsedTime = -5; }, "elapsed time -5"},
         {"negative counter", [](GameData& g) { g.moves = -3; }, "a negative counter"},
-        {"picture out of range", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 40; }, "picture 40 out of range"},
-        {"a picture on three pieces", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 0; }, "picture 0 not on one pair"},
+        {"picture past the theme", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 48; }, "picture 48 out of range"},
+        {"picture below zero", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = -1; }, "picture -1 out of range"},
+        {"a picture on three pieces", [](GameData& g) { g.pieces->Find("Piece23")->pictureIndex = 3; }, "picture 3 not on one pair"},
         {"a piece missing", [](GameData& g) { g.pieces->Clear(); g.AddPieceData("Piece0", 0, false); }, "1 pieces for 12 pairs"},
         {"found pairs and matches disagree", [](GameData& g) { g.matches = 3; g.moves = 9; g.bestMatchStreak = 3; }, "2 pairs found but 3 matches counted"},
         {"total unlike the board", [](GameData& g) { g.totalMatches = 30; }, "total matches 30 on a board of 12 pairs"},
@@ -147,10 +150,25 @@ TEST_F(SaveHardening, ARestoredGameThatBreaksTheRulesIsNotRestoredAndTheStatisti
         EXPECT_EQ(saves.GetRemoteData().User->gameStats->Stats.size(), 2u);
         EXPECT_TRUE(saves.DamagedCopies().empty()) << "a readable save is no damaged one";
     }
-    // The sound game itself comes back whole.
-    Restart();
-    WriteSaves();
-    EXPECT_EQ(Restart().GetLocalData().Game->matches, 2);
+    // The sound game itself comes back whole, its pictures from all over the theme's list; with the
+    // theme's count unknown the largest theme of the catalogue bounds them, else only zero does.
+    const std::pair<std::function<void(LocalData&)>, bool> restored[] = {
+        {[](LocalData&) {}, true},
+        {[](LocalData& l) { l.Themes[1].pictureCount = 0; }, true},
+        {[](LocalData& l) { l.Themes[1].pictureCount = 0; l.Themes[0].pictureCount = 40; }, false},
+        {[](LocalData& l) { l.Themes.clear(); }, true},
+    };
+    for (const auto& [change, whole] : restored) {
+        Restart();
+        WriteSaves();
+        change(SaveManager::Current().GetLocalData());
+        ASSERT_TRUE(SaveManager::Current().SaveLocalData(SaveManager::SAVE_NAME));
+        const GameData& game = *Restart().GetLocalData().Game;
+        EXPECT_EQ(game.matches, whole ? 2 : 0);
+        if (whole) {
+            EXPECT_EQ(game.pieces->Find("Piece23")->pictureIndex, 47);
+        }
+    }
 }
 
 TEST_F(SaveHardening, TheWriterNeverWritesASaveItsReaderWouldRefuseAndTheOldFileStays) {

@@ -91,7 +91,7 @@ TEST_F(SaveManagerTest, BothTreesSurviveARestartWithTheGameAndTheKeptScores) {
     EXPECT_EQ(restarted.GetRemoteData().Metadata->CreationDate, created);
     ASSERT_EQ(loadedLocal.Game->pieces->Size(), 24u);
     EXPECT_TRUE(loadedLocal.Game->pieces->Find("Piece3")->matched);
-    EXPECT_EQ(loadedLocal.Game->pieces->Find("Piece23")->pictureIndex, 11);
+    EXPECT_EQ(loadedLocal.Game->pieces->Find("Piece23")->pictureIndex, 47);
     ASSERT_EQ(loadedLocal.Scores.size(), 1u);  // results not yet sent are not lost
     EXPECT_EQ(loadedLocal.Scores[0].scoreAt, 638'700'123'456'789'012);
     // Apart from the dates, the trees are what was saved.
@@ -171,6 +171,61 @@ TEST_F(SaveManagerTest, LoadedRecordsWithGapsAreFilledIn) {
     EXPECT_TRUE(user.gameStats->Stats.empty());
     ASSERT_TRUE(saves.GetRemoteData().Social);
     EXPECT_TRUE(capture.Contains("REUSING user with ID " + engine::MaskLocalId(DeviceId::Get())));
+}
+
+// A local save of a version that had no theme lists: its root record lacks both fields.
+struct LocalDataWithoutLists {
+    static constexpr std::string_view ClassName = "LocalData";
+    std::unique_ptr<SaveMetadata> Metadata = std::make_unique<SaveMetadata>();
+    std::unique_ptr<GameData> Game = std::make_unique<GameData>();
+    std::unique_ptr<SettingsData> Settings = std::make_unique<SettingsData>();
+    std::vector<ScoreData> Scores;
+    template <class Self, class Visit>
+    static void Fields(Self& self, Visit&& field) {
+        field("Metadata", self.Metadata);
+        field("Game", self.Game);
+        field("Settings", self.Settings);
+        field("Scores", self.Scores);
+    }
+};
+
+TEST_F(SaveManagerTest, TheFormatterRoundTripsATreeAndNamesTheRootFieldsAStreamLacks) {
+    engine::NrbfFormatter formatter = SerializationManager::GetFormatter();
+    const auto tree = GameInProgress();
+    const auto bytes = formatter.Serialize(*tree);
+    auto document = formatter.Parse(bytes);
+    ASSERT_TRUE(document) << document.Error();
+    auto read = formatter.ReadRoot<LocalData>(document.Value());
+    ASSERT_TRUE(read) << read.Error();
+    EXPECT_EQ(engine::ToJson(*read.Value()), engine::ToJson(*tree));
+    EXPECT_EQ(read.Value()->Game->pieces->Size(), 24u);
+    EXPECT_TRUE(formatter.AbsentRootFields().empty());
+
+    auto older = formatter.Parse(formatter.Serialize(LocalDataWithoutLists{}));
+    ASSERT_TRUE(older);
+    ASSERT_TRUE(formatter.ReadRoot<LocalData>(older.Value()));
+    EXPECT_EQ(formatter.AbsentRootFields(), (std::vector<std::string>{"ThemeLabels", "Themes"}));
+}
+
+TEST_F(SaveManagerTest, ALocalSaveWithoutThemeListsWarnsOnceForEachAndKeepsTheListsInMemory) {
+    std::filesystem::create_directories(SavesFolder());
+    const auto sealed = SerializationManager().Encrypt(SerializationManager::GetFormatter().Serialize(LocalDataWithoutLists{}));
+    ASSERT_TRUE(sealed);
+    std::ofstream(LocalPath(), std::ios::binary).write(reinterpret_cast<const char*>(sealed.Value().data()),
+                                                      static_cast<std::streamsize>(sealed.Value().size()));
+    SaveManager::ResetForTests();
+    LogCapture capture;
+    SaveManager& saves = SaveManager::Current();
+    EXPECT_EQ(capture.Count("No theme labels found..."), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "No theme labels found..."));
+    EXPECT_EQ(capture.Count("No local themes found..."), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "No local themes found..."));
+    EXPECT_TRUE(saves.GetLocalData().ThemeLabels.empty());
+    // Written back with the lists, so the next start has them and says nothing.
+    LogCapture again;
+    Restart();
+    EXPECT_FALSE(again.Contains("No theme labels found..."));
+    EXPECT_FALSE(again.Contains("No local themes found..."));
 }
 
 TEST_F(SaveManagerTest, AGameWithoutPiecesGetsAnEmptyDictionary) {

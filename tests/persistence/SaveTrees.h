@@ -10,6 +10,8 @@
 namespace tilvo::testing {
 
 // A 2x2 game in progress (24 pieces, two pairs found), two themes, one label, one kept score.
+// Its themes have as many pictures as the shipped ones, and its pairs show pictures from all
+// over the list (up to 47), not only the first twelve: a picture is a place in the theme's list.
 inline std::unique_ptr<LocalData> GameInProgress() {
     auto local = std::make_unique<LocalData>();
     GameData& game = *local->Game;
@@ -22,20 +24,21 @@ inline std::unique_ptr<LocalData> GameInProgress() {
     game.matchStreak = 1;
     game.bestMatchStreak = 2;
     game.score = 440;
-    for (int i = 0; i < 24; ++i) game.AddPieceData("Piece" + std::to_string(i), i / 2, i < 4);
+    for (int i = 0; i < 24; ++i) game.AddPieceData("Piece" + std::to_string(i), (i / 2) * 4 + 3, i < 4);
     local->Settings->SpinSpeed = 7.5f;
     local->Settings->PlayMusic = false;
     local->ThemeLabels = {"builtin"};
     ThemeData food;
     food.themeId = "tilvo.theme.food";
     food.name = "Food";
-    food.pictureCount = 12;
+    food.pictureCount = 48;
     food.downloaded = true;
     ThemeData animals;
     animals.themeId = "tilvo.theme.animals";
     animals.thumbnail = "https://cdn/animals.png";
     animals.label = "extra";
     animals.inServerList = true;
+    animals.pictureCount = 48;
     local->Themes = {food, animals};
     ScoreData kept;
     kept.localId = "dev-1";

@@ -114,6 +114,7 @@ TEST_F(GameFlow, ABoardThatCannotBeMadeReadyNeverStartsAndThePlayerIsBackInTheMe
 }
 
 TEST_F(GameFlow, AThemeTooSmallForTheBoardGivesWayToOneThatFits) {
+    game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.food", 12));  // a default theme for 2x2 only
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.tiny", 6));
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.zz", 30));
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.big", 27));
@@ -175,10 +176,12 @@ TEST_F(GameFlow, ASavedGameWhoseThemeIsGoneContinuesOnOneWithEveryPictureItWasDe
         pictures[name] = data.pictureIndex;
         highest = std::max(highest, data.pictureIndex);
     }
-    ASSERT_GE(highest, 12);  // more than the default theme's 12 pictures
+    ASSERT_GE(highest, 12);  // more pictures than the board has pairs
     Manager().GetBoardInteraction().EndGame();
     // The next run's content no longer has the theme; another with enough pictures does.
+    // The default theme is too small for the pictures dealt.
     game.themeManager->ThemesSO.erase("tilvo.theme.old");
+    game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.food", 12));
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.wide", 48));
 
     Manager().StartGame();

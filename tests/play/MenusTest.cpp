@@ -338,6 +338,34 @@ TEST_F(Menus, AFirstGameSetsEveryBestAllGreenWithoutBestRowsAndIsRecordedOnce) {
     EXPECT_EQ(stats.GamesCompleted, 1);
 }
 
+TEST_F(Menus, PauseDuringTheGameOverEffectOpensNothingAndTheNextGameTakesTaps) {
+    Press("OnClickMainMenuPlay");
+    Press("OnClickSelectionUIStart");
+    while (State().State != GameStates::GameOver) {
+        Manager().DoRandomMatch();
+        player->Step();
+    }
+    // At the start, the middle and the end of the 2 s shake.
+    for (const float wait : {0.0f, 1.0f, 0.9f}) {
+        player->RunFor(wait);
+        LogCapture log;
+        Manager().OnClickOptions();
+        player->Step();
+        EXPECT_TRUE(log.Contains("GAMEMGR The game is over; options stay closed")) << wait;
+        EXPECT_EQ(State().State, GameStates::GameOver);
+    }
+    player->RunFor(1.0f);
+    ASSERT_EQ(Stack(), std::vector<std::string>{"GameOverScreen"});
+    Press("PlayAgain");
+    Press("OnClickSelectionUIStart");
+    ASSERT_EQ(Stack(), std::vector<std::string>{});
+    ASSERT_EQ(State().State, GameStates::Running);
+    // The pause button works again in the next game.
+    Press("OnClickOptions");
+    EXPECT_EQ(Stack(), std::vector<std::string>{"OptionsScreen"});
+    EXPECT_EQ(State().State, GameStates::Paused);
+}
+
 TEST_F(Menus, ResultsShortOfTheBestShowTheBestAndPulseRedEqualsAreGreen) {
     // An earlier game on this board and theme: a higher score, a slower time, fewer moves, the same streak.
     GameStats& best = GameStatsManager::Current().GetGameStats(Cube2x2, "Unlimited", "tilvo.theme.food");

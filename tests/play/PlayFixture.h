@@ -80,7 +80,8 @@ protected:
     }
 
     // The theme assets the scene is composed with.
-    virtual std::vector<std::shared_ptr<ThemeSO>> Themes() { return {MakeTheme("tilvo.theme.food", 12)}; }
+    // As many pictures as a shipped theme: a board of fewer pairs deals from all over the list.
+    virtual std::vector<std::shared_ptr<ThemeSO>> Themes() { return {MakeTheme("tilvo.theme.food", 48)}; }
 
     void TearDown() override {
         StopScene();

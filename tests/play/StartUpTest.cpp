@@ -64,7 +64,7 @@ TEST_F(PlayFixture, LosingFocusWritesBothSavesAndAContinuedGameKeepsItsPieces) {
     GameState::Current() = GameState();
     player = std::make_unique<engine::HeadlessPlayer>(Step);
     runtime = std::make_unique<engine::EngineRuntime>(player->GetScene(), engine::EngineRuntimeOptions{.Network = false});
-    game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 12)}, GameBoards());
+    game = ComposeGameScene(player->GetScene(), {MakeTheme("tilvo.theme.food", 48)}, GameBoards());
     player->Step(2);
     Manager().StartGame();
     EXPECT_EQ(Game().matches, 1);

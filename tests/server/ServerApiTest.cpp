@@ -20,7 +20,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -785,26 +787,122 @@ TEST_F(ServerOps, ContentPathsCannotLeaveTheContentFolder) {
     EXPECT_FALSE(group["files"].empty());
 }
 
-TEST_F(ServerOps, AGroupIsServedWithTheContentToolsManifestOnlyWhileItsFilesMatchIt) {
+namespace {
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the content tool does after a change: the manifest lists the group's files as they are now,
+// and `added` among them.
+void Republish(const std::filesystem::path& group, const std::vector<std::string>& added = {},
+               const std::function<void(nlohmann::ordered_json&)>& edit = {}) {
+    auto manifest = nlohmann::ordered_json::parse(Slurp(group / "manifest.json"));
+    for (const std::string& path : added) manifest["files"].push_back({{"path", path}});
+    for (auto& file : manifest["files"]) {
+        const std::string bytes = Slurp(group / file["path"].get<std::string>());
+        file["size"] = bytes.size();
+        file["sha256"] = tilvo::server::Crypto::Sha256Hex(bytes);
+    }
+    if (edit) edit(manifest);
+    std::ofstream(group / "manifest.json", std::ios::binary | std::ios::trunc) << manifest.dump(2) << "\n";
+}
+}  // namespace
+
+// The content the build ships (`make run` serves it) passes the game's own checks: every group in
+// it is served byte for byte as the content tool wrote its manifest, without a warning.
+TEST_F(ServerOps, TheShippedContentPassesTheGamesChecksAndEveryGroupIsServed) {
+    auto server = Start({});
+    int groups = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ContentDir()) / "groups")) {
+        if (!std::filesystem::exists(entry.path() / "manifest.json")) continue;
+        const auto reply = server->Raw("/groups/" + entry.path().filename().string());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200) << entry.path();
+        EXPECT_EQ(reply->body, Slurp(entry.path() / "manifest.json"));  // as written, not made anew
+        ++groups;
+    }
+    EXPECT_GE(groups, 3);
+    EXPECT_EQ(Slurp(_dir.Path() / "server.log").find("CONTENT "), std::string::npos) << Slurp(_dir.Path() / "server.log");
+}
+
+// A file in a group's folder that its manifest does not list never reaches a game, which fetches and
+// reads only listed files: the server starts, says so, and does not serve it as part of the group.
+TEST_F(ServerOps, AFileTheManifestDoesNotListIsNotServedAndAFolderWithoutOneIsNoGroup) {
     const auto content = _dir.Path() / "content";
     std::filesystem::copy(ContentDir(), content, std::filesystem::copy_options::recursive);
-    const auto slurp = [](const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    // One file of "world" changed after its manifest was written; "nature" is no published group.
-    std::ofstream(content / "groups" / "world" / "index.json", std::ios::app) << " ";
+    std::ofstream(content / "groups" / "extra" / "Flags" / "notes.txt") << "left behind";
     std::filesystem::create_directories(content / "groups" / "nature");
     std::ofstream(content / "groups" / "nature" / "index.json") << R"({"label": "nature", "assets": []})";
     auto server = Start({"--content", content.string()});
 
-    const auto extra = server->Raw("/groups/extra");
-    ASSERT_TRUE(extra);
-    EXPECT_EQ(extra->status, 200);
-    EXPECT_EQ(extra->body, slurp(content / "groups" / "extra" / "manifest.json"));  // as written, not made anew
-    EXPECT_EQ(server->Raw("/groups/world")->status, 404);
+    EXPECT_EQ(server->Raw("/groups/extra")->status, 200);
+    EXPECT_EQ(server->Raw("/groups/extra/Flags/00.png")->status, 200);
+    EXPECT_EQ(server->Raw("/groups/extra/Flags/notes.txt")->status, 404);
     EXPECT_EQ(server->Raw("/groups/nature")->status, 404);
-    EXPECT_NE(slurp(_dir.Path() / "server.log").find("CONTENT Group world not published: index.json does not match the manifest"), std::string::npos);
+    EXPECT_NE(Slurp(_dir.Path() / "server.log").find("CONTENT Group extra: Flags/notes.txt is not in its manifest; not served"), std::string::npos);
+}
+
+// The server reads its groups with the game's own reader and does not start with one the game
+// would refuse: one line names the group, the file and the reason, and the exit status is not 0.
+TEST_F(ServerOps, AGroupTheGameWouldRefuseKeepsTheServerFromStarting) {
+    namespace fs = std::filesystem;
+    const std::string longPath = "Flags/" + std::string(150, 'a') + "/" + std::string(140, 'b') + ".png";
+    struct Case {
+        const char* kind;
+        std::function<void(const fs::path& group)> breakIt;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a path of 300 characters",
+         [&](const fs::path& group) {
+             fs::create_directories((group / longPath).parent_path());
+             fs::copy_file(group / "Flags" / "00.png", group / longPath);
+             Republish(group, {longPath});
+         },
+         "path leaves the group folder or is no picture or manifest: " + longPath},
+        {"a program",
+         [](const fs::path& group) {
+             std::ofstream(group / "Flags" / "setup.exe") << "MZ";
+             Republish(group, {"Flags/setup.exe"});
+         },
+         "path leaves the group folder or is no picture or manifest: Flags/setup.exe"},
+        {"a file changed behind its manifest", [](const fs::path& group) { std::ofstream(group / "index.json", std::ios::app) << " "; },
+         "size mismatch for index.json"},
+        {"a picture missing", [](const fs::path& group) { fs::remove(group / "Flags" / "01.png"); }, "missing Flags/01.png"},
+        {"a picture beyond 2048 pixels",
+         [](const fs::path& group) {
+             std::string png = Slurp(group / "Flags" / "00.png");
+             png.replace(16, 8, std::string("\0\0\x10\0\0\0\x10\0", 8));  // the header says 4096 x 4096
+             std::ofstream(group / "Flags" / "00.png", std::ios::binary | std::ios::trunc) << png;
+             Republish(group);
+         },
+         "Flags/00.png: picture of 4096x4096 beyond 2048 pixels"},
+        {"a theme naming a picture the manifest does not list",
+         [](const fs::path& group) {
+             auto theme = nlohmann::ordered_json::parse(Slurp(group / "Flags" / "theme.json"));
+             theme["pictures"].push_back("99.png");
+             std::ofstream(group / "Flags" / "theme.json", std::ios::trunc) << theme.dump(2);
+             Republish(group);
+         },
+         "a file the manifest does not list: Flags/99.png"},
+        {"a manifest beyond 256 KiB",
+         [](const fs::path& group) { Republish(group, {}, [](nlohmann::ordered_json& m) { m["padding"] = std::string(300000, ' '); }); },
+         "manifest larger than 262144 bytes"},
+        {"another group's manifest",
+         [](const fs::path& group) { Republish(group, {}, [](nlohmann::ordered_json& m) { m["label"] = "world"; }); },
+         "manifest of another group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const auto content = dir.Path() / "content";
+        fs::copy(ContentDir(), content, fs::copy_options::recursive);
+        c.breakIt(content / "groups" / "extra");
+        const auto log = dir.Path() / "server.log";
+        EXPECT_EQ(ServerProcess::RefusedStart({"--db", "sqlite:" + (dir.Path() / "tilvo.db").string(), "--content", content.string()}, log), 1);
+        EXPECT_NE(Slurp(log).find("SERVER cannot start: group extra would be refused by the game: " + c.reason), std::string::npos) << Slurp(log);
+    }
 }
 
 TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmallAnswer) {
@@ -869,7 +967,9 @@ TEST_F(ServerOps, FileUrlsArePercentEncodedAndServed) {
     // A published group holding that file.
     const auto group = content / "groups" / "spaced";
     fs::create_directories(group / "my theme");
-    const std::map<std::string, std::string> files{{"index.json", R"({"label": "spaced", "assets": []})"}, {"my theme/" + name, "picture bytes"}};
+    std::ifstream in(content / "thumbnails" / name, std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::map<std::string, std::string> files{{"index.json", R"({"label": "spaced", "assets": []})"}, {"my theme/" + name, picture}};
     json manifest = {{"label", "spaced"}, {"themes", json::array()}, {"files", json::array()}};
     for (const auto& [path, bytes] : files) {
         std::ofstream(group / path, std::ios::binary) << bytes;
@@ -885,7 +985,7 @@ TEST_F(ServerOps, FileUrlsArePercentEncodedAndServed) {
     ASSERT_TRUE(connection.Send("GET /groups/spaced/my%20theme/" + encoded + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
     const std::string reply = connection.ReadUntil("");
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
-    EXPECT_TRUE(reply.ends_with("\r\n\r\npicture bytes")) << reply;
+    EXPECT_TRUE(reply.ends_with("\r\n\r\n" + picture)) << reply.substr(0, 200);
     RawConnection thumbnail(server->Port());
     ASSERT_TRUE(thumbnail.Send("GET " + thumb.substr(thumb.find("/downloads/")) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
     EXPECT_EQ(thumbnail.ReadUntil("").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);

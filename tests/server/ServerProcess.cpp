@@ -34,7 +34,7 @@ std::unique_ptr<ServerProcess> ServerProcess::ForGame(const fs::path& folder, st
     return std::make_unique<ServerProcess>(std::move(args), folder / "server.log");
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> args, const fs::path& logFile) {
+int ServerProcess::Launch(std::vector<std::string> args, const fs::path& logFile) {
     auto has = [&](const std::string& flag) {
         for (const auto& a : args) if (a == flag) return true;
         return false;
@@ -62,14 +62,27 @@ ServerProcess::ServerProcess(std::vector<std::string> args, const fs::path& logF
     // The server prints "PORT n" once it is bound; reading it also waits for start-up.
     FILE* in = fdopen(out[0], "r");
     char line[128];
+    int port = 0;
     while (in && std::fgets(line, sizeof line, in)) {
-        if (std::sscanf(line, "PORT %d", &_port) == 1) break;
+        if (std::sscanf(line, "PORT %d", &port) == 1) break;
     }
     if (in) std::fclose(in);
+    return port;
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> args, const fs::path& logFile) {
+    _port = Launch(std::move(args), logFile);
     if (_port == 0) {
         Signal(SIGKILL);
         throw std::runtime_error("server did not start; see " + logFile.string());
     }
+}
+
+int ServerProcess::RefusedStart(std::vector<std::string> args, const fs::path& logFile) {
+    ServerProcess process;
+    process._port = process.Launch(std::move(args), logFile);
+    if (process._port != 0) return -1;
+    return process.WaitForExit(std::chrono::seconds(60));
 }
 
 ServerProcess::~ServerProcess() {

@@ -32,6 +32,8 @@ public:
     // The server as the game's tests run it: its SQLite database `folder`/tilvo.db and its log
     // beside it, sign-ups unlimited; `more` flags after those.
     static std::unique_ptr<ServerProcess> ForGame(const std::filesystem::path& folder, std::vector<std::string> more = {});
+    // A start the server must refuse: its exit status, or -1 when it started after all (it is then killed).
+    static int RefusedStart(std::vector<std::string> args, const std::filesystem::path& logFile);
     ~ServerProcess();  // SIGKILL if still running
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -52,6 +54,9 @@ public:
     httplib::Result Raw(const std::string& pathAndQuery) const;  // for files and statuses
 
 private:
+    ServerProcess() = default;
+    int Launch(std::vector<std::string> args, const std::filesystem::path& logFile);  // the port it printed; 0 when it did not start
+
     int _pid = -1;
     int _port = 0;
 };

@@ -154,6 +154,10 @@ TEST(ContentFolder, RefusesEveryPathThatCouldLeaveTheFolder) {
         {"C:/x", false},               {"", false},                        {"thumbnails/", false}, {"a/./b", false},
     };
     for (const auto& [path, safe] : cases) EXPECT_EQ(ContentFolder::IsSafeRelativePath(path), safe) << path;
+    // Long enough for any group's file under "groups/<label>/", and no longer.
+    const std::string longest = "groups/" + std::string(64, 'l') + "/" + std::string(252, 'p') + ".png";
+    EXPECT_TRUE(ContentFolder::IsSafeRelativePath(longest));
+    EXPECT_FALSE(ContentFolder::IsSafeRelativePath(longest + "x"));
 }
 
 TEST(Crypto, CredentialsAreUrlSafeRandomAndHashedSlowly) {

@@ -19,7 +19,7 @@ std::shared_ptr<ThemeSO> FoodTheme() {
     auto theme = std::make_shared<ThemeSO>();
     theme->ThemeId = "tilvo.theme.food";
     theme->AssetName = "tilvo.theme.food";
-    theme->Pictures = GenerateTestTheme(12, 8);
+    theme->Pictures = GenerateTestTheme(48, 8);  // as many as the shipped theme
     return theme;
 }
 

@@ -6,6 +6,8 @@
 // (docs/content-groups.md). With --server it also writes the server's theme list and thumbnails.
 // With --icon it draws the game's desktop icon instead: a card table of four pieces, a matched
 // pair face up.
+#include "engine/groups/GroupFormat.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -383,7 +385,23 @@ int main(int argc, char** argv) {
             }
             manifest["themes"].push_back(std::move(theme));
         }
-        std::ofstream(group / "manifest.json") << manifest.dump(2) << "\n";
+        const std::string manifestText = manifest.dump(2) + "\n";
+        std::ofstream(group / "manifest.json") << manifestText;
+
+        // Read back as the game reads a download of it: a group the game would refuse is no content.
+        const tilvo::engine::GroupLimits limits;
+        tilvo::engine::GroupManifest written;
+        std::string why = tilvo::engine::GroupFormat::IsValidLabel(label) ? tilvo::engine::GroupFormat::ParseManifest(manifestText, label, limits, written)
+                                                                          : "no group label";
+        if (why.empty()) {
+            why = tilvo::engine::GroupFormat::CheckGroup(written, limits, [&](const std::string& path, std::string& bytes) {
+                std::error_code ec;
+                if (!fs::is_regular_file(group / path, ec)) return false;
+                bytes = ReadFile(group / path);
+                return true;
+            });
+        }
+        if (!why.empty()) return Fail("group " + label + " would be refused by the game: " + why);
     }
     std::ofstream(out / NoticeName, std::ios::binary) << notice;
 

@@ -19,7 +19,7 @@ struct WebRequestOptions {
     std::string Body;                  // POST only, uploaded byte for byte
     WebHeaders Headers;
     WebBody Response = WebBody::Text;
-    int TimeoutMs = 0;                 // whole-request limit for engine services; 0: none beyond the settings
+    int TimeoutMs = 0;                 // whole-request deadline (WebClient sets its own); 0: none beyond the settings
     bool FollowRedirects = true;       // false: a 3xx response is the outcome (its Location in the headers)
     // Redirects are followed only to this origin (scheme, host and port); empty: the request's own.
     // One to anywhere else ends the request before anything is sent there.

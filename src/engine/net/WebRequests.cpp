@@ -295,8 +295,17 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
     } else if (code != CURLE_OK) {
         transfer.Outcome = WebResult::ConnectionError;
         request._stalled = code == CURLE_OPERATION_TIMEDOUT;
-        transfer.Error = curl_easy_strerror(code);
-        if (transfer.ErrorBuffer[0] != '\0') transfer.Error += std::string(": ") + TrimLineEnd(transfer.ErrorBuffer);
+        curl_off_t elapsedUs = 0;
+        curl_easy_getinfo(transfer.Easy.get(), CURLINFO_TOTAL_TIME_T, &elapsedUs);
+        const int deadlineMs = request._options.TimeoutMs;
+        // curl says "timed out" for the stall and the connection limits too; the request's own
+        // deadline is told apart by the time spent (curl measures from a moment a little later).
+        if (request._stalled && deadlineMs > 0 && elapsedUs / 1000 + 10 >= deadlineMs) {
+            transfer.Error = "Timeout: no complete reply within the deadline of " + std::to_string(deadlineMs) + " ms";
+        } else {
+            transfer.Error = curl_easy_strerror(code);
+            if (transfer.ErrorBuffer[0] != '\0') transfer.Error += std::string(": ") + TrimLineEnd(transfer.ErrorBuffer);
+        }
     } else if (status >= 400) {
         transfer.Outcome = WebResult::ProtocolError;
         transfer.Error = transfer.StatusLine.empty() ? "HTTP " + std::to_string(status) : transfer.StatusLine;

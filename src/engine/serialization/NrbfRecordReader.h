@@ -42,6 +42,10 @@ public:
         return Outcome<std::unique_ptr<R>>::Success(std::move(record));
     }
 
+    // The root record's fields the stream lacked or held as null, after ReadRoot: they kept their
+    // defaults, which a caller may want to tell from values that were read.
+    const std::vector<std::string>& AbsentRootFields() const { return _absentRootFields; }
+
     // Parses `bytes` and reads the root record in one step.
     template <IsRecord R>
     static Outcome<std::unique_ptr<R>> Read(std::span<const std::uint8_t> bytes, const NrbfLimits& limits = {}) {
@@ -87,6 +91,9 @@ private:
         ForEachField(record, [&](std::string_view name, auto& field) {
             if (!_error.empty()) return;
             const int index = info.MemberIndex(name);
+            const bool absent = index < 0 || static_cast<std::size_t>(index) >= object.values.size() ||
+                                object.values[static_cast<std::size_t>(index)].IsNull();
+            if (absent && _depth == 1) _absentRootFields.emplace_back(name);
             if (index < 0 || static_cast<std::size_t>(index) >= object.values.size()) return;
             ReadMember(object.values[static_cast<std::size_t>(index)], field, R::ClassName, name);
         });
@@ -185,6 +192,7 @@ private:
     std::vector<bool> _owned;  // per object index
     std::string _error;
     std::size_t _depth = 0;
+    std::vector<std::string> _absentRootFields;
     std::size_t _textBudget;   // bytes of strings copied; shared strings could multiply them
 };
 

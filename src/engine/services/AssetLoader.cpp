@@ -37,27 +37,6 @@ bool ReadFile(const fs::path& path, std::string& bytes) {
     return true;
 }
 
-bool IsHexDigest(const std::string& text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-
-// Signature and header only: a picture that claims to be huge is refused before it is decoded.
-std::string CheckPng(std::string_view bytes, int maxSide) {
-    static constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.size() < 24 || bytes.substr(0, 8) != Signature || bytes.substr(12, 4) != "IHDR") return "not a PNG picture";
-    const std::uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
-    if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(maxSide) || height > static_cast<std::uint32_t>(maxSide))
-        return "picture of " + std::to_string(width) + "x" + std::to_string(height) + " beyond " + std::to_string(maxSide) + " pixels";
-    return {};
-}
-
 std::string Origin(const std::string& url) {
     const auto scheme = url.find("://");
     if (scheme == std::string::npos) return {};
@@ -67,46 +46,14 @@ std::string Origin(const std::string& url) {
     return origin;
 }
 
-bool EndsWith(std::string_view text, std::string_view end) { return text.size() >= end.size() && text.substr(text.size() - end.size()) == end; }
-
-struct FileEntry {
-    std::size_t Size = 0;
-    std::string Sha256;
-};
-using FileList = std::map<std::string, FileEntry>;  // by path inside the group
+using FileList = std::map<std::string, GroupFile>;  // by path inside the group
 
 // The manifest's file list, or why it is refused.
-std::string ReadFileList(const nlohmann::json& manifest, const std::string& label, const AssetDownloadLimits& limits, FileList& files) {
-    if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) return "manifest without a file list";
-    if (!manifest.contains("label") || manifest["label"] != label) return "manifest of another group";
-    if (manifest["files"].size() > limits.MaxFiles) return "more than " + std::to_string(limits.MaxFiles) + " files";
-    std::size_t total = 0;
-    for (const auto& item : manifest["files"]) {
-        if (!item.is_object() || !item.contains("path") || !item["path"].is_string() || !item.contains("size") ||
-            !item["size"].is_number_unsigned() || !item.contains("sha256") || !item["sha256"].is_string())
-            return "unreadable file entry";
-        const std::string path = item["path"];
-        if (!AssetLoader::IsSafeGroupPath(path)) return "path leaves the group folder or is no picture or manifest: " + path;
-        FileEntry entry{item["size"].get<std::size_t>(), item["sha256"].get<std::string>()};
-        if (!IsHexDigest(entry.Sha256)) return "bad digest for " + path;
-        if (entry.Size > limits.MaxFileBytes) return path + " larger than " + std::to_string(limits.MaxFileBytes) + " bytes";
-        total += entry.Size;
-        if (total > limits.MaxGroupBytes) return "group larger than " + std::to_string(limits.MaxGroupBytes) + " bytes";
-        if (!files.emplace(path, std::move(entry)).second) return "file listed twice: " + path;
-    }
-    if (!files.contains("index.json")) return "no index.json";
-    return {};
-}
-
-// The checks every downloaded or cached file passes before it is kept or read.
-std::string CheckFile(const std::string& path, const FileEntry& entry, std::string_view bytes, const AssetDownloadLimits& limits) {
-    if (bytes.size() != entry.Size) return "size mismatch for " + path;
-    if (Sha256::Hex(bytes) != entry.Sha256) return "digest mismatch for " + path;
-    if (EndsWith(path, ".png")) {
-        const std::string why = CheckPng(bytes, limits.MaxPictureSide);
-        if (!why.empty()) return path + ": " + why;
-    }
-    return {};
+std::string ReadFileList(const nlohmann::json& json, const std::string& label, const AssetDownloadLimits& limits, FileList& files) {
+    GroupManifest manifest;
+    std::string why = GroupFormat::ReadManifest(json, label, limits, manifest);
+    files = std::move(manifest.Files);
+    return why;
 }
 }  // namespace
 
@@ -168,28 +115,8 @@ AssetLoader::~AssetLoader() {
 
 AssetLoader* AssetLoader::Current() { return Services::Get<AssetLoader>(); }
 
-bool AssetLoader::IsValidLabel(std::string_view label) {
-    return !label.empty() && label.size() <= 64 && label.front() != '.' && std::all_of(label.begin(), label.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-' || c == '.';
-    });
-}
-
-bool AssetLoader::IsSafeGroupPath(std::string_view relative) {
-    if (relative.empty() || relative.size() > 256 || !(EndsWith(relative, ".png") || EndsWith(relative, ".json") || EndsWith(relative, ".txt"))) return false;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = relative.find('/', start);
-        const std::string_view part = relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part.empty() || part.front() == '.') return false;  // also "..", hidden names, "a//b" and a leading "/"
-        for (unsigned char c : part)
-            if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
-        if (slash == std::string_view::npos) return true;
-        start = slash + 1;
-    }
-}
-
 void AssetLoader::LoadLabel(const std::string& label, OnAsset onAsset) {
-    if (!IsValidLabel(label)) {
+    if (!GroupFormat::IsValidLabel(label)) {
         Log::WarningText("ASSETS No asset group labelled " + label);
         return;
     }
@@ -256,7 +183,7 @@ void AssetLoader::Run(Load& load) {
             refusal = "missing " + relative;
             return false;
         }
-        refusal = CheckFile(relative, it->second, bytes, load.Limits);
+        refusal = GroupFormat::CheckFile(relative, it->second, bytes, load.Limits);
         return refusal.empty();
     };
     auto refuseCached = [&] {
@@ -271,16 +198,15 @@ void AssetLoader::Run(Load& load) {
     std::string text;
     const bool haveIndex = !load.Folder.empty() && read("index.json", text);
     if (!refusal.empty()) return refuseCached();
-    const auto index = haveIndex ? ParseJsonDocument(text) : nlohmann::json();
-    if (!haveIndex || !index.is_object() || !index.contains("assets") || !index["assets"].is_array()) {
+    const auto names = haveIndex ? GroupFormat::AssetNames(ParseJsonDocument(text)) : std::nullopt;
+    if (!names) {
         Log::WarningText("ASSETS No asset group labelled " + load.Label);
         return finish();
     }
-    for (const auto& name : index["assets"]) {
-        if (!name.is_string() || (load.Verify && !IsSafeGroupPath(name.get<std::string>() + "/theme.json"))) continue;
+    for (const std::string& name : *names) {
         LoadedAsset asset;
         asset.Label = load.Label;
-        asset.Name = name.get<std::string>();
+        asset.Name = name;
         std::string manifestText;
         if (!read(asset.Name + "/theme.json", manifestText)) {
             if (!refusal.empty()) return refuseCached();
@@ -404,8 +330,9 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
         return EndFetch(fetch);
     }
     if (request.StatusCode() != 200) return Refuse(fetch, "manifest answered HTTP " + std::to_string(request.StatusCode()));
-    const auto manifest = ParseJsonDocument(request.Text());
-    const std::string why = ReadFileList(manifest, fetch->Label, _settings.Limits, fetch->Files);
+    GroupManifest manifest;
+    const std::string why = GroupFormat::ParseManifest(request.Text(), fetch->Label, _settings.Limits, manifest);
+    fetch->Files = std::move(manifest.Files);
     if (!why.empty()) return Refuse(fetch, why);
     fetch->ManifestText = request.Text();
     fetch->ETag = request.ResponseHeader("ETag");
@@ -415,7 +342,7 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
         std::string bytes;
         const bool reusable = fetch->Cached && fetch->Cached->Files.contains(path) && fetch->Cached->Files.at(path).Sha256 == entry.Sha256 &&
                               ReadFile(_settings.CacheRoot / fetch->Label / fetch->Cached->Version / path, bytes) &&
-                              CheckFile(path, entry, bytes, _settings.Limits).empty();
+                              GroupFormat::CheckFile(path, entry, bytes, _settings.Limits).empty();
         if (reusable) {
             fetch->Bytes[path] = std::move(bytes);
         } else {
@@ -457,7 +384,7 @@ void AssetLoader::OnFile(const std::shared_ptr<Fetch>& fetch, const std::string&
     if (!next.empty()) return RequestFile(fetch, path, next, hops + 1);
     if (Failed(fetch, request, path, "size mismatch for " + path + ": more bytes than listed")) return;
     if (request.StatusCode() != 200) return Refuse(fetch, path + " answered HTTP " + std::to_string(request.StatusCode()));
-    const std::string why = CheckFile(path, fetch->Files.at(path), request.Text(), _settings.Limits);
+    const std::string why = GroupFormat::CheckFile(path, fetch->Files.at(path), request.Text(), _settings.Limits);
     if (!why.empty()) return Refuse(fetch, why);
     fetch->Bytes[path] = request.Text();
     RequestNextFiles(fetch);

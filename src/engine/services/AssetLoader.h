@@ -5,7 +5,7 @@
 //   GET <host>/groups/<label>          the group's manifest.json as the content tool wrote it:
 //                                      {"label", "themes", "files": [{"path", "size", "sha256"}]}
 //   GET <host>/groups/<label>/<path>   one file of it, laid out as in the content folder
-// (docs/content-groups.md has the format and the limits).
+// (docs/content-groups.md has the format and the limits; engine/groups/GroupFormat reads it).
 //
 // A downloaded group is verified whole (sizes, SHA-256 digests, safe paths, PNG pictures within
 // the limits) before anything of it is kept, written to the cache under its own version folder and
@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/core/Image.h"
+#include "engine/groups/GroupFormat.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,15 +59,10 @@ struct LoadedAsset {
     Image Thumbnail;
 };
 
-// What a downloaded group may be; anything beyond is refused.
-struct AssetDownloadLimits {
-    std::size_t MaxManifestBytes = 256u << 10;
-    std::size_t MaxFiles = 4096;
-    std::size_t MaxFileBytes = 4u << 20;
-    std::size_t MaxGroupBytes = 128u << 20;
-    int MaxPictureSide = 2048;  // pixels, either side
-    int StallSeconds = 20;      // no byte for this long ends a download
-    int Parallel = 6;           // file downloads in flight per group
+// What a downloaded group may be (the group format's limits) and how it is fetched.
+struct AssetDownloadLimits : GroupLimits {
+    int StallSeconds = 20;  // no byte for this long ends a download
+    int Parallel = 6;       // file downloads in flight per group
 };
 
 struct AssetLoaderSettings {
@@ -92,9 +88,6 @@ public:
     void LoadLabel(const std::string& label, OnAsset onAsset);
     bool Busy() const;  // a download or load runs, or assets wait for delivery
     const std::filesystem::path& ContentRoot() const { return _settings.ContentRoot; }
-
-    static bool IsSafeGroupPath(std::string_view relative);  // relative, inside the group, .png, .json or .txt (notices)
-    static bool IsValidLabel(std::string_view label);
 
 private:
     struct Load;
