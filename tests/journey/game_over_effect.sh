@@ -5,7 +5,7 @@
 #     (counted completed, its result kept for the server, no game left to continue);
 #   - the pause button is tapped then: once the game over shows, it is alone on the screen stack
 #     (no options screen under or over it), Play Again leads to the selection alone, and in the
-#     next game the keys reach the board (arrows and Enter open two pieces: one move).
+#     next game the keys reach the board (arrows and Enter open pieces: a move).
 #   game_over_effect.sh TILVO TILVO_SERVER SERVER_CONTENT TILVO_SAVE JOURNEY_QUERY OUT
 . "$(dirname "$0")/journey.sh" "$@"
 size=540x960
@@ -87,17 +87,19 @@ IFS=, read -r bx by bw bh <<<"${button:-0,0,0,0}"
 [ -n "$button" ] || fail "no pause button in the game (see $out/quit-0-playing.json)"
 pause_x=$(awk -v a="$bx" -v b="$bw" 'BEGIN { printf "%d", a + b / 2 }')
 pause_y=$(awk -v a="$by" -v b="$bh" 'BEGIN { printf "%d", a + b / 2 }')
-keys_move() {  # two pieces opened by the keys alone: the highlight, Enter, the next piece, Enter
-  line "key RightArrow"
-  line "wait 0.05"
-  line "key Return"
-  line "wait 0.3"
-  line "key RightArrow"
-  line "wait 0.05"
-  line "key Return"
-  line "wait 0.3"
+# Pieces opened by the keys alone: the highlight moved each way, Enter after each. Wherever the
+# highlight starts, two of them are different pieces: at least one move.
+keys_move() {
+  local way
+  for way in RightArrow LeftArrow UpArrow DownArrow; do
+    line "key $way"
+    line "wait 0.05"
+    line "key Return"
+    line "wait 0.2"
+  done
   shot "keys-$1"
 }
+moved() { [ "$(text_of "$1" AttemptsText | tr -dc 0-9)" -ge 1 ] 2>/dev/null; }
 script pause
 to_main_menu offline
 developer_keys
@@ -117,7 +119,7 @@ for moment in $moments; do
   keys_move "$moment"
 done
 if run "$size" "$offline" "$out/pause/data"; then
-  expect "keys in the first game" "$(text_of "$out/pause-keys-first.json" AttemptsText)" "Moves: 1"
+  moved "$out/pause-keys-first.json" || fail "the keys opened no two pieces in the first game ($(text_of "$out/pause-keys-first.json" AttemptsText))"
   for moment in $moments; do
     faults=""
     over=$(screens "$out/pause-over-$moment.json") selection=$(screens "$out/pause-selection-$moment.json")
@@ -125,7 +127,7 @@ if run "$size" "$offline" "$out/pause/data"; then
     [ "$over" = GameOverScreen ] || faults+="; the game over shows with the screen stack $over"
     [ "$selection" = SelectionScreen2 ] || faults+="; Play Again shows $selection"
     [ -z "$next" ] || faults+="; the next game is under $next"
-    [ "$moves" = "Moves: 1" ] || faults+="; the keys did not reach the board in the next game (${moves:-no moves shown} after two pieces opened by keys)"
+    moved "$out/pause-keys-$moment.json" || faults+="; the keys did not reach the board in the next game (${moves:-no moves shown} after pieces opened by keys)"
     [ -z "$faults" ] || fail "paused ${moment} s after the last pair${faults}"
   done
 fi
