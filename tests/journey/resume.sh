@@ -2,7 +2,8 @@
 # A game survives closing the app, on every board: a player starts a game, makes a move (two
 # pieces tapped) and finds a pair, and closes the app; started again, Play continues that game.
 # It must show the same moves, matches and score, keep every piece's picture and every pair
-# found, and go on from there (one more pair found lands on top of the saved ones).
+# found, and go on from there (one more pair found lands on top of the saved ones, unless the
+# saved game has one pair left).
 #   resume.sh TILVO TILVO_SERVER SERVER_CONTENT TILVO_SAVE JOURNEY_QUERY OUT
 . "$(dirname "$0")/journey.sh" "$@"
 
@@ -55,9 +56,10 @@ while IFS=: read -r board size name first second; do
   open_selection
   line "wait 0.5"  # the board grows in
   shot after
-  line "key R"
-  line "wait 1.0"
-  shot on
+  # One more pair, unless it is the last (when the move found one by chance): that would end
+  # the game and clear its pieces.
+  more=$((matches + 1 < $(board_pairs "$board") ? 1 : 0))
+  [ $more = 1 ] && line "key R" && line "wait 1.0" && shot on
   run "$size" "$backend" "$data" || continue
   save_dump "$data" local "$board-after"
   after=$out/$board-after.json
@@ -65,7 +67,7 @@ while IFS=: read -r board size name first second; do
   shown=$(screens "$out/$board-again-after.json")
   closed=$(hud "$out/$board-play-before.json") continued=$(hud "$out/$board-again-after.json")
   lost=$(comm -23 <(found "$before") <(found "$after") | tr '\n' ' ')
-  wanted="moves $((moves + 1)), matches $((matches + 1)), pieces found $(($(found "$before" | wc -l) + 2))"
+  wanted="moves $((moves + more)), matches $((matches + more)), pieces found $(($(found "$before" | wc -l) + 2 * more))"
   if [ -n "$dropped" ]; then
     fail "$board: the saved game was thrown away at the start: $dropped"
   elif [ -n "$shown" ]; then
@@ -79,7 +81,7 @@ while IFS=: read -r board size name first second; do
   elif [ -n "$lost" ]; then
     fail "$board: pieces found before closing are no longer found: $lost"
   elif [ "$(counts "$after")" != "$wanted" ]; then
-    fail "$board: one more pair on the continued game makes $(counts "$after"), not $wanted"
+    fail "$board: the continued game came to $(counts "$after"), not $wanted"
   fi
 done <<<"$rows"
 finish
