@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The theme picked is the theme played, on every board and for each kind of theme: one that comes
-# with the game and one of a group downloaded from the server. With the server running, the game
-# downloads every group at start-up; then, from that device, each row of the table opens the
-# selection, taps the board and picks the theme (some rows pick it on another board, then tap
-# the board), and presses Start. The entry under the finger, the choice Start read, the game the log says
-# was dealt, the saved game and the statistics must all name the theme picked and the board.
-# Last, offline with the same theme list but none of the downloaded pictures, a player picks a
-# downloadable theme: the game must not deal another theme without a word.
+# The theme picked is the theme played: every theme, and on every board each kind of theme
+# (one that comes with the game, one of a group downloaded from the server). With the server
+# running, the game downloads every group at start-up; then, from that device, each row of the
+# table opens the selection, taps the board and picks the theme (some rows pick it on another
+# board, then tap the board), and presses Start. The entry under the finger, the choice Start
+# read, the game the log says was dealt, the saved game and the statistics must all name the
+# theme picked and the board. Last, offline with the same theme list but none of the downloaded
+# pictures, a player picks a downloadable theme: the game must not deal another one unannounced.
 #   theme_played.sh TILVO TILVO_SERVER SERVER_CONTENT TILVO_SAVE JOURNEY_QUERY OUT
 . "$(dirname "$0")/journey.sh" "$@"
 size=540x1170
@@ -16,17 +16,19 @@ device=$out/device
 survey "$size" "$backend" "$device" online || finish
 check_downloads "$device" "$backend" "$size"
 
-# board, theme, and the board the theme was picked on first ("-": the same). Food is the theme
-# the game falls back on, and Animals the first one listed, which a reset choice lands on: those
-# are never the theme picked before another board is tapped.
+# board, theme, and the board the theme was picked on first ("-": the same): every theme, each
+# kind on every board, and on every board a theme picked before the board was tapped. Animals is
+# the first theme listed, which a choice reset lands on, so it is never the one picked first.
 rows="tilvo.board.tutorial:Faces:tilvo.board.cube4x4
 tilvo.board.tutorial:Market:-
+tilvo.board.tutorial:Sports:-
 tilvo.board.cube2x2:Animals:-
-tilvo.board.cube2x2:Travel:-
-tilvo.board.cube3x3:Faces:-
-tilvo.board.cube3x3:Nature:tilvo.board.tutorial
-tilvo.board.cube4x4:Animals:-
-tilvo.board.cube4x4:Gadgets:tilvo.board.cube2x2"
+tilvo.board.cube2x2:Travel:tilvo.board.tutorial
+tilvo.board.cube3x3:Food:-
+tilvo.board.cube3x3:Nature:tilvo.board.cube4x4
+tilvo.board.cube4x4:Faces:-
+tilvo.board.cube4x4:Gadgets:tilvo.board.cube2x2
+tilvo.board.cube4x4:Flags:-"
 n=0
 while IFS=: read -r board name first; do
   n=$((n + 1))
