@@ -219,7 +219,9 @@ void SelectionScreen2::OnBoardSelected(tilvo::UIPanel& panel) {
         Log::Warning("SELSCR2 Unexpected board index: {0}", index);
         return;
     }
-    SetCurrent(Boards[static_cast<std::size_t>(index)]->BoardId, activeThemeId);
+    // A copy: rebuilding the list clears the active theme before it looks for the wanted one.
+    const std::string theme = activeThemeId;
+    SetCurrent(Boards[static_cast<std::size_t>(index)]->BoardId, theme);
 }
 
 void SelectionScreen2::OnThemeSelected(tilvo::UIPanel& panel) {
