@@ -197,8 +197,8 @@ bool GameManager::CreateOrContinueGame() {
         LeaveUnplayableGame(continued, true);
         if (screenManager) {
             const auto name = themeManager->GetThemeName(_gameData->themeId);
-            screenManager->PushMessageBox("Please Wait", (name ? *name : _gameData->themeId) + " is still loading.\nYour game goes on as soon as it is here.",
-                                          nullptr);
+            screenManager->PushMessageBox(
+                "Please Wait", (name ? *name : _gameData->themeId) + " is still loading.\nYour game goes on as soon as it is here.", nullptr);
         }
         return false;
     }
@@ -612,9 +612,8 @@ void GameManager::OnClickGetThemes() {
             if (i > 0) list += i + 1 == names.size() ? " and " : i % 3 == 0 ? ",\n" : ", ";
             list += names[i];
         }
-        screenManager->PushMessageBox("More Themes",
-                                      list + "\n" + (names.size() == 1 ? "is on the way: play it after this game." : "are on the way: play them after this game."),
-                                      nullptr);
+        const char* coming = names.size() == 1 ? "is on the way: play it after this game." : "are on the way: play them after this game.";
+        screenManager->PushMessageBox("More Themes", list + "\n" + coming, nullptr);
         return;
     }
     StartSelection();

@@ -265,7 +265,9 @@ void SelectionScreen2::ShowAvailability(engine::GameObject& entry, const ThemeDa
         case States::NotDownloaded: caption = "Tap to download"; break;
         case States::Downloading: {
             const int percent = static_cast<int>(availability.Fraction * 100.0f);
-            caption = availability.Installing ? "Almost ready\u2026" : percent > 0 ? "Downloading " + std::to_string(percent) + "%" : "Downloading\u2026";
+            caption = availability.Installing ? "Almost ready\u2026"
+                      : percent > 0               ? "Downloading " + std::to_string(percent) + "%"
+                                                  : "Downloading\u2026";
             break;
         }
         case States::Unavailable:
@@ -288,7 +290,8 @@ void SelectionScreen2::ShowAvailability(engine::GameObject& entry, const ThemeDa
     if (engine::GameObject* bar = entry.FindChild("Progress")) {
         bar->SetActive(downloading);
         if (engine::GameObject* fill = bar->FindChild("Fill"))
-            if (auto* image = fill->GetComponent<engine::UiImage>()) image->fillAmount = availability.Installing ? 1.0f : availability.Fraction;
+            if (auto* image = fill->GetComponent<engine::UiImage>())
+                image->fillAmount = availability.Installing ? 1.0f : availability.Fraction;
     }
 }
 
@@ -318,7 +321,8 @@ bool SelectionScreen2::HoldStart() {
         const ThemeData* theme = themeManager->GetThemeData(activeThemeId);
         Log::InfoText("SELSCR2 Start waits: theme " + activeThemeId + " has too few pictures for " + activeBoardName);
         if (screenManager)
-            screenManager->PushMessageBox("Not Available", (theme ? theme->name : activeThemeId) + " has too few pictures\nfor this board.", nullptr);
+            screenManager->PushMessageBox("Not Available", (theme ? theme->name : activeThemeId) + " has too few pictures\nfor this board.",
+                                          nullptr);
         return true;
     }
     if (availability.State == States::NotDownloaded) {
