@@ -20,6 +20,7 @@
 #include "ui/UIPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tilvo {
@@ -55,6 +56,40 @@ TexturePtr DefaultThumbnail() {
     return Texture::Create("Selection/default-thumbnail", std::move(image));
 }
 
+// A gold disc with a dark arrow into a tray: a theme to download. The screen tints it.
+TexturePtr DownloadBadge() {
+    constexpr int size = 96, samples = 4;
+    Image image{size, size, std::vector<std::uint8_t>(size * size * 4)};
+    const auto arrow = [](float x, float y) {
+        const bool shaft = x > 41 && x < 55 && y > 20 && y < 50;
+        const bool head = y >= 44 && y < 66 && std::abs(x - 48) < (66 - y) * 1.0f;
+        const bool tray = y > 70 && y < 78 && x > 26 && x < 70;
+        return shaft || head || tray;
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int disc = 0, mark = 0;  // samples inside the disc, and of those inside the arrow
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples;
+                    const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples;
+                    const float dx = px - 48, dy = py - 48;
+                    if (dx * dx + dy * dy > 46.0f * 46.0f) continue;
+                    ++disc;
+                    mark += arrow(px, py) ? 1 : 0;
+                }
+            const float inside = static_cast<float>(mark) / static_cast<float>(std::max(1, disc));
+            const auto blend = [inside](float face, float ink) { return static_cast<std::uint8_t>(face + (ink - face) * inside); };
+            std::uint8_t* p = &image.Rgba[static_cast<std::size_t>((y * size + x) * 4)];
+            p[0] = blend(255, 24);
+            p[1] = blend(255, 30);
+            p[2] = blend(255, 58);
+            p[3] = static_cast<std::uint8_t>(255 * disc / (samples * samples));
+        }
+    }
+    return Texture::Create("Selection/download-badge", std::move(image));
+}
+
 TextLabel& EntryText(Scene& scene, Transform& parent, const std::string& name, float size, Color color, bool bold) {
     GameObject& o = scene.CreateObject(name, &parent);
     o.AddComponent<RectTransform>();
@@ -72,8 +107,10 @@ GameObject& BoardEntry(Scene& scene, Transform& parent, int index, const BoardSO
     return entry;
 }
 
-// A theme entry: the thumbnail ("Image") and the name ("Name") the screen fills in.
-GameObject& ThemeEntry(Scene& scene, Transform& content, int index, Color colour) {
+// A theme entry: the thumbnail ("Image"), the name ("Name") and the caption under it ("Status")
+// the screen fills in; the shade and badge over the thumbnail and the download bar that it
+// shows while the theme is not on the device.
+GameObject& ThemeEntry(Scene& scene, Transform& content, int index, Color colour, const TexturePtr& badge, Color barColour) {
     GameObject& entry = scene.CreateObject(std::to_string(index), &content);
     Place(entry, {0.5f, 1}, {0, -static_cast<float>(index) * ThemePitch}, {0, ThemeRow}, {0.5f, 1});
     auto& rect = *entry.GetComponent<RectTransform>();
@@ -87,9 +124,31 @@ GameObject& ThemeEntry(Scene& scene, Transform& content, int index, Color colour
     GameObject& image = scene.CreateObject("Image", &entry.GetTransform());
     Place(image, {0, 0.5f}, {20, 0}, {ThemeRow - 32, ThemeRow - 32});
     Fill(image, Color{1, 1, 1, 1}, 16, false).preserveAspect = true;
+    GameObject& shade = scene.CreateObject("Shade", &entry.GetTransform());
+    Place(shade, {0, 0.5f}, {14, 0}, {ThemeRow - 20, ThemeRow - 20});
+    Fill(shade, Color::Rgba8(20, 25, 50, 165), 20, false);
+    shade.SetActive(false);
+    GameObject& icon = scene.CreateObject("Badge", &entry.GetTransform());
+    Place(icon, {0, 0.5f}, {14 + (ThemeRow - 20) * 0.5f, 0}, {84, 84}, {0.5f, 0.5f});
+    Fill(icon, Color{1, 1, 1, 1}, 0, false).texture = badge;
+    icon.SetActive(false);
     TextLabel& name = EntryText(scene, entry.GetTransform(), "Name", HeadingSize, Color{1, 1, 1, 1}, true);
-    Inset(name.GetGameObject(), ThemeRow + 20, 0, 24, 0);
+    Inset(name.GetGameObject(), ThemeRow + 20, 18, 24, 84);
     name.alignment = TextAlignment::Left;
+    TextLabel& status = EntryText(scene, entry.GetTransform(), "Status", CaptionSize, MutedText, false);
+    Inset(status.GetGameObject(), ThemeRow + 20, 90, 24, 30);
+    status.alignment = TextAlignment::Left;
+    GameObject& bar = scene.CreateObject("Progress", &entry.GetTransform());
+    bar.AddComponent<RectTransform>();
+    Inset(bar, ThemeRow + 20, ThemeRow - 26, 40, 14);
+    Fill(bar, Color::Rgba8(12, 15, 32, 200), 6, false);
+    GameObject& fill = scene.CreateObject("Fill", &bar.GetTransform());
+    fill.AddComponent<RectTransform>();
+    Inset(fill, 0, 0, 0, 0);
+    UiImage& done = Fill(fill, barColour, 6, false);
+    done.fillMethod = UiImage::FillMethod::Horizontal;
+    done.fillAmount = 0;
+    bar.SetActive(false);
     entry.SetActive(false);  // shown once listed
     return entry;
 }
@@ -135,7 +194,11 @@ SelectionScreen2& ComposeSelection(Scene& scene, GameObject& screensCanvas, Game
     screen.themesScrollableContent->sizeDelta = {-32, 0};
     screen.themesScrollableContent->anchoredPosition = {0, 0};
     screen.themesScrollRect->content = screen.themesScrollableContent;
-    for (int i = 0; i < ThemeEntries; ++i) ThemeEntry(scene, content.GetTransform(), i, screen.InactiveColor);
+    screen.StatusColor = MutedText;
+    screen.DownloadColor = TitleColor;
+    screen.UnavailableColor = Color::Rgba8(226, 150, 156);
+    const TexturePtr badge = DownloadBadge();
+    for (int i = 0; i < ThemeEntries; ++i) ThemeEntry(scene, content.GetTransform(), i, screen.InactiveColor, badge, screen.DownloadColor);
     auto& fit = themes.AddComponent<ListContentFit>();
     fit.content = screen.themesScrollableContent;
     fit.scrollView = screen.themesScrollRect;

@@ -190,12 +190,30 @@ bool GameManager::CreateOrContinueGame() {
     }
 
     const BoardSO* board = GetBoardSO(_gameData->boardId);
-    // A theme too small for the board (or missing) would deal nothing: another one that fits plays.
-    const std::shared_ptr<ThemeSO> theme =
-        board && themeManager ? themeManager->GetPlayableThemeSO(*board, _gameData->themeId, PicturesNeeded(*board, continued))
-                              : nullptr;
+    if (continued && board && themeManager &&
+        themeManager->GetAvailability(_gameData->themeId).State == ThemeManager::Availability::States::Downloading) {
+        // Its pictures are on their way (from the cache, or downloading): the game waits for them.
+        Log::InfoText("GAMEMGR Theme " + _gameData->themeId + " is still on its way; the saved game waits for it");
+        LeaveUnplayableGame(continued, true);
+        if (screenManager) {
+            const auto name = themeManager->GetThemeName(_gameData->themeId);
+            screenManager->PushMessageBox(
+                "Please Wait", (name ? *name : _gameData->themeId) + " is still loading.\nYour game goes on as soon as it is here.", nullptr);
+        }
+        return false;
+    }
+    // A new game is dealt from the theme the player picked or not at all; a saved game whose theme
+    // is gone or smaller now goes on with another that has every picture it was dealt.
+    const int pictures = board ? PicturesNeeded(*board, continued) : 0;
+    const std::shared_ptr<ThemeSO> theme = !board || !themeManager ? nullptr
+                                           : continued              ? themeManager->GetStandInThemeSO(*board, _gameData->themeId, pictures)
+                                                                    : themeManager->GetPlayableThemeSO(_gameData->themeId, pictures);
     if (!board || !theme) {
-        Log::Error("GAMEMGR No theme can deal board {0}; the game does not start", _gameData->boardId);
+        if (continued || !board) {
+            Log::Error("GAMEMGR No theme can deal board {0}; the game does not start", _gameData->boardId);
+        } else {
+            Log::Error("GAMEMGR Theme {0} cannot deal board {1}; the game does not start", _gameData->themeId, _gameData->boardId);
+        }
         LeaveUnplayableGame(continued, true);
         return false;
     }
@@ -510,9 +528,12 @@ void GameManager::OnClickMainMenuPlay() {
 
 void GameManager::OnClickSelectionUIStart() {
     if (!screenManager) return;
+    auto* selection = dynamic_cast<SelectionScreen2*>(screenManager->GetSelection2());
+    // A theme not on the device is never stood in for: the player stays and is told why.
+    if (selection && selection->HoldStart()) return;
     screenManager->Pop();
     screenManager->Pop();
-    if (const auto* selection = dynamic_cast<const SelectionScreen2*>(screenManager->GetSelection2())) {
+    if (selection) {
         const std::string board = selection->GetBoardName();
         const std::string theme = selection->GetThemeId();
         Log::InfoText("GAMEMGR SELUISTART " + board + "/" + theme);
@@ -573,8 +594,42 @@ void GameManager::OnClickDebugClose() {
 
 void GameManager::OnClickGetThemes() {
     Log::Info("Get Themes...");
-    if (screenManager)
+    if (!screenManager) return;
+    std::vector<std::string> missing = themeManager ? themeManager->GetMissingThemes() : std::vector<std::string>{};
+    if (missing.empty()) {
         screenManager->PushMessageBox("Info", "More themes will be available soon!", [](int) { Log::Info("Do nothing for now"); });
+        return;
+    }
+    // The player asked for more: every theme that is not here yet starts coming, and the selection
+    // opens on the first of them as it lists them, where each shows how far it has come.
+    std::sort(missing.begin(), missing.end());
+    Log::Info("GAMEMGR {0} themes are not on the device; fetching them", missing.size());
+    // One that is only loading from the cache is here in a moment: the list opens on one that is not.
+    const auto loading = [&](const std::string& id) {
+        return themeManager->GetAvailability(id).State == ThemeManager::Availability::States::Downloading;
+    };
+    const auto notLoading = std::find_if_not(missing.begin(), missing.end(), loading);
+    const std::string first = notLoading != missing.end() ? *notLoading : missing.front();
+    std::vector<std::string> names;
+    for (const std::string& id : missing) {
+        themeManager->FetchTheme(id);
+        const auto name = themeManager->GetThemeName(id);
+        names.push_back(name ? *name : id);
+    }
+    auto* selection = dynamic_cast<SelectionScreen2*>(screenManager->GetSelection2());
+    if ((_gameData && IsGameInProgress(*_gameData)) || !selection) {
+        // The selection would start a new game over the one in progress: the themes come meanwhile.
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) list += i + 1 == names.size() ? " and " : i % 3 == 0 ? ",\n" : ", ";
+            list += names[i];
+        }
+        const char* coming = names.size() == 1 ? "is on the way: play it after this game." : "are on the way: play them after this game.";
+        screenManager->PushMessageBox("More Themes", list + "\n" + coming, nullptr);
+        return;
+    }
+    StartSelection();
+    selection->ShowTheme(first);
 }
 
 void GameManager::OnClickLeaderboard() {

@@ -170,6 +170,7 @@ void SelectionScreen2::UpdateThemesForBoard(const BoardSO& board, const std::str
         if (engine::GameObject* image = entry->FindChild("Image")) SetThemeThumbnail(image->GetComponent<engine::UiImage>(), *theme);
         if (engine::GameObject* name = entry->FindChild("Name"))
             if (auto* label = name->GetComponent<engine::TextLabel>()) label->SetText(theme->name);
+        ShowAvailability(*entry, *theme);
         ShowStartButton();
         entry->SetActive(true);
     }
@@ -219,7 +220,9 @@ void SelectionScreen2::OnBoardSelected(tilvo::UIPanel& panel) {
         Log::Warning("SELSCR2 Unexpected board index: {0}", index);
         return;
     }
-    SetCurrent(Boards[static_cast<std::size_t>(index)]->BoardId, activeThemeId);
+    // A copy: rebuilding the list clears the active theme before it looks for the wanted one.
+    const std::string theme = activeThemeId;
+    SetCurrent(Boards[static_cast<std::size_t>(index)]->BoardId, theme);
 }
 
 void SelectionScreen2::OnThemeSelected(tilvo::UIPanel& panel) {
@@ -236,9 +239,123 @@ void SelectionScreen2::OnThemeSelected(tilvo::UIPanel& panel) {
     activeThemeId = ActiveThemes[static_cast<std::size_t>(index)];
     ShowStartButton();
     ApplyStartState();
+    // Picking a theme that is not here fetches it; one that failed is tried again.
+    using States = ThemeManager::Availability::States;
+    const States state = themeManager ? themeManager->GetAvailability(activeThemeId).State : States::Ready;
+    if (state == States::NotDownloaded || state == States::Unavailable) {
+        Log::InfoText("SELSCR2 Theme " + activeThemeId + " is not on the device; downloading it");
+        themeManager->FetchTheme(activeThemeId);
+        if (const ThemeData* theme = themeManager->GetThemeData(activeThemeId)) ShowAvailability(*ThemeEntry(index), *theme);
+    }
+}
+
+void SelectionScreen2::ShowAvailability(engine::GameObject& entry, const ThemeData& theme) {
+    using States = ThemeManager::Availability::States;
+    const ThemeManager::Availability availability =
+        themeManager ? themeManager->GetAvailability(theme.themeId) : ThemeManager::Availability{.State = States::Ready};
+    const bool here = availability.State == States::Ready;
+    const bool downloading = availability.State == States::Downloading;
+    std::string caption;
+    engine::Color colour = DownloadColor;
+    switch (availability.State) {
+        case States::Ready:
+            caption = std::to_string(theme.pictureCount) + " pictures";
+            colour = StatusColor;
+            break;
+        case States::NotDownloaded: caption = "Tap to download"; break;
+        case States::Downloading: {
+            const int percent = static_cast<int>(availability.Fraction * 100.0f);
+            caption = availability.Installing ? "Almost ready\u2026"
+                      : percent > 0               ? "Downloading " + std::to_string(percent) + "%"
+                                                  : "Downloading\u2026";
+            break;
+        }
+        case States::Unavailable:
+            caption = availability.Unreachable ? "Offline \u00b7 tap to retry" : "Not available \u00b7 tap to retry";
+            colour = UnavailableColor;
+            break;
+    }
+    // On the highlight the caption is in the name's colour: gold or grey on green would not read.
+    const bool highlighted = !activeThemeId.empty() && &entry == ThemeEntry(activeThemeIndex);
+    if (engine::GameObject* status = entry.FindChild("Status"))
+        if (auto* label = status->GetComponent<engine::TextLabel>()) {
+            label->SetText(caption);
+            label->color = highlighted ? engine::Color{1, 1, 1, 0.92f} : colour;
+        }
+    if (engine::GameObject* shade = entry.FindChild("Shade")) shade->SetActive(!here);
+    if (engine::GameObject* badge = entry.FindChild("Badge")) {
+        badge->SetActive(!here);
+        if (auto* icon = badge->GetComponent<engine::UiImage>()) icon->color = colour;
+    }
+    if (engine::GameObject* bar = entry.FindChild("Progress")) {
+        bar->SetActive(downloading);
+        if (engine::GameObject* fill = bar->FindChild("Fill"))
+            if (auto* image = fill->GetComponent<engine::UiImage>())
+                image->fillAmount = availability.Installing ? 1.0f : availability.Fraction;
+    }
+}
+
+void SelectionScreen2::ShowTheme(const std::string& themeId) {
+    if (!themeManager) return;
+    const auto lists = [&](const BoardSO& board) {
+        const auto ids = themeManager->GetValidThemes(board, std::string(GameMaster::MODE_UNLIMITED));
+        return std::find(ids.begin(), ids.end(), themeId) != ids.end();
+    };
+    const auto active = std::find_if(Boards.begin(), Boards.end(), [&](const auto& b) { return b && b->BoardId == activeBoardName; });
+    std::string boardId = activeBoardName;
+    if (active == Boards.end() || !lists(**active)) {
+        const auto other = std::find_if(Boards.begin(), Boards.end(), [&](const auto& b) { return b && lists(*b); });
+        if (other != Boards.end()) boardId = (*other)->BoardId;
+    }
+    SetCurrent(boardId, themeId);
+}
+
+bool SelectionScreen2::HoldStart() {
+    using States = ThemeManager::Availability::States;
+    if (activeThemeId.empty() || !themeManager) return false;
+    ThemeManager::Availability availability = themeManager->GetAvailability(activeThemeId);
+    if (availability.State == States::Ready) {
+        // Listed by the count the backend gave; the pictures that came may be fewer than the board needs.
+        const auto board = std::find_if(Boards.begin(), Boards.end(), [&](const auto& b) { return b && b->BoardId == activeBoardName; });
+        if (board == Boards.end() || themeManager->GetPlayableThemeSO(activeThemeId, (*board)->MatchCount())) return false;
+        const ThemeData* theme = themeManager->GetThemeData(activeThemeId);
+        Log::InfoText("SELSCR2 Start waits: theme " + activeThemeId + " has too few pictures for " + activeBoardName);
+        if (screenManager)
+            screenManager->PushMessageBox("Not Available", (theme ? theme->name : activeThemeId) + " has too few pictures\nfor this board.",
+                                          nullptr);
+        return true;
+    }
+    if (availability.State == States::NotDownloaded) {
+        themeManager->FetchTheme(activeThemeId);
+        availability = themeManager->GetAvailability(activeThemeId);
+    }
+    const ThemeData* theme = themeManager->GetThemeData(activeThemeId);
+    const std::string name = theme ? theme->name : activeThemeId;
+    Log::InfoText("SELSCR2 Start waits: theme " + activeThemeId + " is not on the device");
+    if (!screenManager) return true;
+    if (availability.State == States::Downloading) {
+        const int percent = static_cast<int>(availability.Fraction * 100.0f);
+        const std::string where = percent > 0 && !availability.Installing ? " is still downloading (" + std::to_string(percent) + "%)."
+                                                                            : " is on its way.";
+        screenManager->PushMessageBox("Downloading", name + where + "\nYou can play it as soon as it is here.", nullptr);
+    } else {
+        screenManager->PushMessageBox("Not Available", name + " cannot be downloaded right now.\n" +
+                                                           (availability.Unreachable ? "Check your connection, then tap it again."
+                                                                                     : "Tap it to try again later."),
+                                      nullptr);
+    }
+    return true;
 }
 
 void SelectionScreen2::Update() {
+    // Downloads move on and arrive while the screen is up: each entry follows its theme.
+    if (UIScreen && UIScreen->ActiveSelf() && themeManager) {
+        const int shown = std::min(static_cast<int>(ActiveThemes.size()), ThemeEntryCount());
+        for (int i = 0; i < shown; ++i) {
+            const std::string& id = ActiveThemes[static_cast<std::size_t>(i)];
+            if (themeManager->HasThemeData(id)) ShowAvailability(*ThemeEntry(i), *themeManager->GetThemeData(id));
+        }
+    }
     if (!needRefresh || ActiveThemes.empty()) return;
     Log::Info("SELSCR2 Forcing a refresh due to enable/image bug");
     const int listed = std::min(static_cast<int>(ActiveThemes.size()), ThemeEntryCount());

@@ -2,6 +2,9 @@
 // entries (child i of BoardsRoot shows Boards[i]) and a scrolling list of the themes with
 // enough pictures for the active board, each with its thumbnail and name. It opens on the
 // player's last choice; the Start button's handler reads the active board and theme from here.
+// Each theme entry shows whether the theme is on the device (a dimmed thumbnail, a badge and a
+// caption for one that is not, a bar while its download runs); tapping one that is not here
+// starts its download, and Start waits, telling the player why, until the theme is here.
 #pragma once
 
 #include "assets/BoardSO.h"
@@ -41,7 +44,13 @@ public:
     engine::ScrollView* themesScrollRect = nullptr;
     engine::RectTransform* themesScrollableContent = nullptr;  // its children are the theme entries
     engine::Button* StartButton = nullptr;
+    // A theme entry's further children, each optional: "Status" (a caption under the name),
+    // "Shade" (over the thumbnail while the theme is not here), "Badge" (an icon over the shade)
+    // and "Progress" (a bar, its fill "Progress/Fill", while the download runs).
     engine::TextLabel* NoThemeText = nullptr;  // shown instead of a usable Start when the board lists no theme
+    engine::Color StatusColor{0.63f, 0.67f, 0.78f, 1};       // the caption of a theme on the device
+    engine::Color DownloadColor{1, 0.84f, 0.4f, 1};          // badge and caption of one to download or downloading
+    engine::Color UnavailableColor{0.84f, 0.56f, 0.58f, 1};  // badge and caption of one that cannot be had now
 
     ThemeManager* themeManager = nullptr;    // found at start-up
     ScreenManager* screenManager = nullptr;  // found at start-up
@@ -64,6 +73,13 @@ public:
     void Enable_Image_Bug();                     // re-applies the thumbnails on the next two frames
     void SetCurrent(const std::string& boardId, const std::string& themeId);
     void OnClickBack();  // back to the main menu
+    // Makes `themeId` the active theme, on the active board if it lists it, else on the first
+    // board that does, and scrolls the list to it.
+    void ShowTheme(const std::string& themeId);
+    // True when Start must wait because the active theme is not on the device: a dialog names it
+    // and says whether it is downloading (its download started if nothing fetches it) or cannot
+    // be had now.
+    bool HoldStart();
 
     void PrePush() override;
     void PostPush() override;
@@ -75,6 +91,7 @@ protected:
 private:
     void UpdateThemesForBoard(const BoardSO& board, const std::string& activeTheme);
     void SetThemeThumbnail(engine::UiImage* image, const ThemeData& theme);
+    void ShowAvailability(engine::GameObject& entry, const ThemeData& theme);  // caption, badge, bar, tint
     void OnBoardSelected(tilvo::UIPanel& panel);
     void OnThemeSelected(tilvo::UIPanel& panel);
     void ShowStartButton();

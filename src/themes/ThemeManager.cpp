@@ -34,6 +34,12 @@ ThemeData* ThemeManager::FindRecord(const std::string& themeId) {
     return it == themes.end() ? nullptr : &*it;
 }
 
+const ThemeData* ThemeManager::FindRecord(const std::string& themeId) const {
+    const auto& themes = SaveManager::Current().GetLocalData().Themes;
+    const auto it = std::find_if(themes.begin(), themes.end(), [&](const ThemeData& t) { return t.themeId == themeId; });
+    return it == themes.end() ? nullptr : &*it;
+}
+
 void ThemeManager::CollectThemes() {
     AddThemeLabel(std::string(GameMaster::THMES_LABEL_BUILTIN));
     const auto labels = SaveManager::Current().GetLocalData().ThemeLabels;  // a copy: loading adds labels
@@ -104,16 +110,75 @@ std::shared_ptr<ThemeSO> ThemeManager::ThemeFromAsset(engine::LoadedAsset& asset
 void ThemeManager::DownloadTheme(const std::string& label) {
     auto* loader = engine::AssetLoader::Current();
     if (!loader) return;
+    _groups[label] = engine::GroupProgress{.Label = label, .Stage = engine::GroupProgress::Stages::Downloading};
     const auto self = GetHandleAs<ThemeManager>();
-    loader->LoadLabel(label, [self, label](engine::LoadedAsset& asset) {
-        ThemeManager* manager = self.Get();
-        if (!manager) return;
-        auto theme = ThemeFromAsset(asset);
-        if (theme->ThemeId.empty()) return;
-        Log::InfoText("THEMEMGR Remote Theme " + label + "/" + theme->ThemeId + " loaded");
-        manager->AddThemeSO(std::move(theme));
-        manager->AddThemeLabel(label);
-    });
+    loader->LoadLabel(
+        label,
+        [self, label](engine::LoadedAsset& asset) {
+            ThemeManager* manager = self.Get();
+            if (!manager) return;
+            auto theme = ThemeFromAsset(asset);
+            if (theme->ThemeId.empty()) return;
+            Log::InfoText("THEMEMGR Remote Theme " + label + "/" + theme->ThemeId + " loaded");
+            manager->AddThemeSO(std::move(theme));
+            manager->AddThemeLabel(label);
+        },
+        [self](const engine::GroupProgress& progress) {
+            if (ThemeManager* manager = self.Get()) manager->OnGroupProgress(progress);
+        });
+}
+
+void ThemeManager::OnGroupProgress(const engine::GroupProgress& progress) {
+    _groups[progress.Label] = progress;
+    if (progress.Stage == engine::GroupProgress::Stages::Failed)
+        Log::WarningText("THEMEMGR Group " + progress.Label + " cannot be had now" + (progress.Unreachable ? " (no connection)" : ""));
+}
+
+ThemeManager::Availability ThemeManager::GetAvailability(const std::string& themeId) const {
+    using States = Availability::States;
+    if (const auto loaded = ThemesSO.find(themeId); loaded != ThemesSO.end() && loaded->second) return {.State = States::Ready};
+    const ThemeData* record = FindRecord(themeId);
+    const std::string label = record ? record->label : "";
+    const auto* loader = engine::AssetLoader::Current();
+    if (label.empty()) {
+        // Known from a data asset of an earlier run: it comes back with whatever group held it.
+        if (loader && loader->Busy()) return {.State = States::Downloading, .Installing = true};
+        return {.State = States::Unavailable};
+    }
+    const auto group = _groups.find(label);
+    if (loader && loader->Loading(label)) {
+        if (group == _groups.end()) return {.State = States::Downloading};
+        return {.State = States::Downloading,
+                .Fraction = group->second.Fraction(),
+                .Installing = group->second.Stage == engine::GroupProgress::Stages::Loading};
+    }
+    if (group == _groups.end()) return {.State = States::NotDownloaded};
+    switch (group->second.Stage) {
+        case engine::GroupProgress::Stages::Failed: return {.State = States::Unavailable, .Unreachable = group->second.Unreachable};
+        case engine::GroupProgress::Stages::Done: return {.State = States::Unavailable};  // the group came without it
+        default: return {.State = States::NotDownloaded};  // asked of a loader that is gone
+    }
+}
+
+bool ThemeManager::FetchTheme(const std::string& themeId) {
+    const Availability availability = GetAvailability(themeId);
+    if (availability.State == Availability::States::Ready) return false;
+    if (availability.State == Availability::States::Downloading) return true;
+    const ThemeData* record = FindRecord(themeId);
+    if (!record || record->label.empty() || !engine::AssetLoader::Current()) {
+        Log::WarningText("THEMEMGR Theme " + themeId + " has no group to download");
+        return false;
+    }
+    Log::InfoText("THEMEMGR Downloading " + themeId + " with group " + record->label);
+    DownloadTheme(record->label);
+    return GetAvailability(themeId).State == Availability::States::Downloading;
+}
+
+std::vector<std::string> ThemeManager::GetMissingThemes() const {
+    std::vector<std::string> ids;
+    for (const ThemeData& theme : SaveManager::Current().GetLocalData().Themes)
+        if (GetAvailability(theme.themeId).State != Availability::States::Ready) ids.push_back(theme.themeId);
+    return ids;
 }
 
 void ThemeManager::AddThemeLabel(const std::string& label) {
@@ -215,11 +280,13 @@ std::vector<std::string> ThemeManager::GetValidThemes(const std::string& boardId
     return GetValidThemes(*board, mode);
 }
 
-std::shared_ptr<ThemeSO> ThemeManager::GetPlayableThemeSO(const BoardSO& board, const std::string& themeId, int pictures) {
-    const auto fits = [&](const std::string& id) -> std::shared_ptr<ThemeSO> {
-        const auto loaded = ThemesSO.find(id);
-        return loaded != ThemesSO.end() && loaded->second && loaded->second->PictureCount() >= pictures ? loaded->second : nullptr;
-    };
+std::shared_ptr<ThemeSO> ThemeManager::GetPlayableThemeSO(const std::string& themeId, int pictures) const {
+    const auto loaded = ThemesSO.find(themeId);
+    return loaded != ThemesSO.end() && loaded->second && loaded->second->PictureCount() >= pictures ? loaded->second : nullptr;
+}
+
+std::shared_ptr<ThemeSO> ThemeManager::GetStandInThemeSO(const BoardSO& board, const std::string& themeId, int pictures) {
+    const auto fits = [&](const std::string& id) { return GetPlayableThemeSO(id, pictures); };
     if (auto wanted = fits(themeId)) return wanted;
     std::vector<std::string> candidates{GameMaster::default_theme_id};
     for (std::string& id : GetValidThemes(board, GameMaster::GetStartingMode())) candidates.push_back(std::move(id));

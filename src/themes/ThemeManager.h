@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/services/AssetLoader.h"
 #include "assets/ThemeData.h"
 #include "backend/ApiData.h"
 #include "assets/ThemeSO.h"
@@ -13,10 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace tilvo::engine {
-struct LoadedAsset;
-}
-
 namespace tilvo {
 
 class BoardCatalogue;
@@ -26,6 +23,15 @@ class WebHelper;
 
 class ThemeManager : public engine::Component {
 public:
+    // Whether a theme is on the device, as the player is shown it.
+    struct Availability {
+        enum class States { Ready, Downloading, NotDownloaded, Unavailable };
+        States State = States::NotDownloaded;
+        float Fraction = 0;        // Downloading: how far its group's download has come, 0..1
+        bool Installing = false;   // Downloading: the files are here and being read
+        bool Unreachable = false;  // Unavailable: the download host could not be reached
+    };
+
     std::shared_ptr<const BoardCatalogue> boards;  // handed over by the scene composition
     WebHelper* webHelper = nullptr;          // looked up at start-up; carries the theme list request
     ScreenManager* screenManager = nullptr;  // looked up at start-up; shows the error message box
@@ -48,9 +54,19 @@ public:
     std::vector<ThemeData>& GetThemeList();
     std::vector<std::string> GetValidThemes(const BoardSO& board, const std::string& mode);
     std::vector<std::string> GetValidThemes(const std::string& boardId, const std::string& mode);
-    // The loaded theme to deal `board` with, needing at least `pictures` pictures: `themeId`, else
-    // the default theme, else the first valid theme for the board (with a warning); null when none.
-    std::shared_ptr<ThemeSO> GetPlayableThemeSO(const BoardSO& board, const std::string& themeId, int pictures);
+    // The loaded theme `themeId` when it has at least `pictures` pictures; null otherwise. What a
+    // new game is dealt from: the theme the player picked, or none.
+    std::shared_ptr<ThemeSO> GetPlayableThemeSO(const std::string& themeId, int pictures) const;
+    // For a saved game whose theme is gone or too small now: `themeId`, else the default theme,
+    // else the first valid theme for the board (with a warning); null when none.
+    std::shared_ptr<ThemeSO> GetStandInThemeSO(const BoardSO& board, const std::string& themeId, int pictures);
+
+    Availability GetAvailability(const std::string& themeId) const;
+    // Starts the download of the theme's group unless it is here or on its way; false when the
+    // theme is not on its way afterwards (it is here, or it has no group to come from).
+    bool FetchTheme(const std::string& themeId);
+    // The catalogue's themes that are not on the device, in catalogue order.
+    std::vector<std::string> GetMissingThemes() const;
 
     // The loader's asset as a theme asset: pictures and thumbnail as textures.
     static std::shared_ptr<ThemeSO> ThemeFromAsset(engine::LoadedAsset& asset);
@@ -61,8 +77,12 @@ protected:
 private:
     void MergeThemeList(bool error, const std::string& text);
     ThemeData* FindRecord(const std::string& themeId);
+    const ThemeData* FindRecord(const std::string& themeId) const;
+    void OnGroupProgress(const engine::GroupProgress& progress);
     int PictureCount(const ThemeData& theme) const;  // the loaded asset's count, else the record's
     static void SaveLocal();
+
+    std::map<std::string, engine::GroupProgress> _groups;  // each group's last report this run, by label
 };
 
 }  // namespace tilvo

@@ -44,18 +44,29 @@ public:
         loader.reset();
         engine::Services::Clear<engine::WebRequests>(&web);
     }
-    // The ids of the themes delivered; `pictures` gets a digest of each of their pictures.
+    // The ids of the themes delivered; `pictures` gets a digest of each of their pictures,
+    // `reports` what was reported of the load, `events` assets ("asset") and reports in turn.
     std::vector<std::string> Load(const std::string& label) {
         std::vector<std::string> ids;
-        loader->LoadLabel(label, [&](engine::LoadedAsset& asset) {
-            EXPECT_FALSE(asset.Pictures.empty());
-            ids.push_back(asset.Manifest.value("themeId", ""));
-            for (const engine::EncodedPicture& encoded : asset.Pictures) {
-                const engine::Image picture = encoded.Decode();
-                EXPECT_EQ(picture.Width, encoded.Width);
-                pictures.push_back(engine::Sha256::Hex(std::string_view(reinterpret_cast<const char*>(picture.Rgba.data()), picture.Rgba.size())));
-            }
-        });
+        const auto main = std::this_thread::get_id();
+        loader->LoadLabel(
+            label,
+            [&](engine::LoadedAsset& asset) {
+                EXPECT_FALSE(asset.Pictures.empty());
+                EXPECT_EQ(std::this_thread::get_id(), main);
+                ids.push_back(asset.Manifest.value("themeId", ""));
+                events.push_back("asset");
+                for (const engine::EncodedPicture& encoded : asset.Pictures) {
+                    const engine::Image picture = encoded.Decode();
+                    EXPECT_EQ(picture.Width, encoded.Width);
+                    pictures.push_back(engine::Sha256::Hex(std::string_view(reinterpret_cast<const char*>(picture.Rgba.data()), picture.Rgba.size())));
+                }
+            },
+            [&, main](const engine::GroupProgress& progress) {
+                EXPECT_EQ(std::this_thread::get_id(), main);
+                reports.push_back(progress);
+                events.push_back("report");
+            });
         for (int i = 0; i < 20000 && loader->Busy(); ++i) {
             player.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -67,6 +78,8 @@ public:
     engine::HeadlessPlayer player;
     engine::WebRequests web;
     std::vector<std::string> pictures;
+    std::vector<engine::GroupProgress> reports;
+    std::vector<std::string> events;
     std::unique_ptr<AssetLoader> loader;
 };
 
@@ -132,6 +145,73 @@ TEST_F(GroupDownload, FirstStartDownloadsTheGroupAndLaterStartsAskOnceAndPlayItO
     Start third("http://127.0.0.1:1", cache);  // the host is gone
     EXPECT_EQ(third.Load("extra"), online);
     EXPECT_EQ(LinesStartingWith(offline, "ASSETS Group extra not downloaded ("), 1);
+}
+
+// Where a load stands reaches the caller on the main thread: the download's bytes up to the
+// manifest's total, then the reading of the files, then its end after the last asset; a load
+// that brings nothing ends failed, saying whether the host was out of reach.
+TEST_F(GroupDownload, ALoadReportsHowFarItHasComeAndHowItEnded) {
+    using Stages = engine::GroupProgress::Stages;
+    std::size_t total = 0;
+    const auto manifest = nlohmann::json::parse(ReadAll(content / "groups" / "extra" / "manifest.json"));
+    for (const auto& file : manifest["files"]) total += file["size"].get<std::size_t>();
+    auto server = Serve();
+    {
+        Start first(Host(*server), cache);
+        ASSERT_EQ(first.Load("extra").size(), 3u);
+        const auto& reports = first.reports;
+        ASSERT_GE(reports.size(), 4u);
+        EXPECT_EQ(reports.front().Stage, Stages::Downloading);
+        EXPECT_EQ(reports.front().BytesTotal, 0u);  // before the manifest
+        std::set<std::size_t> steps;
+        std::size_t done = 0;
+        std::size_t i = 1;
+        for (; i < reports.size() && reports[i].Stage == Stages::Downloading; ++i) {
+            EXPECT_EQ(reports[i].BytesTotal, total);
+            EXPECT_GE(reports[i].BytesDone, done);
+            done = reports[i].BytesDone;
+            steps.insert(done);
+        }
+        EXPECT_GE(steps.size(), 3u) << "the download is reported as it goes, not only at its end";
+        ASSERT_EQ(reports.size(), i + 2);
+        EXPECT_EQ(reports[i].Stage, Stages::Loading);  // every byte is in
+        EXPECT_EQ(reports[i].BytesDone, total);
+        EXPECT_FLOAT_EQ(reports[i].Fraction(), 1.0f);
+        EXPECT_EQ(reports.back().Stage, Stages::Done);
+        EXPECT_EQ(reports.back().Assets, 3);
+        EXPECT_EQ(reports.back().Label, "extra");
+        EXPECT_EQ(first.events.back(), "report");
+        EXPECT_EQ(std::count(first.events.end() - 4, first.events.end(), std::string("asset")), 3);  // the end comes after them
+        EXPECT_FALSE(first.loader->Loading("extra"));
+    }
+    struct Case {
+        const char* what;
+        bool online;
+        bool cached;
+        const char* label;
+        Stages end;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"unchanged, from the cache", true, true, "extra", Stages::Done, false},
+        {"offline, from the cache", false, true, "extra", Stages::Done, true},
+        {"offline, nothing cached", false, false, "extra", Stages::Failed, true},
+        {"a group the host has not got", true, true, "nowhere", Stages::Failed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start again(c.online ? Host(*server) : "http://127.0.0.1:1", c.cached ? cache : dir.Path() / "empty-cache");
+        again.Load(c.label);
+        ASSERT_FALSE(again.reports.empty());
+        const engine::GroupProgress& last = again.reports.back();
+        EXPECT_EQ(last.Stage, c.end);
+        EXPECT_EQ(last.Unreachable, c.unreachable);
+        EXPECT_EQ(last.Assets, c.end == Stages::Done ? 3 : 0);
+        for (const engine::GroupProgress& report : again.reports) EXPECT_LE(report.BytesDone, report.BytesTotal);
+        EXPECT_EQ(std::count_if(again.reports.begin(), again.reports.end(),
+                                [](const engine::GroupProgress& r) { return r.Stage == Stages::Done || r.Stage == Stages::Failed; }),
+                  1);
+    }
 }
 
 TEST_F(GroupDownload, ATamperedGroupIsRefusedAndTheCachedCopyStaysInUse) {

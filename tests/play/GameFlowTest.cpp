@@ -113,8 +113,9 @@ TEST_F(GameFlow, ABoardThatCannotBeMadeReadyNeverStartsAndThePlayerIsBackInTheMe
     }
 }
 
-TEST_F(GameFlow, AThemeTooSmallForTheBoardGivesWayToOneThatFits) {
-    game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.food", 12));  // a default theme for 2x2 only
+// A new game is the player's choice: it is dealt from the chosen theme or not at all, never from
+// another that happens to fit.
+TEST_F(GameFlow, ANewGameIsDealtFromTheChosenThemeOrNotAtAll) {
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.tiny", 6));
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.zz", 30));
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.big", 27));
@@ -128,38 +129,37 @@ TEST_F(GameFlow, AThemeTooSmallForTheBoardGivesWayToOneThatFits) {
     struct Case {
         const char* board;
         const char* chosen;
-        const char* played;  // empty: nothing fits
+        bool played;
     } cases[] = {
-        {"tilvo.board.cube2x2", "tilvo.theme.tiny", "tilvo.theme.food"},   // the default theme fits
-        {"tilvo.board.cube2x2", "tilvo.theme.liar", "tilvo.theme.food"},   // its record overstates the pictures
-        {"tilvo.board.cube2x2", "tilvo.theme.gone", "tilvo.theme.food"},   // not in the catalogue at all
-        {"tilvo.board.cube3x3", "tilvo.theme.tiny", "tilvo.theme.big"},    // the default is too small: first valid by id
-        {"tilvo.board.cube3x3", "tilvo.theme.zz", "tilvo.theme.zz"},       // a theme that fits is kept
-        {"tilvo.board.cube4x4", "tilvo.theme.zz", ""},                     // 48 pairs: nothing fits
+        {"tilvo.board.cube2x2", "tilvo.theme.tiny", false},  // too small, though the default theme fits
+        {"tilvo.board.cube2x2", "tilvo.theme.liar", false},  // its record overstates the pictures
+        {"tilvo.board.cube2x2", "tilvo.theme.gone", false},  // not in the catalogue at all
+        {"tilvo.board.cube3x3", "tilvo.theme.tiny", false},  // another theme fits
+        {"tilvo.board.cube3x3", "tilvo.theme.zz", true},
+        {"tilvo.board.cube4x4", "tilvo.theme.zz", false},    // 48 pairs: nothing fits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.board) + " " + c.chosen);
         Choose(c.board, c.chosen);
-        const std::string played = c.played;
-        const int startedBefore = Started(c.board, played);
+        const int startedBefore = Started(c.board, c.chosen), defaultBefore = Started(c.board, "tilvo.theme.food");
         LogCapture log;
         Manager().StartGame();
-        if (played.empty()) {
-            EXPECT_TRUE(log.Contains(LogLevel::Error, "THEMEMGR No loaded theme has the 48 pictures board tilvo.board.cube4x4 needs"));
-            EXPECT_TRUE(log.Contains(LogLevel::Error, "GAMEMGR No theme can deal board tilvo.board.cube4x4; the game does not start"));
+        for (const auto& line : log.Texts()) EXPECT_EQ(line.find("; playing "), std::string::npos) << line;
+        if (!c.played) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "GAMEMGR Theme " + std::string(c.chosen) + " cannot deal board " + c.board +
+                                                          "; the game does not start"));
             EXPECT_EQ(State().State, GameStates::Selection);
             EXPECT_TRUE(Game().pieces->Empty());
+            EXPECT_EQ(Manager().GetBoardHelper(), nullptr);
+            EXPECT_EQ(Started(c.board, c.chosen), startedBefore);
+            EXPECT_EQ(Started(c.board, "tilvo.theme.food"), defaultBefore);
             continue;
         }
         ASSERT_EQ(State().State, GameStates::Running);
-        EXPECT_EQ(Game().themeId, played);
-        EXPECT_EQ(Started(c.board, played), startedBefore + 1);
-        if (played != c.chosen) {
-            EXPECT_TRUE(log.Contains(LogLevel::Warning, "THEMEMGR Theme " + std::string(c.chosen) + " cannot deal board " + c.board +
-                                                            "; playing " + played));
-        }
+        EXPECT_EQ(Game().themeId, c.chosen);
+        EXPECT_EQ(Started(c.board, c.chosen), startedBefore + 1);
         for (const auto& [name, piece] : Manager().GetBoardHelper()->Pieces())
-            EXPECT_EQ(piece->GetPictureTexture(), game.themeManager->GetThemeSO(played)->Pictures[piece->GetPictureIndex()]) << name;
+            EXPECT_EQ(piece->GetPictureTexture(), game.themeManager->GetThemeSO(c.chosen)->Pictures[piece->GetPictureIndex()]) << name;
         Manager().AbandonGame();
         player->Step();
     }
@@ -184,9 +184,11 @@ TEST_F(GameFlow, ASavedGameWhoseThemeIsGoneContinuesOnOneWithEveryPictureItWasDe
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.food", 12));
     game.themeManager->AddThemeSO(MakeTheme("tilvo.theme.wide", 48));
 
+    LogCapture log;
     Manager().StartGame();
     ASSERT_EQ(State().State, GameStates::Running);
     EXPECT_EQ(Game().themeId, "tilvo.theme.wide");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "THEMEMGR Theme tilvo.theme.old cannot deal board tilvo.board.cube2x2; playing tilvo.theme.wide"));
     EXPECT_EQ(Game().matches, 1);
     for (const auto& [name, picture] : pictures) EXPECT_EQ(Piece(name).GetPictureIndex(), picture) << name;
 }

@@ -104,6 +104,15 @@ protected:
     }
 };
 
+// The sizes of the shipped themes: each fits every board, so every board lists all four, by id.
+class ShippedThemeMenus : public Menus {
+protected:
+    std::vector<std::shared_ptr<ThemeSO>> Themes() override {
+        return {MakeTheme("tilvo.theme.food", 48), MakeTheme("tilvo.theme.animals", 48), MakeTheme("tilvo.theme.faces", 58),
+                MakeTheme("tilvo.theme.fruits", 48)};
+    }
+};
+
 // The platform a scene is composed for; desktop again afterwards.
 struct PlatformFor {
     explicit PlatformFor(Platform::Kind kind) { Platform::SetForTests(kind); }
@@ -263,6 +272,32 @@ TEST_F(Menus, SwitchingBoardsKeepsTheThemeWhereListedOtherwiseTakesTheFirst) {
     EXPECT_EQ(Game().boardId, Cube3x3);
     EXPECT_EQ(Game().themeId, "tilvo.theme.aaa");
     EXPECT_EQ(Game().totalMatches, 27);
+}
+
+TEST_F(ShippedThemeMenus, ThePickedThemeStaysThroughBoardChangesAndIsTheOnePlayed) {
+    Press("OnClickMainMenuPlay");
+    const std::vector<std::string> ids{"tilvo.theme.animals", "tilvo.theme.faces", "tilvo.theme.food", "tilvo.theme.fruits"};
+    ASSERT_EQ(Selection().ActiveThemes, ids);
+    Tap(ThemeEntry(3));  // neither the first listed nor the default
+    for (const std::string& board : {Cube4x4, std::string("tilvo.board.tutorial"), Cube3x3}) {
+        SCOPED_TRACE(board);
+        Tap(BoardEntry(BoardIndex(board)));
+        ASSERT_EQ(Selection().GetBoardName(), board);
+        EXPECT_EQ(Selection().ActiveThemes, ids);
+        EXPECT_EQ(Selection().GetThemeId(), "tilvo.theme.fruits");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(SameColour(ColourOf(ThemeEntry(i)), i == 3 ? Selection().ActiveColor : Selection().InactiveColor)) << i;
+    }
+    Press("OnClickSelectionUIStart");
+    ASSERT_EQ(State().State, GameStates::Running);
+    EXPECT_EQ(Game().boardId, Cube3x3);
+    EXPECT_EQ(Game().themeId, "tilvo.theme.fruits");
+    EXPECT_EQ(User().lastThemeId, "tilvo.theme.fruits");
+    EXPECT_EQ(GameStatsManager::Current().GetGameStats(Cube3x3, "Unlimited", "tilvo.theme.fruits").GamesStarted, 1);
+    EXPECT_EQ(GameStatsManager::Current().GetGameStats(Cube3x3, "Unlimited", "tilvo.theme.animals").GamesStarted, 0);
+    const auto played = game.themeManager->GetThemeSO("tilvo.theme.fruits");
+    for (const auto& [name, piece] : Manager().GetBoardHelper()->Pieces())
+        EXPECT_EQ(piece->GetPictureTexture(), played->Pictures[static_cast<std::size_t>(piece->GetPictureIndex())]) << name;
 }
 
 TEST_F(Menus, AnUnknownSavedBoardOpensOnTheFirstBoardAndABoardWithoutThemesCannotStart) {

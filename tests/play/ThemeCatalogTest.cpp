@@ -7,7 +7,13 @@
 #include "engine/net/WebRequests.h"
 #include "engine/services/AssetLoader.h"
 #include "engine/ui/TextLabel.h"
+#include "model/GameStats.h"
+#include "persistence/UserData.h"
+#include "screens/SelectionScreen2.h"
+#include "stats/GameStatsManager.h"
 #include "themes/ThemeManager.h"
+#include "ui/ScreenManager.h"
+#include "ui/UIPanel.h"
 
 #include <atomic>
 #include <fstream>
@@ -404,4 +410,233 @@ TEST_F(ThemeCatalog, AFailedOrEmptyListLeavesTheCatalogueAsItWas) {
         }
         EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "THEMEMGR NO themes in response from server..."), c.warning);
     }
+}
+
+// [SECTION] Themes on the device and not
+
+namespace {
+const std::string Food = "tilvo.theme.food", Fruits = "tilvo.theme.fruits", Nature = "tilvo.theme.nature", Travel = "tilvo.theme.travel",
+                  Ghost = "tilvo.theme.ghost";
+}  // namespace
+
+// The shipped layout at the shipped sizes: food comes with the game, fruits and nature in the
+// "extra" group, travel in "world", which the host does not have, and ghost is listed under
+// "extra" but is not in it.
+class ThemesOnTheDevice : public ThemeCatalog {
+protected:
+    void SetUp() override {
+        ThemeCatalog::SetUp();
+        WriteGroup(content, "builtin", {{Food, 48}});
+        WriteGroup(content, "extra", {{Fruits, 48}, {Nature, 56}});
+        ServeList({Item(Food, "builtin", 48), Item(Fruits, "extra", 48), Item(Nature, "extra", 56), Item(Travel, "world", 56),
+                   Item(Ghost, "extra", 48)});
+        Collect();
+        loader.reset();  // the list arrives while no group can be asked for
+        ReceiveList();
+        loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
+        User().lastBoard = "tilvo.board.cube2x2";
+    }
+    using States = ThemeManager::Availability::States;
+    States StateOf(const std::string& id) { return catalog->GetAvailability(id).State; }
+    UserData& User() { return *SaveManager::Current().GetRemoteData().User; }
+    SelectionScreen2& Selection() { return *game.selection; }
+    engine::GameObject& EntryFor(const std::string& id) {
+        const auto& listed = Selection().ActiveThemes;
+        const auto at = std::find(listed.begin(), listed.end(), id);
+        EXPECT_NE(at, listed.end()) << id;
+        return Selection().themesScrollableContent->GetGameObject().Child(static_cast<std::size_t>(at - listed.begin()));
+    }
+    std::string StatusOf(const std::string& id) { return EntryFor(id).FindChild("Status")->GetComponent<engine::TextLabel>()->Text(); }
+    bool Shows(const std::string& id, const std::string& part) { return EntryFor(id).FindChild(part)->ActiveSelf(); }
+    void Pick(const std::string& id) {  // the entry's tap, in this frame
+        auto& panel = *EntryFor(id).GetComponent<UIPanel>();
+        panel.PanelSelected.Invoke(panel);
+    }
+    std::vector<std::string> Stack() {
+        std::vector<std::string> names;
+        for (const auto& screen : game.screenManager->screenStack) names.push_back(screen ? screen.Get()->ClassName() : "(gone)");
+        return names;
+    }
+    int Started(const std::string& theme) {
+        return GameStatsManager::Current().GetGameStats("tilvo.board.cube2x2", GameMaster::GetStartingMode(), theme).GamesStarted;
+    }
+};
+
+TEST_F(ThemesOnTheDevice, EachThemeIsHereOnItsWayNotDownloadedOrNotToBeHadAsItsGroupGoes) {
+    EXPECT_EQ(StateOf(Food), States::Ready);
+    for (const std::string& id : {Fruits, Nature, Travel, Ghost}) EXPECT_EQ(StateOf(id), States::NotDownloaded) << id;
+    EXPECT_EQ(catalog->GetMissingThemes(), (std::vector<std::string>{Fruits, Nature, Travel, Ghost}));  // catalogue order
+
+    LogCapture log;
+    EXPECT_FALSE(catalog->FetchTheme(Food));  // here already
+    EXPECT_TRUE(catalog->FetchTheme(Fruits));
+    EXPECT_TRUE(catalog->FetchTheme(Nature));  // the same group, on its way: asked for once
+    EXPECT_TRUE(catalog->FetchTheme(Travel));
+    EXPECT_EQ(log.Count("THEMEMGR Downloading tilvo.theme.fruits with group extra"), 1);
+    EXPECT_FALSE(log.Contains("THEMEMGR Downloading tilvo.theme.nature with group extra"));
+    for (const std::string& id : {Fruits, Nature, Travel, Ghost}) EXPECT_EQ(StateOf(id), States::Downloading) << id;
+    Settle();
+
+    for (const std::string& id : {Fruits, Nature}) {
+        EXPECT_EQ(StateOf(id), States::Ready) << id;
+        EXPECT_TRUE(catalog->GetThemeData(id)->downloaded) << id;
+    }
+    EXPECT_EQ(catalog->GetThemeData(Nature)->pictureCount, 56);
+    // A group the host has not got, and a theme its group came without: not to be had now.
+    EXPECT_EQ(StateOf(Travel), States::Unavailable);
+    EXPECT_FALSE(catalog->GetAvailability(Travel).Unreachable);
+    EXPECT_EQ(StateOf(Ghost), States::Unavailable);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "THEMEMGR Group world cannot be had now"));
+    EXPECT_EQ(catalog->GetMissingThemes(), (std::vector<std::string>{Travel, Ghost}));
+    EXPECT_TRUE(catalog->FetchTheme(Travel));  // tried again
+    EXPECT_EQ(StateOf(Travel), States::Downloading);
+    Settle();
+    EXPECT_EQ(StateOf(Travel), States::Unavailable);
+}
+
+TEST_F(ThemesOnTheDevice, StartWaitsForAPickedThemeThatIsNotHereAndNeverPlaysAnother) {
+    User().lastThemeId = Fruits;
+    Manager().OnClickMainMenuPlay();
+    ASSERT_EQ(Selection().GetThemeId(), Fruits);
+    EXPECT_EQ(StatusOf(Food), "48 pictures");
+    EXPECT_FALSE(Shows(Food, "Shade"));
+    EXPECT_FALSE(Shows(Food, "Badge"));
+    EXPECT_EQ(StatusOf(Fruits), "Tap to download");
+    EXPECT_TRUE(Shows(Fruits, "Shade"));
+    EXPECT_TRUE(Shows(Fruits, "Badge"));
+    EXPECT_FALSE(Shows(Fruits, "Progress"));
+
+    // Start on it: its download starts, the player hears why nothing starts yet.
+    LogCapture log;
+    Manager().OnClickSelectionUIStart();
+    EXPECT_EQ(StateOf(Fruits), States::Downloading);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
+    EXPECT_EQ(State().State, GameState::GameStates::Selection);
+    EXPECT_FALSE(log.Contains("GAMEMGR SELUISTART tilvo.board.cube2x2/tilvo.theme.fruits"));
+    player->Step();
+    EXPECT_TRUE(Shows(Fruits, "Progress"));
+    EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{
+                                    "Downloading", "fruits from server is on its way.\nYou can play it as soon as it is here."}));
+    Settle();
+    EXPECT_EQ(StatusOf(Fruits), "48 pictures");
+    EXPECT_FALSE(Shows(Fruits, "Shade"));
+    EXPECT_FALSE(Shows(Fruits, "Progress"));
+
+    // A theme that cannot be had: picking it tries again, Start says it cannot be had now.
+    Pick(Travel);
+    EXPECT_EQ(StateOf(Travel), States::Downloading);
+    Settle();
+    EXPECT_EQ(StatusOf(Travel), "Not available \u00b7 tap to retry");
+    EXPECT_TRUE(Shows(Travel, "Badge"));
+    Manager().OnClickSelectionUIStart();
+    player->RunFor(0.6f);
+    EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{
+                                    "Not Available", "travel from server cannot be downloaded right now.\nTap it to try again later."}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
+    EXPECT_TRUE(Game().pieces->Empty());
+    for (const std::string& id : {Food, Fruits, Travel}) EXPECT_EQ(Started(id), 0) << id;
+
+    // Here now, it is the one played.
+    Pick(Fruits);
+    Manager().OnClickSelectionUIStart();
+    ASSERT_EQ(State().State, GameState::GameStates::Running);
+    EXPECT_EQ(Game().themeId, Fruits);
+    EXPECT_EQ(Started(Fruits), 1);
+    EXPECT_EQ(Started(Food), 0);
+    const auto played = catalog->GetThemeSO(Fruits);
+    for (const auto& [name, piece] : Manager().GetBoardHelper()->Pieces())
+        EXPECT_EQ(piece->GetPictureTexture(), played->Pictures[static_cast<std::size_t>(piece->GetPictureIndex())]) << name;
+}
+
+TEST_F(ThemesOnTheDevice, MoreThemesOpensTheSelectionOnTheFirstMissingThemeUntilEveryThemeIsHere) {
+    LogCapture log;
+    Manager().OnClickGetThemes();
+    EXPECT_TRUE(log.Contains("Get Themes..."));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
+    EXPECT_EQ(Selection().GetThemeId(), Fruits);  // the first missing as the list shows them
+    EXPECT_EQ(Selection().currentThemePanel, &EntryFor(Fruits).GetTransform());
+    // Every missing theme is on its way, each group asked for once.
+    for (const std::string& id : {Fruits, Nature, Travel, Ghost}) EXPECT_EQ(StateOf(id), States::Downloading) << id;
+    EXPECT_EQ(log.Count("THEMEMGR Downloading tilvo.theme.fruits with group extra"), 1);
+    EXPECT_EQ(log.Count("THEMEMGR Downloading tilvo.theme.travel with group world"), 1);
+    EXPECT_FALSE(log.Contains("THEMEMGR Downloading tilvo.theme.nature with group extra"));
+    Settle();
+    EXPECT_EQ(StatusOf(Fruits), "48 pictures");
+    EXPECT_EQ(StatusOf(Travel), "Not available \u00b7 tap to retry");
+    game.selection->OnClickBack();
+    player->RunFor(0.6f);
+
+    // With a game in progress the selection would deal a new one: the themes come meanwhile.
+    User().lastThemeId = Food;
+    StartFromMenus();
+    Manager().DoRandomMatch();
+    Manager().GetBoardInteraction().EndGame();
+    Manager().GotoMainMenu();
+    log.Clear();
+    Manager().OnClickGetThemes();
+    EXPECT_EQ(Stack(), std::vector<std::string>{"MainMenuScreen"});
+    player->RunFor(0.6f);
+    EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{
+                                    "More Themes", "ghost from server and travel from server\nare on the way: play them after this game."}));
+    EXPECT_EQ(log.Count("THEMEMGR Downloading tilvo.theme.travel with group world"), 1);
+    EXPECT_TRUE(GameManager::IsGameInProgress(Game()));
+    Settle();
+
+    // Once every theme of the catalogue is here, more are yet to come.
+    ServeList({Item(Food, "builtin", 48), Item(Fruits, "extra", 48), Item(Nature, "extra", 56)});
+    ReceiveList();
+    ASSERT_TRUE(catalog->GetMissingThemes().empty());
+    Manager().OnClickGetThemes();
+    player->RunFor(0.6f);
+    EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{"Info", "More themes will be available soon!"}));
+    EXPECT_TRUE(log.Contains("Do nothing for now"));
+}
+
+TEST_F(ThemesOnTheDevice, ASavedGameWaitsForItsThemeWhileItIsOnItsWay) {
+    catalog->FetchTheme(Fruits);
+    Settle();
+    User().lastThemeId = Fruits;
+    StartFromMenus();
+    Manager().DoRandomMatch();
+    Manager().GetBoardInteraction().EndGame();
+    // The next start: the saved game's theme has not come in from the cache yet.
+    catalog->ThemesSO.erase(Fruits);
+    ASSERT_TRUE(catalog->FetchTheme(Fruits));
+    LogCapture log;
+    Manager().StartGame();
+    EXPECT_EQ(State().State, GameState::GameStates::MainMenu);
+    EXPECT_TRUE(GameManager::IsGameInProgress(Game()));
+    EXPECT_EQ(Game().themeId, Fruits);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "THEMEMGR Theme tilvo.theme.fruits cannot deal board tilvo.board.cube2x2; playing tilvo.theme.food"));
+    player->RunFor(0.6f);
+    EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{
+                                    "Please Wait", "fruits from server is still loading.\nYour game goes on as soon as it is here."}));
+    Settle();
+    Manager().StartGame();
+    ASSERT_EQ(State().State, GameState::GameStates::Running);
+    EXPECT_EQ(Game().themeId, Fruits);
+    EXPECT_EQ(Game().matches, 1);
+}
+
+// Listed by the backend's count, a theme whose pictures come fewer than the board needs is not
+// started on it (nor is another started in its place).
+TEST_F(ThemesOnTheDevice, AThemeThatCameWithFewerPicturesThanListedDoesNotStartOnABoardItCannotFill) {
+    const std::string Short = "tilvo.theme.short";
+    WriteGroup(content, "small", {{Short, 30}});
+    ServeList({Item(Food, "builtin", 48), Item(Short, "small", 48)});
+    loader.reset();
+    ReceiveList();
+    loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
+    User().lastBoard = "tilvo.board.cube4x4";  // 48 pairs
+    User().lastThemeId = Short;
+    Manager().OnClickMainMenuPlay();
+    ASSERT_EQ(Selection().GetThemeId(), Short);
+    Pick(Short);
+    Settle();
+    ASSERT_EQ(StateOf(Short), States::Ready);
+    Manager().OnClickSelectionUIStart();
+    player->RunFor(0.6f);
+    EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{"Not Available", "short from server has too few pictures\nfor this board."}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
+    EXPECT_TRUE(Game().pieces->Empty());
 }

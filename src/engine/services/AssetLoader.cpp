@@ -17,6 +17,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace tilvo::engine {
 
@@ -57,9 +58,17 @@ std::string ReadFileList(const nlohmann::json& json, const std::string& label, c
 }
 }  // namespace
 
+// One LoadLabel call's reports, shared by its download and the load that follows it.
+struct AssetLoader::Progress {
+    OnProgress Callback;
+    GroupProgress Now;
+    bool Pending = false;  // in _reports
+};
+
 struct AssetLoader::Load {
     std::string Label;
     OnAsset Callback;
+    std::shared_ptr<Progress> Report;
     fs::path Folder;
     bool Verify = false;  // a downloaded group: every file read must match the manifest
     FileList Files;
@@ -83,6 +92,7 @@ struct AssetLoader::CachedGroup {
 struct AssetLoader::Fetch {
     std::string Label;
     OnAsset Callback;
+    std::shared_ptr<Progress> Report;
     std::unique_ptr<CachedGroup> Cached;
     std::string ManifestText;
     std::string ETag;
@@ -115,28 +125,35 @@ AssetLoader::~AssetLoader() {
 
 AssetLoader* AssetLoader::Current() { return Services::Get<AssetLoader>(); }
 
-void AssetLoader::LoadLabel(const std::string& label, OnAsset onAsset) {
+void AssetLoader::LoadLabel(const std::string& label, OnAsset onAsset, OnProgress onProgress) {
+    auto progress = std::make_shared<Progress>();
+    progress->Callback = std::move(onProgress);
+    progress->Now.Label = label;
     if (!GroupFormat::IsValidLabel(label)) {
         Log::WarningText("ASSETS No asset group labelled " + label);
-        return;
+        return Ended(progress);
     }
     if (label == BUILTIN_LABEL || _settings.CacheRoot.empty()) {
-        LoadFromFolder(label, std::move(onAsset), _settings.ContentRoot.empty() ? fs::path() : _settings.ContentRoot / "themes" / label);
+        LoadFromFolder(label, std::move(onAsset), std::move(progress),
+                       _settings.ContentRoot.empty() ? fs::path() : _settings.ContentRoot / "themes" / label);
         return;
     }
-    StartFetch(label, std::move(onAsset));
+    StartFetch(label, std::move(onAsset), std::move(progress));
 }
 
 void AssetLoader::StartLoad(std::unique_ptr<Load> load) {
+    load->Report->Now.Stage = GroupProgress::Stages::Loading;
+    Report(load->Report);
     Load& ref = *load;
     load->Worker = std::thread(&AssetLoader::Run, std::ref(ref));
     _loads.push_back(std::move(load));
 }
 
-void AssetLoader::LoadFromFolder(const std::string& label, OnAsset onAsset, fs::path folder) {
+void AssetLoader::LoadFromFolder(const std::string& label, OnAsset onAsset, std::shared_ptr<Progress> progress, fs::path folder) {
     auto load = std::make_unique<Load>();
     load->Label = label;
     load->Callback = std::move(onAsset);
+    load->Report = std::move(progress);
     load->Folder = std::move(folder);
     StartLoad(std::move(load));
 }
@@ -271,10 +288,11 @@ Image EncodedPicture::Decode() const {
 }
 
 // ---------------------------------------------------------------- [SECTION] downloads
-void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset) {
+void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset, std::shared_ptr<Progress> progress) {
     auto fetch = std::make_shared<Fetch>();
     fetch->Label = label;
     fetch->Callback = std::move(onAsset);
+    fetch->Report = std::move(progress);
     std::string record;
     if (ReadFile(_settings.CacheRoot / label / GroupRecord, record)) {
         const auto json = ParseJsonDocument(record);
@@ -288,9 +306,15 @@ void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset) {
     }
     _fetches.push_back(fetch);
     if (_settings.DownloadHost.empty() || !Services::Get<WebRequests>()) {
-        if (!LoadCached(fetch)) Log::WarningText("ASSETS No asset group labelled " + label);
+        fetch->Report->Now.Unreachable = true;
+        if (!LoadCached(fetch)) {
+            Log::WarningText("ASSETS No asset group labelled " + label);
+            Ended(fetch->Report);
+        }
         return EndFetch(fetch);
     }
+    fetch->Report->Now.Stage = GroupProgress::Stages::Downloading;
+    Report(fetch->Report);
     RequestManifest(fetch, _settings.DownloadHost + "/groups/" + PercentEncode(label), 0);
 }
 
@@ -299,6 +323,7 @@ bool AssetLoader::LoadCached(const std::shared_ptr<Fetch>& fetch) {
     auto load = std::make_unique<Load>();
     load->Label = fetch->Label;
     load->Callback = fetch->Callback;
+    load->Report = fetch->Report;
     load->Folder = _settings.CacheRoot / fetch->Label / fetch->Cached->Version;
     load->Verify = true;
     load->Files = fetch->Cached->Files;
@@ -338,17 +363,21 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
     fetch->ETag = request.ResponseHeader("ETag");
 
     // Files the cached version already holds with the same digest are not downloaded again.
+    GroupProgress& now = fetch->Report->Now;
     for (const auto& [path, entry] : fetch->Files) {
+        now.BytesTotal += entry.Size;
         std::string bytes;
         const bool reusable = fetch->Cached && fetch->Cached->Files.contains(path) && fetch->Cached->Files.at(path).Sha256 == entry.Sha256 &&
                               ReadFile(_settings.CacheRoot / fetch->Label / fetch->Cached->Version / path, bytes) &&
                               GroupFormat::CheckFile(path, entry, bytes, _settings.Limits).empty();
         if (reusable) {
+            now.BytesDone += entry.Size;
             fetch->Bytes[path] = std::move(bytes);
         } else {
             fetch->Queue.push_back(path);
         }
     }
+    Report(fetch->Report);
     RequestNextFiles(fetch);
 }
 
@@ -387,6 +416,8 @@ void AssetLoader::OnFile(const std::shared_ptr<Fetch>& fetch, const std::string&
     const std::string why = GroupFormat::CheckFile(path, fetch->Files.at(path), request.Text(), _settings.Limits);
     if (!why.empty()) return Refuse(fetch, why);
     fetch->Bytes[path] = request.Text();
+    fetch->Report->Now.BytesDone += fetch->Files.at(path).Size;
+    Report(fetch->Report);
     RequestNextFiles(fetch);
 }
 
@@ -423,7 +454,8 @@ bool AssetLoader::Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& 
         for (auto& other : fetch->InFlight) other->Cancel();
         Log::WarningText("ASSETS Group " + fetch->Label + " not downloaded (" + request.Error() + ")" +
                          (fetch->Cached ? "; playing the cached copy" : "; no cached copy"));
-        LoadCached(fetch);
+        fetch->Report->Now.Unreachable = true;
+        if (!LoadCached(fetch)) Ended(fetch->Report);
         EndFetch(fetch);
     }
     return true;
@@ -434,7 +466,7 @@ void AssetLoader::Refuse(const std::shared_ptr<Fetch>& fetch, const std::string&
     fetch->Over = true;
     for (auto& request : fetch->InFlight) request->Cancel();
     Log::WarningText("ASSETS Refused group " + fetch->Label + ": " + reason);
-    LoadCached(fetch);  // the cached copy stays as it was and stays in use
+    if (!LoadCached(fetch)) Ended(fetch->Report);  // the cached copy stays as it was and stays in use
     EndFetch(fetch);
 }
 
@@ -444,6 +476,7 @@ void AssetLoader::Commit(const std::shared_ptr<Fetch>& fetch) {
     auto load = std::make_unique<Load>();
     load->Label = fetch->Label;
     load->Callback = fetch->Callback;
+    load->Report = fetch->Report;
     load->GroupFolder = _settings.CacheRoot / fetch->Label;
     load->Folder = load->GroupFolder / version;
     load->Verify = true;
@@ -478,15 +511,51 @@ void AssetLoader::Deliver() {
             }
         }
         const OnAsset callback = _loads[i]->Callback;  // a callback may start more loads
-        for (auto& asset : ready) callback(asset);
-        if (finished && _loads[i]->Worker.joinable()) _loads[i]->Worker.join();
+        const std::shared_ptr<Progress> progress = _loads[i]->Report;
+        for (auto& asset : ready) {
+            callback(asset);
+            ++progress->Now.Assets;
+        }
+        if (finished && _loads[i]->Worker.joinable()) {
+            _loads[i]->Worker.join();
+            Ended(progress);
+        }
     }
     std::erase_if(_loads, [](const std::unique_ptr<Load>& load) {
         std::lock_guard lock(load->Mutex);
         return load->Finished && load->Ready.empty() && !load->Worker.joinable();
     });
+    // After the assets: a load's end is reported once everything it brought has been handed over.
+    const auto reports = std::exchange(_reports, {});
+    for (const auto& progress : reports) {
+        progress->Pending = false;
+        const GroupProgress now = progress->Now;  // a callback may start other loads
+        if (progress->Callback) progress->Callback(now);
+    }
 }
 
-bool AssetLoader::Busy() const { return !_loads.empty() || !_fetches.empty(); }
+void AssetLoader::Report(const std::shared_ptr<Progress>& progress) {
+    if (!progress || progress->Pending) return;
+    progress->Pending = true;
+    _reports.push_back(progress);
+}
+
+void AssetLoader::Ended(const std::shared_ptr<Progress>& progress) {
+    progress->Now.Stage = progress->Now.Assets > 0 ? GroupProgress::Stages::Done : GroupProgress::Stages::Failed;
+    Report(progress);
+}
+
+bool AssetLoader::Busy() const { return !_loads.empty() || !_fetches.empty() || !_reports.empty(); }
+
+bool AssetLoader::Loading(const std::string& label) const {
+    return std::any_of(_loads.begin(), _loads.end(), [&](const auto& load) { return load->Label == label; }) ||
+           std::any_of(_fetches.begin(), _fetches.end(), [&](const auto& fetch) { return fetch->Label == label; }) ||
+           std::any_of(_reports.begin(), _reports.end(), [&](const auto& report) { return report->Now.Label == label; });
+}
+
+float GroupProgress::Fraction() const {
+    if (Stage == Stages::Downloading) return BytesTotal > 0 ? static_cast<float>(BytesDone) / static_cast<float>(BytesTotal) : 0.0f;
+    return Stage == Stages::Failed ? 0.0f : 1.0f;
+}
 
 }  // namespace tilvo::engine

@@ -15,7 +15,9 @@
 // any, is loaded instead, and the group is asked for again at the next start.
 //
 // Files are read, verified and decoded on a worker thread; each asset is reported on the main
-// thread, in the group's order, from the scene's frame hook. A label with no group reports nothing.
+// thread, in the group's order, from the scene's frame hook. A label with no group reports no
+// asset. Where a load stands (GroupProgress) is reported from the same hook: as it moves on, and
+// once at its end, after its last asset.
 #pragma once
 
 #include "engine/core/Image.h"
@@ -59,6 +61,19 @@ struct LoadedAsset {
     Image Thumbnail;
 };
 
+// Where one LoadLabel call stands. A download counts the bytes of the manifest's files, those
+// the cache already holds as done; Loading is reading, verifying and decoding what is here.
+struct GroupProgress {
+    enum class Stages { Downloading, Loading, Done, Failed };
+    std::string Label;
+    Stages Stage = Stages::Loading;
+    std::size_t BytesDone = 0;
+    std::size_t BytesTotal = 0;  // 0 until the manifest has come
+    int Assets = 0;              // delivered so far; Done has at least one, Failed none
+    bool Unreachable = false;    // the host could not be reached (rather than refused the group)
+    float Fraction() const;      // of the whole load, 0..1: the download, then 1 once loading
+};
+
 // What a downloaded group may be (the group format's limits) and how it is fetched.
 struct AssetDownloadLimits : GroupLimits {
     int StallSeconds = 20;  // no byte for this long ends a download
@@ -75,6 +90,7 @@ struct AssetLoaderSettings {
 class AssetLoader {
 public:
     using OnAsset = std::function<void(LoadedAsset&)>;
+    using OnProgress = std::function<void(const GroupProgress&)>;
     static constexpr std::string_view BUILTIN_LABEL = "builtin";
 
     AssetLoader(Scene& scene, std::filesystem::path contentRoot);  // every label from the content folder
@@ -85,22 +101,26 @@ public:
 
     static AssetLoader* Current();
 
-    void LoadLabel(const std::string& label, OnAsset onAsset);
-    bool Busy() const;  // a download or load runs, or assets wait for delivery
+    void LoadLabel(const std::string& label, OnAsset onAsset, OnProgress onProgress = {});
+    bool Busy() const;  // a download or load runs, or assets or reports wait for delivery
+    bool Loading(const std::string& label) const;  // the same for one label: its last report is still to come
     const std::filesystem::path& ContentRoot() const { return _settings.ContentRoot; }
 
 private:
     struct Load;
     struct Fetch;
     struct CachedGroup;
+    struct Progress;
 
     void Deliver();
     static void Run(Load& load);
     void StartLoad(std::unique_ptr<Load> load);
-    void LoadFromFolder(const std::string& label, OnAsset onAsset, std::filesystem::path folder);
+    void LoadFromFolder(const std::string& label, OnAsset onAsset, std::shared_ptr<Progress> progress, std::filesystem::path folder);
     bool LoadCached(const std::shared_ptr<Fetch>& fetch);
 
-    void StartFetch(const std::string& label, OnAsset onAsset);
+    void StartFetch(const std::string& label, OnAsset onAsset, std::shared_ptr<Progress> progress);
+    void Report(const std::shared_ptr<Progress>& progress);  // to be delivered at the next frame hook
+    void Ended(const std::shared_ptr<Progress>& progress);   // a load or fetch ended with what it delivered
     void RequestManifest(const std::shared_ptr<Fetch>& fetch, const std::string& url, int hops);
     void OnManifest(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops);
     void RequestNextFiles(const std::shared_ptr<Fetch>& fetch);
@@ -117,6 +137,7 @@ private:
     int _hook = 0;
     std::vector<std::unique_ptr<Load>> _loads;
     std::vector<std::shared_ptr<Fetch>> _fetches;
+    std::vector<std::shared_ptr<Progress>> _reports;  // changed since the last delivery
 };
 
 }  // namespace tilvo::engine
