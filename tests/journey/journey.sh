@@ -18,7 +18,7 @@ rm -rf "$out" && mkdir -p "$out"
 offline=http://127.0.0.1:9
 status=0
 server_pid=""
-started=$SECONDS
+journey_started=$SECONDS
 
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
@@ -37,8 +37,8 @@ fail() {
 # expect WHAT GOT WANT
 expect() { [ "$2" = "$3" ] || fail "$1: $2, not $3"; }
 finish() {
-  [ $status -eq 0 ] && echo "$journey: every check held ($((SECONDS - started)) s, $out)"
-  [ $status -ne 0 ] && echo "$journey: failed ($((SECONDS - started)) s, $out)"
+  [ $status -eq 0 ] && echo "$journey: every check held ($((SECONDS - journey_started)) s, $out)"
+  [ $status -ne 0 ] && echo "$journey: failed ($((SECONDS - journey_started)) s, $out)"
   exit $status
 }
 
@@ -113,6 +113,9 @@ to_main_menu() {  # from the start: the configuration, sign-in and the main menu
     line "wait 1.2"
   fi
 }
+# The downloaded groups are read from the cache (and asked for again) in real time while a
+# scripted run races through game time; a player takes longer than this to pick a theme.
+let_groups_load() { line "wait 1.5"; }
 developer_keys() { line "key BackQuote"; }  # R: a random pair found, Q: the game ends at once
 open_selection() {
   line "tap-ui OnClickMainMenuPlay"
@@ -160,6 +163,14 @@ value() { "$query" value "$@" 2>/dev/null; }
 screens() { value "$1" /screens | tr -d '[]"' | tr ',' ' '; }
 # The text of the first shown element whose path ends with /NAME.
 text_of() { "$query" rows "$1" /elements path text 2>/dev/null | awk -F'\t' -v n="/$2" 'substr($1, length($1) - length(n) + 1) == n { print $2; exit }'; }
+# What a dump shows the player: the screens, and the open dialog with its texts.
+said() {
+  local dialog
+  dialog=$(value "$1" /dialog)
+  echo -n "the screens $(screens "$1")"
+  [ "$dialog" != null ] && echo -n ", the dialog \"$dialog\" ($("$query" rows "$1" /elements path text | awk -F'\t' '$1 ~ /^DialogCanvas\// && $2 != "" { printf "%s%s", sep, $2; sep = " / " }'))"
+  echo
+}
 # The games a run started, "board theme" per line, as it told the analytics.
 games_started() {
   sed -n 's/^\[info\] {"Time":[0-9]*,"Name":"game_start".*boardId=\([^&]*\)&themeId=\([^&]*\)&.*/\1 \2/p' "$1"

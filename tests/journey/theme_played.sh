@@ -39,6 +39,7 @@ while IFS=: read -r board name first; do
   mkdir -p "$data" && cp -r "$device"/. "$data"
   script "pick$n"
   to_main_menu online
+  [ "$(theme_group "$name")" != builtin ] && let_groups_load
   open_selection
   tap_board "${first/#-/$board}"
   pick_theme "$name" picked
@@ -70,13 +71,14 @@ while IFS=: read -r board name first; do
   fi
 done <<<"$rows"
 
-# ---------------------------------------------------------------- ADAPT: the selection's new design
-# Offline, with the theme list of the device above but the downloaded groups gone, a player
-# picks a theme that is not on the device and presses Start. Whatever the selection shows for
-# such a theme, the game must not deal another theme instead without telling the player. This
-# step knows the selection only as it was when written: when the selection marks themes that are
-# not on the device, or offers their download, check here what it shows and that Start plays
-# the theme highlighted or says why it cannot.
+# ---------------------------------------------------------------- ADAPT: the selection's design
+# Offline (the server stopped too, thumbnails and all), with the theme list of the device above
+# but the downloaded groups gone, a player picks a theme that is not on the device and presses
+# Start. The game must deal no other theme in its place, and must tell the player why nothing
+# starts. This step holds the selection to its promise, not to its looks: how the entry shows
+# such a theme, how a download shows its progress and what the message says are the design's.
+# When the design changes what a pick offline does (hides such themes, say), adapt this step.
+stop_server
 name=Flags id=$(theme_id Flags)
 data=$out/offline/data
 mkdir -p "$data" && cp -r "$device"/. "$data" && rm -rf "$data/content-cache"
@@ -88,14 +90,15 @@ pick_theme "$name" picked
 start_game
 shot after-start
 if run "$size" "$offline" "$data"; then
+  what="offline, $name picked but not on the device"
   dealt=$(games_started "$out/offline.log")
   under=$(picked_in "$out/offline-picked.json" "$name")
   if [ "$under" != "$name" ]; then
-    fail "offline, $name not on the device: the entry tapped shows \"$under\" (the step knows the selection as it was; see above)"
-  elif [ -n "$dealt" ] && [ "$dealt" != "tilvo.board.tutorial $id" ]; then
-    fail "offline, $name picked but not on the device: the game dealt ${dealt#* } instead, and the player was not told ($(grep -h -m1 'cannot deal board' "$out/offline.log" | sed 's/^\[[a-z]*\] //'))"
-  elif [ -z "$dealt" ] && [ "$(value "$out/offline-after-start.json" /dialog)" = null ] && [[ "$(screens "$out/offline-after-start.json")" != *SelectionScreen2 ]]; then
-    fail "offline, $name picked but not on the device: no game, no message and no selection (screens: $(screens "$out/offline-after-start.json"))"
+    fail "$what: the entry tapped shows \"$under\" (see the step's note)"
+  elif [ -n "$dealt" ]; then
+    fail "$what: the game dealt ${dealt#* }$(grep -h -m1 'cannot deal board' "$out/offline.log" | sed 's/^\[[a-z]*\] / (/; s/$/)/')"
+  elif [ "$(value "$out/offline-after-start.json" /dialog)" = null ]; then
+    fail "$what: Start shows $(said "$out/offline-after-start.json"), and nothing says why no game starts"
   fi
 fi
 finish
