@@ -145,6 +145,7 @@ void SelectionScreen2::SetCurrent(const std::string& boardId, const std::string&
 }
 
 void SelectionScreen2::UpdateThemesForBoard(const BoardSO& board, const std::string& activeTheme) {
+    _listedCatalogue = CatalogueSignature();
     ActiveThemes = themeManager ? themeManager->GetValidThemes(board, std::string(GameMaster::MODE_UNLIMITED)) : std::vector<std::string>{};
     activeThemeId.clear();
     activeThemeIndex = 0;
@@ -347,7 +348,31 @@ bool SelectionScreen2::HoldStart() {
     return true;
 }
 
+std::string SelectionScreen2::CatalogueSignature() const {
+    std::string signature;
+    if (!themeManager) return signature;
+    for (const ThemeData& theme : themeManager->GetThemeList())
+        signature += theme.themeId + ":" + std::to_string(themeManager->PictureCount(theme)) + ";";
+    return signature;
+}
+
 void SelectionScreen2::Update() {
+    // The backend's theme list or a group may arrive after the screen opened: the list is built
+    // again for the board shown, keeping the theme the player picked.
+    if (UIScreen && UIScreen->ActiveSelf() && themeManager && !activeBoardName.empty() && activeBoardIndex >= 0 &&
+        activeBoardIndex < static_cast<int>(Boards.size()) && Boards[static_cast<std::size_t>(activeBoardIndex)] &&
+        CatalogueSignature() != _listedCatalogue) {
+        const BoardSO& board = *Boards[static_cast<std::size_t>(activeBoardIndex)];
+        const std::vector<std::string> valid = themeManager->GetValidThemes(board, std::string(GameMaster::MODE_UNLIMITED));
+        const std::string picked = activeThemeId;  // the rebuild clears it before it looks for it
+        // A picked theme that turned out too small for the board stays in the list, so Start can
+        // say why it does not start instead of another theme taking its place unseen.
+        if (picked.empty() || std::find(valid.begin(), valid.end(), picked) != valid.end()) {
+            UpdateThemesForBoard(board, picked);
+        } else {
+            _listedCatalogue = CatalogueSignature();
+        }
+    }
     // Downloads move on and arrive while the screen is up: each entry follows its theme.
     if (UIScreen && UIScreen->ActiveSelf() && themeManager) {
         const int shown = std::min(static_cast<int>(ActiveThemes.size()), ThemeEntryCount());

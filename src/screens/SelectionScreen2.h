@@ -101,12 +101,14 @@ private:
     int ThemeEntryCount() const;
     static void Colour(engine::GameObject* entry, engine::Color color);
     void Subscribe(engine::GameObject& entry, bool board, const char* warning);
+    std::string CatalogueSignature() const;  // the catalogue's themes and picture counts, as one text
 
     struct Subscription {
         engine::Handle<tilvo::UIPanel> panel;  // the class, not BaseScreen::UIPanel
         int id = 0;
     };
     std::vector<Subscription> _subscriptions;
+    std::string _listedCatalogue;  // CatalogueSignature() when the theme list was last built
 };
 
 }  // namespace tilvo

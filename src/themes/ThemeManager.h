@@ -53,6 +53,7 @@ public:
     std::optional<std::string> GetThemeName(const std::string& themeId);
     std::vector<ThemeData>& GetThemeList();
     std::vector<std::string> GetValidThemes(const BoardSO& board, const std::string& mode);
+    int PictureCount(const ThemeData& theme) const;  // the loaded asset's count, else the record's
     std::vector<std::string> GetValidThemes(const std::string& boardId, const std::string& mode);
     // The loaded theme `themeId` when it has at least `pictures` pictures; null otherwise. What a
     // new game is dealt from: the theme the player picked, or none.
@@ -79,7 +80,6 @@ private:
     ThemeData* FindRecord(const std::string& themeId);
     const ThemeData* FindRecord(const std::string& themeId) const;
     void OnGroupProgress(const engine::GroupProgress& progress);
-    int PictureCount(const ThemeData& theme) const;  // the loaded asset's count, else the record's
     static void SaveLocal();
 
     std::map<std::string, engine::GroupProgress> _groups;  // each group's last report this run, by label

@@ -422,6 +422,21 @@ const std::string Food = "tilvo.theme.food", Fruits = "tilvo.theme.fruits", Natu
 // The shipped layout at the shipped sizes: food comes with the game, fruits and nature in the
 // "extra" group, travel in "world", which the host does not have, and ghost is listed under
 // "extra" but is not in it.
+TEST_F(ThemeCatalog, ASelectionOpenedBeforeTheThemeListCameListsTheThemesAsTheyComeAndKeepsThePick) {
+    WriteGroup(content, "builtin", {{Food, 48}});
+    ServeList({Item(Food, "builtin", 48), Item("tilvo.theme.animals", "extra", 48), Item(Nature, "extra", 56)});
+    Collect();
+    UserData& user = *SaveManager::Current().GetRemoteData().User;
+    user.lastBoard = "tilvo.board.cube2x2";
+    user.lastThemeId = Food;
+    game.gameManager->OnClickMainMenuPlay();
+    ASSERT_EQ(game.selection->ActiveThemes, std::vector<std::string>{Food});
+    ReceiveList();
+    EXPECT_EQ(game.selection->ActiveThemes, (std::vector<std::string>{"tilvo.theme.animals", Food, Nature}));
+    EXPECT_EQ(game.selection->GetThemeId(), Food) << "the picked theme stays, though it is no longer listed first";
+    EXPECT_TRUE(game.selection->themesScrollableContent->GetGameObject().Child(2).ActiveSelf());
+}
+
 class ThemesOnTheDevice : public ThemeCatalog {
 protected:
     void SetUp() override {
