@@ -71,13 +71,12 @@ while IFS=: read -r board name first; do
   fi
 done <<<"$rows"
 
-# ---------------------------------------------------------------- ADAPT: the selection's design
+# ---------------------------------------------------------------- a theme not on the device, offline
 # Offline (the server stopped too, thumbnails and all), with the theme list of the device above
 # but the downloaded groups gone, a player picks a theme that is not on the device and presses
 # Start. The game must deal no other theme in its place, and must tell the player why nothing
 # starts. This step holds the selection to its promise, not to its looks: how the entry shows
 # such a theme, how a download shows its progress and what the message says are the design's.
-# When the design changes what a pick offline does (hides such themes, say), adapt this step.
 stop_server
 name=Flags id=$(theme_id Flags)
 data=$out/offline/data
