@@ -3,6 +3,7 @@
 # dpkg -x, moves that root elsewhere (an installed tree must not care where it is) and plays a
 # scripted game from it under a virtual X server, started the way the tilvo:// link handler
 # starts it. The game must read its content and fonts from its own tree, never the build's.
+# Every library it opens at run time must come with the package's Depends.
 # Without an X server it is a missing tool (scripts/missing-tool.sh: a failure where CI=true).
 set -uo pipefail
 build=$1 check=$2 out=$3
@@ -66,7 +67,9 @@ link="tilvo://play?board=cube2x2"
 read -r -a command <<<"${exec_line//%u/$link}"
 [ "${command[0]}" = tilvo ] || fail "the handler runs ${command[0]}, not tilvo"
 command[0]="$root/bin/tilvo"
-(cd "$out" && "${command[@]}" --script "$out/run.script" --window 800x600 --data-dir "$out/data" \
+# The dynamic loader's trace names every library the game opens at run time (dlopen), which the
+# package's shared-library scan cannot see: SDL's video driver opens X11, GL and EGL so.
+(cd "$out" && LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 800x600 --data-dir "$out/data" \
    --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1) || { cat "$out/tilvo.log"; fail "the installed game exited with an error"; }
 
 grep -qF "Content folder: $root/share/tilvo/content" "$out/tilvo.log" || { grep -F "Content folder" "$out/tilvo.log"; fail "the game did not read its own tree's content"; }
@@ -74,4 +77,55 @@ grep -qF "URL: $link" "$out/tilvo.log" || fail "the link of the handler's comman
 for f in start first; do [ -s "$out/$f.png" ] || fail "no $f.png"; done
 "$check" board "$out/start.png" || fail "no board drawn from the installed content"
 "$check" changed "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 2 || fail "the tapped piece did not turn up"
+# Each library opened at run time comes from a package the game's Depends bring in, directly or
+# through their own Depends, so the game starts on a system that has only what the package pulls.
+depends=$(dpkg-deb -f "${debs[0]}" Depends)
+opened=$(sed -n 's/.*file=\([^ ]*\) \[[0-9]*\];  dynamically loaded by .*/\1/p' "$out"/ld.* | sort -u)
+[ -n "$opened" ] || fail "the loader's trace shows no library opened at run time (LD_DEBUG)"
+# SDL opens libudev for game-controller hot-plugging when it is there and plays without it.
+optional="libudev1"
+owners=""
+for library in $opened; do
+  path=$library
+  [ "${path#/}" = "$path" ] && path=$(ldconfig -p | awk -v n="$library" '$1 == n { print $NF; exit }')
+  [ -e "$path" ] || continue  # a place the loader tried (e.g. dri/tls/), not a library it opened
+  owner=""
+  for candidate in "$path" "/usr$path" "${path#/usr}"; do
+    owner=$(dpkg -S "$candidate" 2>/dev/null | head -1 | sed 's/:.*//') && [ -n "$owner" ] && break
+  done
+  [ -n "$owner" ] || fail "no package owns $library, which the game opens at run time"
+  [[ " $optional " == *" $owner "* ]] && continue
+  owners+="$owner $library"$'\n'
+done
+# The installed packages reached from the Depends: alternatives and virtual packages count as
+# any installed package that is or provides them.
+missing=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Provides}\t${Pre-Depends}, ${Depends}\n' | awk -F'\t' -v start="$depends" -v owners="$owners" '
+  function names(list, out,   items, alts, n, m, i, j, name) {
+    n = split(list, items, ",")
+    for (i = 1; i <= n; i++) {
+      m = split(items[i], alts, "|")
+      for (j = 1; j <= m; j++) { name = alts[j]; sub(/\(.*/, "", name); sub(/:.*/, "", name); gsub(/ /, "", name); if (name != "") out[name] = 1 }
+    }
+  }
+  $1 ~ /^ii/ {
+    installed[$2] = 1; deps[$2] = $4
+    split($3, provided, ","); for (p in provided) { v = provided[p]; sub(/\(.*/, "", v); gsub(/ /, "", v); if (v != "") providers[v] = providers[v] " " $2 }
+  }
+  END {
+    names(start, wanted)
+    do {
+      grew = 0
+      for (w in wanted) {
+        if (done[w]) continue
+        done[w] = 1
+        hits = (w in installed) ? w : ""
+        hits = hits providers[w]
+        k = split(hits, list, " ")
+        for (h = 1; h <= k; h++) if (!(list[h] in reached)) { reached[list[h]] = 1; delete more; names(deps[list[h]], more); for (x in more) if (!(x in wanted)) { wanted[x] = 1; grew = 1 } }
+      }
+    } while (grew)
+    n = split(owners, lines, "\n")
+    for (i = 1; i <= n; i++) { split(lines[i], f, " "); if (f[1] != "" && !(f[1] in reached)) print f[1] " (" f[2] ")" }
+  }')
+[ -z "$missing" ] || fail "the game opens libraries at run time that its Depends do not bring in: $(echo $missing) (Depends: $depends)"
 echo "install: package built, unpacked and moved; a scripted game played from it"
