@@ -27,6 +27,17 @@ for script in postinst prerm postrm; do
   [ -x "$out/control/$script" ] || fail "no executable $script"
   sh -n "$out/control/$script" || fail "$script does not parse"
 done
+# The doc folder: a machine-readable copyright whose every licence is written out, and the
+# Debian changelog of this very version, gzipped without a time stamp.
+doc="$root/usr"/share/doc/tilvo-server
+head -1 "$doc/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" || fail "no machine-readable copyright in $doc"
+for licence in $(sed -n 's/^License: //p' "$doc/copyright" | sed 's/ and /\n/g' | sort -u); do
+  awk -v l="License: $licence" 'BEGIN { RS = "" } $0 !~ /(^|\n)Files:/ && index($0, l "\n ") == 1 { found = 1 } END { exit !found }' "$doc/copyright" ||
+    fail "the copyright names $licence but does not give its text"
+done
+version=$(dpkg-deb -f "${debs[0]}" Version)
+[ "$(zcat "$doc/changelog.Debian.gz" | head -1)" = "tilvo ($version) unstable; urgency=medium" ] || fail "changelog.Debian.gz is not of version $version"
+[ "$(od -An -tx1 -j4 -N4 "$doc/changelog.Debian.gz" | tr -d ' ')" = 00000000 ] || fail "changelog.Debian.gz carries a time stamp"
 grep -q "/etc/tilvo/server.json" "$out/control/postinst" || fail "postinst does not put the settings under /etc/tilvo"
 
 unit="$root/usr/lib/systemd/system/tilvo-server.service"
