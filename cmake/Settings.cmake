@@ -75,7 +75,9 @@ set(TILVO_CONTENT_BUILD_DIR ${PROJECT_BINARY_DIR}/content)
 # The installed tree keeps the game's files at <prefix>/share/tilvo, found from <prefix>/bin; the
 # build tree's binary (src/app) finds the built content beside it. Both relative, so neither the
 # build folder nor the prefix is written into the binary.
+# The game and its save tool go where Debian puts games, <prefix>/games.
 include(GNUInstallDirs)
-file(RELATIVE_PATH TILVO_INSTALLED_DATA_FROM_BINARY /tilvo-prefix/${CMAKE_INSTALL_BINDIR} /tilvo-prefix/${CMAKE_INSTALL_DATADIR}/tilvo)
+set(TILVO_GAME_BINDIR games CACHE STRING "Folder under the prefix for the game's binaries")
+file(RELATIVE_PATH TILVO_INSTALLED_DATA_FROM_BINARY /tilvo-prefix/${TILVO_GAME_BINDIR} /tilvo-prefix/${CMAKE_INSTALL_DATADIR}/tilvo)
 file(RELATIVE_PATH TILVO_BUILD_CONTENT_FROM_BINARY ${PROJECT_BINARY_DIR}/src/app ${TILVO_CONTENT_BUILD_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -10,10 +10,11 @@ build=$1 check=$2 out=$3
 rm -rf "$out" && mkdir -p "$out"
 . "$(dirname "$0")/../render/xvfb.sh"
 . "$(dirname "$0")/../../scripts/missing-tool.sh"
+. "$(dirname "$0")/lintian.sh"
 trap 'StopXvfb; wait 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in Xvfb desktop-file-validate dpkg-deb; do
+for tool in Xvfb desktop-file-validate dpkg-deb lintian; do
   command -v "$tool" >/dev/null || MissingTool "$tool is not installed"
 done
 
@@ -24,11 +25,20 @@ debs=("$out"/pkg/tilvo_*.deb)
 dpkg-deb -f "${debs[0]}" Package Depends >"$out/control.txt" || fail "unreadable package"
 grep -qx "Package: tilvo" "$out/control.txt" || fail "package name: $(head -1 "$out/control.txt")"
 grep -q "libsdl2-2.0-0" "$out/control.txt" || fail "the package does not depend on the SDL2 library"
+Lintian "${debs[0]}" "$out/lintian.log"
 dpkg -x "${debs[0]}" "$out/unpacked" || fail "dpkg -x failed"
 mv "$out/unpacked" "$out/elsewhere"
 root="$out/elsewhere/usr"
+# The fonts are links into fonts-dejavu-core, a dependency: its files go into the unpacked root
+# as installing it would put them there.
+for font in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
+  link=$(readlink "$root/share/tilvo/fonts/$font") || fail "share/tilvo/fonts/$font is a copy, not a link to fonts-dejavu-core's"
+  dpkg -S "$(realpath -m "/usr/share/tilvo/fonts/$link")" 2>/dev/null | grep -q "^fonts-dejavu-core:" || fail "share/tilvo/fonts/$font links to $link, not to a file of fonts-dejavu-core"
+  mkdir -p "$(dirname "$(realpath -m "$root/share/tilvo/fonts/$link")")"
+  cp "$(realpath -m "/usr/share/tilvo/fonts/$link")" "$(realpath -m "$root/share/tilvo/fonts/$link")"
+done
 
-for f in bin/tilvo share/tilvo/content/themes/builtin/manifest.json share/tilvo/content/licences/licences.json \
+for f in games/tilvo games/tilvo-save share/tilvo/content/themes/builtin/manifest.json share/tilvo/content/licences/licences.json \
          share/tilvo/fonts/DejaVuSans.ttf share/tilvo/fonts/DejaVuSans-Bold.ttf share/icons/hicolor/256x256/apps/tilvo.png \
          share/applications/tilvo.desktop share/applications/tilvo-url-handler.desktop; do
   [ -s "$root/$f" ] || fail "the package has no $f"
@@ -44,9 +54,9 @@ done
 version=$(dpkg-deb -f "${debs[0]}" Version)
 [ "$(zcat "$doc/changelog.Debian.gz" | head -1)" = "tilvo ($version) unstable; urgency=medium" ] || fail "changelog.Debian.gz is not of version $version"
 [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.Debian.gz" | tr -d ' ')" = 00000000 ] || fail "changelog.Debian.gz carries a time stamp"
-[ -x "$root/bin/tilvo" ] || fail "bin/tilvo is not executable"
+[ -x "$root/games/tilvo" ] || fail "games/tilvo is not executable"
 # The binary carries no path into the build tree (content, fonts or otherwise).
-grep -qaF "$build/" "$root/bin/tilvo" && fail "bin/tilvo names the build tree $build"
+grep -qaF "$build/" "$root/games/tilvo" && fail "games/tilvo names the build tree $build"
 # A PNG's header gives its size: width and height as big-endian words at bytes 16 and 20.
 size=$(od -An -tx1 -j16 -N8 "$root/share/icons/hicolor/256x256/apps/tilvo.png" | tr -d ' \n')
 [ "$size" = "0000010000000100" ] || fail "the icon is not 256x256 (header $size)"
@@ -77,7 +87,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$handler")
 link="tilvo://play?board=cube2x2"
 read -r -a command <<<"${exec_line//%u/$link}"
 [ "${command[0]}" = tilvo ] || fail "the handler runs ${command[0]}, not tilvo"
-command[0]="$root/bin/tilvo"
+command[0]="$root/games/tilvo"
 # The dynamic loader's trace names every library the game opens at run time (dlopen), which the
 # package's shared-library scan cannot see: SDL's video driver opens X11, GL and EGL so.
 (cd "$out" && LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 800x600 --data-dir "$out/data" \
