@@ -14,7 +14,7 @@ rm -rf "$out" && mkdir -p "$out"
 trap 'StopXvfb; wait 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in Xvfb desktop-file-validate dpkg-deb lintian; do
+for tool in Xvfb desktop-file-validate dpkg-deb lintian man; do
   command -v "$tool" >/dev/null || MissingTool "$tool is not installed"
 done
 
@@ -55,6 +55,10 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 [ "$(zcat "$doc/changelog.Debian.gz" | head -1)" = "tilvo ($version) unstable; urgency=medium" ] || fail "changelog.Debian.gz is not of version $version"
 [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.Debian.gz" | tr -d ' ')" = 00000000 ] || fail "changelog.Debian.gz carries a time stamp"
 [ -x "$root/games/tilvo" ] || fail "games/tilvo is not executable"
+for page in tilvo tilvo-save; do
+  [ "$(man -M "$root/share/man" -w 6 "$page" 2>&1)" = "$root/share/man/man6/$page.6.gz" ] || fail "man -w finds no manual page of $page in the package"
+  MANWIDTH=200 man -l "$root/share/man/man6/$page.6.gz" 2>/dev/null | grep -q -- "--help" || fail "the manual page of $page does not list its options"
+done
 # The binary carries no path into the build tree (content, fonts or otherwise).
 grep -qaF "$build/" "$root/games/tilvo" && fail "games/tilvo names the build tree $build"
 # A PNG's header gives its size: width and height as big-endian words at bytes 16 and 20.

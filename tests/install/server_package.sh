@@ -13,7 +13,7 @@ trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null' 
 fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/../../scripts/missing-tool.sh"
 . "$(dirname "$0")/lintian.sh"
-for tool in systemd-analyze systemd-sysusers curl lintian; do
+for tool in systemd-analyze systemd-sysusers curl lintian man; do
   command -v "$tool" >/dev/null || MissingTool "$tool is not installed"
 done
 
@@ -41,6 +41,8 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.Debian.gz" | tr -d ' ')" = 00000000 ] || fail "changelog.Debian.gz carries a time stamp"
 grep -q "/etc/tilvo/server.json" "$out/control/postinst" || fail "postinst does not put the settings under /etc/tilvo"
 Lintian "${debs[0]}" "$out/lintian.log"
+[ "$(man -M "$root/usr/share/man" -w 1 tilvo-server 2>&1)" = "$root/usr/share/man/man1/tilvo-server.1.gz" ] || fail "man -w finds no manual page of tilvo-server in the package"
+MANWIDTH=200 man -l "$root/usr/share/man/man1/tilvo-server.1.gz" 2>/dev/null | grep -q -- "--config FILE" || fail "the manual page of tilvo-server does not list its options"
 
 # The maintainer scripts, run against stand-ins that log each call: systemd's tools, the user
 # tools and install(1); /etc/tilvo and /run/systemd/system are moved into a scratch root.
