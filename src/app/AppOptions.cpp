@@ -85,6 +85,14 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
                 error = "--open-url takes a tilvo:// link, e.g. tilvo://play, not \"" + options.openUrl + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--log-level") {
+            std::string level;
+            if (!value(level)) return std::nullopt;
+            options.logLevel = engine::ParseLogLevel(level);
+            if (!options.logLevel) {
+                error = "--log-level takes error, warning, info or debug, not \"" + level + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--no-vsync") {
             options.vsync = false;
         } else if (a == "--max-fps" || a == "--multisample") {
@@ -138,6 +146,8 @@ std::string AppOptions::Usage() {
            "                    scripted runs have none unless given)\n"
            "  --multisample N   N samples a pixel for smooth edges where the display offers it (default 4,\n"
            "                    none on software GL, where it costs more than the frame budget allows)\n"
+           "  --log-level LEVEL the least severe log lines written to stderr: error, warning, info (the default,\n"
+           "                    or $TILVO_LOG_LEVEL) or debug\n"
            "  --help            this text\n"
            "keys: F12 writes a screenshot to the data folder; F1 frame rate, F2 memory, F3 device readouts\n";
 }

@@ -1,6 +1,8 @@
 // The command line of `tilvo`.
 #pragma once
 
+#include "engine/core/Log.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ struct AppOptions {
     bool vsync = true;       // --no-vsync: frames are paced by the frame limiter alone
     int maxFps = -1;         // --max-fps N: the frame limiter (0 none); -1: 60, none for scripted runs
     int multisample = -1;    // --multisample N: samples per pixel (0 none); -1: 4, none on software GL
+    std::optional<engine::LogLevel> logLevel;  // --log-level LEVEL: the least severe lines on stderr (none: TILVO_LOG_LEVEL, else info)
     bool help = false;
 
     // Null with `error` set for an unknown flag or a malformed value.

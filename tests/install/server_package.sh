@@ -115,8 +115,12 @@ grep -q "^tilvo-server:x:[0-9]*:[0-9]*:.*:/var/lib/tilvo-server:/usr/sbin/nologi
 settings="$root/usr/share/tilvo-server/server.json"
 grep -q '"sqlite:/var/lib/tilvo-server/' "$settings" || fail "the settings do not keep the database in the state directory"
 grep -q '"/usr/share/tilvo-server/content"' "$settings" || fail "the settings do not name the packaged content"
-"$root/usr/bin/tilvo-server" --config "$settings" --content "$root/usr/share/tilvo-server/content" \
-  --db "sqlite:$out/tilvo.db" --port 0 >"$out/server.out" 2>"$out/server.log" &
+[ "$("$root/usr/bin/tilvo-server" --version)" = "tilvo-server ${version%-*}" ] || fail "tilvo-server --version does not say ${version%-*}"
+# Started as systemd starts the unit, its stderr the journal's stream (JOURNAL_STREAM names it):
+# each line carries its priority for journalctl -p.
+: >"$out/server.log"
+JOURNAL_STREAM=$(stat -c '%d:%i' "$out/server.log") "$root/usr/bin/tilvo-server" --config "$settings" \
+  --content "$root/usr/share/tilvo-server/content" --db "sqlite:$out/tilvo.db" --port 0 >"$out/server.out" 2>>"$out/server.log" &
 server_pid=$!
 port=""
 for _ in $(seq 100); do
@@ -129,4 +133,5 @@ done
 curl -sf "http://127.0.0.1:$port/health" >/dev/null || fail "/health does not answer"
 curl -sf "http://127.0.0.1:$port/themes" | grep -q "tilvo.theme." || fail "/themes lists no theme from the packaged content"
 curl -sf "http://127.0.0.1:$port/groups/builtin" >/dev/null || fail "the packaged content publishes no builtin group"
+grep -q '^<6>\[info\] SERVER listening on ' "$out/server.log" || { head -3 "$out/server.log"; fail "the server's lines to the journal carry no priority"; }
 echo "install: server package built; unit, user, scripts and settings checked; it serves its content"

@@ -159,6 +159,11 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     }
     EXPECT_FALSE(AppOptions::Parse({"--backend"}, error));
     EXPECT_NE(AppOptions::Usage().find("--backend URL"), std::string::npos);
+    EXPECT_FALSE(options->logLevel) << "TILVO_LOG_LEVEL or info unless told";
+    EXPECT_EQ(AppOptions::Parse({"--log-level", "debug"}, error)->logLevel, tilvo::engine::LogLevel::Debug);
+    EXPECT_EQ(AppOptions::Parse({"--log-level", "warning"}, error)->logLevel, tilvo::engine::LogLevel::Warning);
+    EXPECT_FALSE(AppOptions::Parse({"--log-level", "loud"}, error));
+    EXPECT_NE(error.find("error, warning, info or debug"), std::string::npos) << error;
 }
 
 TEST(AppOptionsTest, TakesAnotherSignInProviderAndAppIdForDevelopment) {
