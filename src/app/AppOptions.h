@@ -11,7 +11,7 @@ namespace tilvo {
 
 struct AppOptions {
     std::string scriptFile;  // --script FILE: timed input, then exit
-    std::string dataDir;     // --data-dir DIR: where saves go (empty: the platform's per-user folder)
+    std::string dataDir;     // --data-dir DIR: saves, settings and cache in one folder (empty: the XDG folders)
     int windowWidth = 1280;  // --window WxH
     int windowHeight = 720;
     std::string fontDir;     // --font-dir DIR: DejaVuSans.ttf and DejaVuSans-Bold.ttf from there (default: installed, else the system's)

@@ -26,6 +26,7 @@
 #include "engine/services/ServiceUrls.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
+#include "persistence/UserFolders.h"
 
 #include <SDL.h>
 
@@ -52,12 +53,6 @@ constexpr int ScriptDrawEvery = 6;
 constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
 constexpr int IdleWaitMs = 250;      // minimised: how long one sleep on the event queue lasts at most
 
-std::string DefaultDataDir() {
-    char* path = SDL_GetPrefPath("Tilvo", "tilvo");
-    std::string dir = path ? path : "";
-    SDL_free(path);
-    return dir;
-}
 // Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
 // Stalls (a frame interval of a tenth of a second or more: loading a board, the driver compiling
 // its shaders) are counted apart, so the rate outside them shows what the limiter holds.
@@ -179,10 +174,15 @@ int Application::Run() {
         Log::InfoText("Sign-in provider: " + s.identitySettings->FacebookGraphUrl);
     }
 
-    s.dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    // The player's folders by the XDG rules, the same however the game is started; --data-dir
+    // puts all three in one folder.
+    const UserFolders folders = _options.dataDir.empty() ? UserFolders::ForUser() : UserFolders::InOne(_options.dataDir);
+    s.dataDir = folders.data.string();
     std::error_code ec;
-    if (!s.dataDir.empty()) std::filesystem::create_directories(s.dataDir, ec);
+    std::filesystem::create_directories(folders.data, ec);
     Log::InfoText("Data folder: " + s.dataDir);
+    Log::InfoText("Config folder: " + folders.config.string());
+    Log::InfoText("Cache folder: " + folders.cache.string());
 
     WindowOptions windowOptions;
     windowOptions.width = _options.windowWidth;
@@ -221,16 +221,16 @@ int Application::Run() {
         if (!drawn) return std::nullopt;
         return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
     });
-    SaveManager::SetDataFolder(s.dataDir);
+    SaveManager::SetFolders(folders);
     s.scene = std::make_unique<Scene>();
     s.scene->MakeActive();
     EngineRuntimeOptions runtimeOptions;
-    if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
+    runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(folders.cache);
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     runtimeOptions.ContentRoot = _options.contentDir.empty() ? layout.content : std::filesystem::path(_options.contentDir);
     Log::InfoText("Content folder: " + runtimeOptions.ContentRoot.string());
     runtimeOptions.DownloadHost = ServiceUrls::Current().DownloadHost;  // --backend moves the downloads too
-    if (!s.dataDir.empty()) runtimeOptions.AssetCache = std::filesystem::path(s.dataDir) / "content-cache";
+    runtimeOptions.AssetCache = folders.cache / "content-cache";
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
     // The readouts first: the options screen switches them from the settings as it is composed.
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();

@@ -1,5 +1,5 @@
 // The comfort options (reduced motion, larger text, high-contrast piece backs) in a small JSON
-// file of their own in the data folder, "comfort.json", so the save records keep their layout.
+// file of their own in the config folder, "comfort.json", so the save records keep their layout.
 // A missing file means all off; a damaged one too, with a warning.
 #pragma once
 

@@ -26,7 +26,7 @@ void OptionsScreen::ApplyComfort(const ComfortSettings& comfort, engine::Scene& 
 }
 
 void OptionsScreen::InitComfort() {
-    _comfort = ComfortSettings::Load(SaveManager::GetDataFolder());
+    _comfort = ComfortSettings::Load(SaveManager::GetConfigFolder());
     ApplyComfort(_comfort, GetScene(), OrbitCamera);
     const std::pair<engine::Toggle*, bool ComfortSettings::*> toggles[] = {
         {ReducedMotionToggle, &ComfortSettings::reducedMotion},
@@ -43,7 +43,7 @@ void OptionsScreen::InitComfort() {
             Log::InfoText(std::string("COMFORT ") + (flag == &ComfortSettings::reducedMotion ? "Reduced motion" : flag == &ComfortSettings::largerText ? "Larger text" : "High-contrast backs") +
                           ": " + (on ? "True" : "False"));
             ApplyComfort(screen->_comfort, screen->GetScene(), screen->OrbitCamera);
-            screen->_comfort.Save(SaveManager::GetDataFolder());
+            screen->_comfort.Save(SaveManager::GetConfigFolder());
         });
     }
 }

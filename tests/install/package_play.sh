@@ -94,12 +94,19 @@ read -r -a command <<<"${exec_line//%u/$link}"
 command[0]="$root/games/tilvo"
 # The dynamic loader's trace names every library the game opens at run time (dlopen), which the
 # package's shared-library scan cannot see: SDL's video driver opens X11, GL and EGL so.
-(cd "$out" && LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 800x600 --data-dir "$out/data" \
+# No --data-dir: the player's folders follow the XDG rules (temporary ones here).
+xdg="$out/xdg"
+(cd "$out" && HOME="$xdg/home" XDG_DATA_HOME="$xdg/data" XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" \
+   LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 800x600 \
    --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1) || { cat "$out/tilvo.log"; fail "the installed game exited with an error"; }
 
 grep -qF "Content folder: $root/share/tilvo/content" "$out/tilvo.log" || { grep -F "Content folder" "$out/tilvo.log"; fail "the game did not read its own tree's content"; }
 grep -qF "URL: $link" "$out/tilvo.log" || fail "the link of the handler's command line did not reach the game"
 for f in start first; do [ -s "$out/$f.png" ] || fail "no $f.png"; done
+for f in tilvo.local.save tilvo.remote.save; do [ -s "$xdg/data/tilvo/saves/$f" ] || fail "no $f in \$XDG_DATA_HOME/tilvo/saves"; done
+grep -qxF "[info] Config folder: $xdg/config/tilvo" "$out/tilvo.log" || fail "the settings do not go under \$XDG_CONFIG_HOME/tilvo"
+grep -qxF "[info] Cache folder: $xdg/cache/tilvo" "$out/tilvo.log" || fail "the cache does not go under \$XDG_CACHE_HOME/tilvo"
+[ ! -e "$xdg/home" ] || fail "the game wrote under \$HOME though every XDG folder was set: $(find "$xdg/home" | head -3)"
 "$check" board "$out/start.png" || fail "no board drawn from the installed content"
 "$check" changed "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 2 || fail "the tapped piece did not turn up"
 # Each library opened at run time comes from a package the game's Depends bring in, directly or
