@@ -25,11 +25,14 @@ struct AppOptions {
     int maxFps = -1;         // --max-fps N: the frame limiter (0 none); -1: 60, none for scripted runs
     int multisample = -1;    // --multisample N: samples per pixel (0 none); -1: 4, none on software GL
     std::optional<engine::LogLevel> logLevel;  // --log-level LEVEL: the least severe lines on stderr (none: TILVO_LOG_LEVEL, else info)
+    bool fullscreen = false;  // --fullscreen: start filling the display (also remembered from the last run)
     bool help = false;
+    bool version = false;     // --version
 
     // Null with `error` set for an unknown flag or a malformed value.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
-    static std::string Usage();
+    static std::string Usage();  // what this build does: the developer keys only where they are built in
+    static std::string VersionText();
 };
 
 }  // namespace tilvo

@@ -27,6 +27,8 @@
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserFolders.h"
+#include "persistence/ComfortSettings.h"
+#include "screens/OptionsScreen.h"
 
 #include <SDL.h>
 
@@ -52,6 +54,18 @@ constexpr float ScriptStep = 1.0f / 60.0f;
 constexpr int ScriptDrawEvery = 6;
 constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
 constexpr int IdleWaitMs = 250;      // minimised: how long one sleep on the event queue lasts at most
+
+// F11 and Alt+Enter: the window fills the display or leaves it; the choice is kept with the
+// comfort options, so the next start opens the same way.
+bool IsFullscreenKey(const InputEvent& e) {
+    return e.kind == InputEvent::Kind::KeyDown && (e.key == "F11" || e.key == EventTranslator::FullscreenChord);
+}
+void ToggleFullscreen(Window& window, OptionsScreen* options) {
+    const bool on = !window.IsFullscreen();
+    if (!window.SetFullscreen(on)) return;
+    Log::InfoText(std::string("Fullscreen: ") + (on ? "True" : "False"));
+    if (options) options->SetFullscreen(on);
+}
 
 // Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
 // Stalls (a frame interval of a tenth of a second or more: loading a board, the driver compiling
@@ -189,6 +203,7 @@ int Application::Run() {
     windowOptions.height = _options.windowHeight;
     windowOptions.vsync = !player && _options.vsync;  // scripted runs go as fast as they can
     windowOptions.gles = _options.gles;
+    windowOptions.fullscreen = _options.fullscreen || ComfortSettings::Load(folders.config).fullscreen;
     // Smooth edges cost software GL (no GPU) more than a phone's frame allows: off there unless asked.
     const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     windowOptions.multisample = _options.multisample >= 0 ? _options.multisample : (software && *software && *software != '0') ? 0 : 4;
@@ -353,6 +368,7 @@ int Application::Run() {
             dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f, LongestStep);
             last = now;
         }
+        if (std::any_of(events.begin(), events.end(), IsFullscreenKey)) ToggleFullscreen(*s.window, s.game.options);
         for (const InputEvent& e : events) {
             DeliverInput(e, s.runtime->GetInput());
             if (!build::DeveloperShortcuts || e.kind != InputEvent::Kind::KeyDown) continue;

@@ -25,6 +25,13 @@ void OptionsScreen::ApplyComfort(const ComfortSettings& comfort, engine::Scene& 
     PieceHelper::SetHighContrastBacks(comfort.highContrastBacks, scene);
 }
 
+void OptionsScreen::SetFullscreen(bool on) {
+    if (_comfort.fullscreen == on) return;
+    _comfort.fullscreen = on;
+    Log::InfoText(std::string("COMFORT Fullscreen: ") + (on ? "True" : "False"));
+    _comfort.Save(SaveManager::GetConfigFolder());
+}
+
 void OptionsScreen::InitComfort() {
     _comfort = ComfortSettings::Load(SaveManager::GetConfigFolder());
     ApplyComfort(_comfort, GetScene(), OrbitCamera);

@@ -55,6 +55,9 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 [ "$(zcat "$doc/changelog.Debian.gz" | head -1)" = "tilvo ($version) unstable; urgency=medium" ] || fail "changelog.Debian.gz is not of version $version"
 [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.Debian.gz" | tr -d ' ')" = 00000000 ] || fail "changelog.Debian.gz carries a time stamp"
 [ -x "$root/games/tilvo" ] || fail "games/tilvo is not executable"
+for program in tilvo tilvo-save; do
+  [ "$("$root/games/$program" --version)" = "$program ${version%-*}" ] || fail "$program --version does not say ${version%-*}"
+done
 for page in tilvo tilvo-save; do
   [ "$(man -M "$root/share/man" -w 6 "$page" 2>&1)" = "$root/share/man/man6/$page.6.gz" ] || fail "man -w finds no manual page of $page in the package"
   MANWIDTH=200 man -l "$root/share/man/man6/$page.6.gz" 2>/dev/null | grep -q -- "--help" || fail "the manual page of $page does not list its options"
@@ -82,10 +85,23 @@ screenshot $out/start.png
 tap-piece 000
 wait 0.6
 screenshot $out/first.png
+wait 0.1
+# F11 fills the display and leaves it; the last choice is remembered.
+key F11
+wait 0.5
+screenshot $out/fullscreen.png
+wait 0.1
+key F11
+wait 0.5
+screenshot $out/windowed.png
+wait 0.1
+key F11
+wait 0.3
 quit
 SCRIPT
 
-StartXvfb "$out/xvfb.log" || MissingTool "no X server could be started (Xvfb failing; see $out/xvfb.log)"
+# A display of twice the usual density: the window of 400x300 points is 800x600 pixels.
+StartXvfb "$out/xvfb.log" -dpi 192 || MissingTool "no X server could be started (Xvfb failing; see $out/xvfb.log)"
 # The handler's command line with the link in place of %u and the unpacked binary for "tilvo".
 exec_line=$(sed -n 's/^Exec=//p' "$handler")
 link="tilvo://play?board=cube2x2"
@@ -97,12 +113,17 @@ command[0]="$root/games/tilvo"
 # No --data-dir: the player's folders follow the XDG rules (temporary ones here).
 xdg="$out/xdg"
 (cd "$out" && HOME="$xdg/home" XDG_DATA_HOME="$xdg/data" XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" \
-   LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 800x600 \
+   LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 400x300 \
    --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1) || { cat "$out/tilvo.log"; fail "the installed game exited with an error"; }
 
 grep -qF "Content folder: $root/share/tilvo/content" "$out/tilvo.log" || { grep -F "Content folder" "$out/tilvo.log"; fail "the game did not read its own tree's content"; }
 grep -qF "URL: $link" "$out/tilvo.log" || fail "the link of the handler's command line did not reach the game"
-for f in start first; do [ -s "$out/$f.png" ] || fail "no $f.png"; done
+for f in start first fullscreen windowed; do [ -s "$out/$f.png" ] || fail "no $f.png"; done
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+[ "$(png_size "$out/start.png")" = 800x600 ] || fail "the window is $(png_size "$out/start.png") pixels on a 192 dpi display, not 800x600"
+[ "$(png_size "$out/fullscreen.png")" = 1400x1300 ] || fail "F11 left the window at $(png_size "$out/fullscreen.png"), not the display's 1400x1300"
+[ "$(png_size "$out/windowed.png")" = 800x600 ] || fail "the second F11 left the window at $(png_size "$out/windowed.png")"
+grep -q '"fullscreen": true' "$xdg/config/tilvo/comfort.json" || fail "the last F11 is not remembered in \$XDG_CONFIG_HOME/tilvo/comfort.json"
 for f in tilvo.local.save tilvo.remote.save; do [ -s "$xdg/data/tilvo/saves/$f" ] || fail "no $f in \$XDG_DATA_HOME/tilvo/saves"; done
 grep -qxF "[info] Config folder: $xdg/config/tilvo" "$out/tilvo.log" || fail "the settings do not go under \$XDG_CONFIG_HOME/tilvo"
 grep -qxF "[info] Cache folder: $xdg/cache/tilvo" "$out/tilvo.log" || fail "the cache does not go under \$XDG_CACHE_HOME/tilvo"

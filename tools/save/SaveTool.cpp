@@ -1,5 +1,7 @@
 #include "SaveTool.h"
 
+#include "BuildSettings.h"
+
 #include "engine/core/Credentials.h"
 #include "engine/serialization/AtomicFile.h"
 #include "engine/serialization/Json.h"
@@ -37,6 +39,7 @@ constexpr const char* HelpText =
     "  create local|remote OUT  a fresh default tree, to replace a damaged save\n"
     "  --key HEX                another AES key than the build's (32 hex digits)\n"
     "  --help                   this text\n"
+    "  --version                the tool's version\n"
     "Exit status: 0 done, 1 the file could not be read, decrypted, parsed or written, 2 bad usage.\n";
 
 void Mask(Json& node) {
@@ -191,6 +194,9 @@ int SaveTool::Run(const std::vector<std::string>& args, std::ostream& out, std::
                 return Usage;
             }
             key = parsed.Value();
+        } else if (args[i] == "--version") {
+            out << "tilvo-save " << build::PackageVersion << "\n";
+            return Done;
         } else if (args[i] == "-h" || args[i] == "--help") {
             out << UsageText << HelpText;
             return Done;
