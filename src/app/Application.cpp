@@ -17,6 +17,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
+#include "engine/net/PictureDecoder.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
@@ -65,6 +66,21 @@ void ToggleFullscreen(Window& window, OptionsScreen* options) {
     if (!window.SetFullscreen(on)) return;
     Log::InfoText(std::string("Fullscreen: ") + (on ? "True" : "False"));
     if (options) options->SetFullscreen(on);
+}
+
+// The game's icon on its window, from the built content (the 64-pixel one).
+void SetWindowIcon(Window& window, const std::filesystem::path& content) {
+    const std::filesystem::path file = content / "icons" / "tilvo.png";
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    Image icon;
+    std::string why;
+    if (!in || !PictureDecoder::Decode(bytes.str(), icon, why)) {
+        Log::WarningText("No window icon: " + file.string() + (why.empty() ? "" : " " + why));
+        return;
+    }
+    window.SetIcon(icon);
 }
 
 // Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
@@ -214,6 +230,7 @@ int Application::Run() {
         return 1;
     }
     Environment::SetRefreshRate(s.window->RefreshRate());
+    SetWindowIcon(*s.window, _options.contentDir.empty() ? InstallLayout::ForThisBinary().content : std::filesystem::path(_options.contentDir));
     if (!_options.openUrl.empty()) Environment::SetOpenUrl(_options.openUrl);
     GlRendererOptions rendererOptions;
     rendererOptions.gles = s.window->IsGles();

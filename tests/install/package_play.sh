@@ -14,7 +14,7 @@ rm -rf "$out" && mkdir -p "$out"
 trap 'StopXvfb; wait 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in Xvfb desktop-file-validate dpkg-deb lintian man; do
+for tool in Xvfb desktop-file-validate dpkg-deb lintian man appstreamcli xprop; do
   command -v "$tool" >/dev/null || MissingTool "$tool is not installed"
 done
 
@@ -39,7 +39,7 @@ for font in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
 done
 
 for f in games/tilvo games/tilvo-save share/tilvo/content/themes/builtin/manifest.json share/tilvo/content/licences/licences.json \
-         share/tilvo/fonts/DejaVuSans.ttf share/tilvo/fonts/DejaVuSans-Bold.ttf share/icons/hicolor/256x256/apps/tilvo.png \
+         share/tilvo/fonts/DejaVuSans.ttf share/tilvo/fonts/DejaVuSans-Bold.ttf share/tilvo/content/icons/tilvo.png \
          share/applications/tilvo.desktop share/applications/tilvo-url-handler.desktop; do
   [ -s "$root/$f" ] || fail "the package has no $f"
 done
@@ -65,8 +65,19 @@ done
 # The binary carries no path into the build tree (content, fonts or otherwise).
 grep -qaF "$build/" "$root/games/tilvo" && fail "games/tilvo names the build tree $build"
 # A PNG's header gives its size: width and height as big-endian words at bytes 16 and 20.
-size=$(od -An -tx1 -j16 -N8 "$root/share/icons/hicolor/256x256/apps/tilvo.png" | tr -d ' \n')
-[ "$size" = "0000010000000100" ] || fail "the icon is not 256x256 (header $size)"
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+for size in 16 32 48 64 128 256 512; do
+  icon="$root/share/icons/hicolor/${size}x${size}/apps/tilvo.png"
+  [ -s "$icon" ] || fail "no icon of $size pixels"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(png_size "$icon")"
+done
+# What software centres read: valid AppStream metadata launching the menu entry of this package.
+metainfo=("$root"/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "no AppStream metainfo in share/metainfo"
+appstreamcli validate --no-net "${metainfo[0]}" >"$out/appstream.log" 2>&1 || { cat "$out/appstream.log"; fail "appstreamcli rejects ${metainfo[0]##*/}"; }
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "${metainfo[0]}")
+[ -f "$root/share/applications/$launchable" ] || fail "the metainfo launches $launchable, which the package does not have"
+grep -q "<mediatype>x-scheme-handler/tilvo</mediatype>" "${metainfo[0]}" || fail "the metainfo does not say the game opens tilvo:// links"
 handler="$root/share/applications/tilvo-url-handler.desktop"
 desktop-file-validate "$root/share/applications/tilvo.desktop" "$handler" || fail "desktop-file-validate rejects the desktop entries"
 grep -qx "MimeType=x-scheme-handler/tilvo;" "$handler" || fail "the link handler is not registered for tilvo://"
@@ -113,13 +124,22 @@ command[0]="$root/games/tilvo"
 # No --data-dir: the player's folders follow the XDG rules (temporary ones here).
 xdg="$out/xdg"
 (cd "$out" && HOME="$xdg/home" XDG_DATA_HOME="$xdg/data" XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" \
-   LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" "${command[@]}" --script "$out/run.script" --window 400x300 \
-   --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1) || { cat "$out/tilvo.log"; fail "the installed game exited with an error"; }
+   LD_DEBUG=files LD_DEBUG_OUTPUT="$out/ld" exec "${command[@]}" --script "$out/run.script" --window 400x300 \
+   --backend http://127.0.0.1:9 >"$out/tilvo.log" 2>&1) &
+game_pid=$!
+# While it plays: the window shows the game's icon (the property the desktop reads it from).
+icon_seen=""
+for _ in $(seq 100); do
+  xprop -name Tilvo _NET_WM_ICON 2>/dev/null | grep -qF "Icon (64 x 64)" && { icon_seen=yes; break; }
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$game_pid" || { cat "$out/tilvo.log"; fail "the installed game exited with an error"; }
+[ -n "$icon_seen" ] || fail "the window has no 64x64 icon (_NET_WM_ICON)"
 
 grep -qF "Content folder: $root/share/tilvo/content" "$out/tilvo.log" || { grep -F "Content folder" "$out/tilvo.log"; fail "the game did not read its own tree's content"; }
 grep -qF "URL: $link" "$out/tilvo.log" || fail "the link of the handler's command line did not reach the game"
 for f in start first fullscreen windowed; do [ -s "$out/$f.png" ] || fail "no $f.png"; done
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
 [ "$(png_size "$out/start.png")" = 800x600 ] || fail "the window is $(png_size "$out/start.png") pixels on a 192 dpi display, not 800x600"
 [ "$(png_size "$out/fullscreen.png")" = 1400x1300 ] || fail "F11 left the window at $(png_size "$out/fullscreen.png"), not the display's 1400x1300"
 [ "$(png_size "$out/windowed.png")" = 800x600 ] || fail "the second F11 left the window at $(png_size "$out/windowed.png")"

@@ -184,6 +184,18 @@ void Window::ScaleForDisplay(const WindowOptions& options) {
     Log::InfoText(fmt::format("Window scaled by {:.2f} for a display of {:.0f} dpi", fit, baseDpi));
 }
 
+void Window::SetIcon(const Image& icon) {
+    if (icon.Empty()) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.Rgba.data()), icon.Width, icon.Height, 32,
+                                                              icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::WarningText(std::string("Window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(_window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
+
 bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 bool Window::SetFullscreen(bool on) {

@@ -2,6 +2,7 @@
 // missing), resizable, high-DPI aware, vsync. Also pumps the window's events.
 #pragma once
 
+#include "engine/core/Image.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/platform/InputEvent.h"
 
@@ -47,6 +48,7 @@ public:
     bool IsMinimised() const;  // minimised or hidden (phones minimise the window in the background)
     bool IsFullscreen() const;
     bool SetFullscreen(bool on);  // false (with a warning) when the display refuses
+    void SetIcon(const Image& icon);  // what the desktop shows for the window (task bar, switcher)
     void Swap();
     SDL_Window* Native() const { return _window; }
 
