@@ -207,6 +207,7 @@ int Application::Run() {
     // The player's folders by the XDG rules, the same however the game is started; --data-dir
     // puts all three in one folder.
     const UserFolders folders = _options.dataDir.empty() ? UserFolders::ForUser() : UserFolders::InOne(_options.dataDir);
+    if (_options.dataDir.empty()) folders.TakeOverEarlierFolders([](const char* name) -> const char* { return std::getenv(name); });
     s.dataDir = folders.data.string();
     std::error_code ec;
     std::filesystem::create_directories(folders.data, ec);

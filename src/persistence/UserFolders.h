@@ -22,6 +22,13 @@ struct UserFolders {
     static UserFolders ForUser();                                   // from the process's environment
     static UserFolders InOne(const std::filesystem::path& folder);  // all three in one folder
 
+    // Earlier versions kept everything in one folder: the installed game in
+    // <data home>/Tilvo/tilvo, `make run` in <data home>/tilvo/game. While the data folder has no
+    // saves yet, the saves and the device id of the first of those that has some move into it and
+    // its comfort.json into the config folder, so the player keeps the account; what is only
+    // cached stays behind. Logs what moved; false when nothing did.
+    bool TakeOverEarlierFolders(const Environment& environment) const;
+
     bool operator==(const UserFolders&) const = default;
 };
 
