@@ -16,8 +16,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# make run ARGS="--window 540x960" passes arguments to the game; PORT=N picks the backend's port.
 run: build
-	@scripts/run-local $(BUILD_DIR)
+	@scripts/run-local $(BUILD_DIR) $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300

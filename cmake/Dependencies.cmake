@@ -11,6 +11,7 @@ find_package(PostgreSQL REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(SDL2 REQUIRED)
+find_package(X11 REQUIRED)  # the window reads an X display's scale, which SDL 2 does not report
 # The server's transport: Beast and Asio are header-only.
 find_package(Boost 1.81 REQUIRED CONFIG)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace tilvo::server {
@@ -27,6 +28,14 @@ Server::Server(Settings settings)
     _context = std::make_unique<ServiceContext>(ServiceContext{_settings, *_storage, _boards, _themes, _content, *_events, _signupLimiter,
                                                                _eventLimiter, _tokens, StatusHandler::BuildConfigReply(_settings)});
     RegisterRoutes(_router, *_context);
+    // It still serves accounts without content, but a game pointed at it finds no themes: say so
+    // where the operator looks first.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(_settings.ContentDir, ec)) {
+        engine::Log::Warning("SERVER content folder {0} is missing: no themes or asset groups are served", _settings.ContentDir);
+    } else if (_themes.Themes().empty()) {
+        engine::Log::Warning("SERVER content folder {0} lists no themes", _settings.ContentDir);
+    }
     _transport = std::make_unique<HttpTransport>(_settings, _router, _accessLog);
 }
 

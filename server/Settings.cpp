@@ -1,5 +1,7 @@
 #include "server/Settings.h"
 
+#include "BuildSettings.h"
+
 #include "server/ProviderClient.h"
 
 #include <arpa/inet.h>
@@ -56,6 +58,13 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
     if (name == "clock-file") return text(s.ClockFile);
+    if (name == "log-level") {
+        std::string level;
+        if (!text(level)) return false;
+        s.LeastLogLevel = engine::ParseLogLevel(level);
+        if (!s.LeastLogLevel) error = "log-level takes error, warning, info or debug, not \"" + level + "\"";
+        return s.LeastLogLevel.has_value();
+    }
     if (name == "fb-graph-url") return text(s.FbGraphUrl);
     if (name == "fb-app-id") return text(s.FbAppId);
     if (name == "fb-app-secret") return text(s.FbAppSecret);
@@ -191,6 +200,8 @@ std::string Settings::HelpText() {
   --public-url URL       base URL clients reach this server at (used in thumbnail URLs)
   --cert FILE --key FILE serve HTTPS with this certificate and private key (PEM)
   --access-log WHERE     "-" (process log, default), "off" or a file path
+  --log-level LEVEL      least severe lines logged: error, warning, info (default, or $TILVO_LOG_LEVEL)
+                         or debug; under systemd each line carries its journal priority
   --threads N            handler threads (default: from the cores)
   --token-ttl SECONDS    lifetime of issued tokens (default 2592000, 30 days)
   --save-history N       saves kept per account, the latest included (default 5)
@@ -224,6 +235,7 @@ std::string Settings::HelpText() {
   --max-header-bytes N   request line and headers together (default 16384)
   --stop-grace SECONDS   on SIGTERM, time requests in flight have to finish (default 10)
   --help                 this text
+  --version              the server's version
 )";
 }
 
@@ -237,6 +249,11 @@ std::optional<Settings> Settings::FromCommandLine(const std::vector<std::string>
         if (arg == "--help" || arg == "-h") {
             helpAsked = true;
             message = HelpText();
+            return std::nullopt;
+        }
+        if (arg == "--version") {
+            helpAsked = true;
+            message = std::string("tilvo-server ") + build::PackageVersion + "\n";
             return std::nullopt;
         }
         if (arg.rfind("--", 0) != 0) {

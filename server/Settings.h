@@ -1,6 +1,8 @@
 // Everything an operator can set: a JSON configuration file first, then command-line flags on top.
 #pragma once
 
+#include "engine/core/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -40,6 +42,7 @@ struct Settings {
     int StopGraceSeconds = 10;              // requests in flight at SIGTERM, before they are cut
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
     std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
+    std::optional<engine::LogLevel> LeastLogLevel;  // the least severe lines written; none: TILVO_LOG_LEVEL, else info
     // Limits against hostile clients and for storage that does not grow without end. A rate of 0
     // turns that limit off; a retention of 0 keeps those rows for ever.
     int DbPoolSize = 16;           // PostgreSQL connections per instance: six instances fit the default max_connections (100)
@@ -66,7 +69,8 @@ struct Settings {
     int EffectiveThreads() const;
     int EffectiveIoThreads() const;
 
-    // Parses argv. On failure or --help, returns nothing and fills `message` (help text or the error).
+    // Parses argv. On failure, --help or --version, returns nothing and fills `message` (the help
+    // or version text, with `helpAsked` set, or the error).
     static std::optional<Settings> FromCommandLine(const std::vector<std::string>& args, std::string& message, bool& helpAsked);
     static std::string HelpText();
 };

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
 
+    if (settings->LeastLogLevel) Log::SetStderrLevel(*settings->LeastLogLevel);
     tilvo::server::ServiceContext::UseClockFile(settings->ClockFile);
 
     // Block the stop signals in every thread; one thread waits for them and stops the server.

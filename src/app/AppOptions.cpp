@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "BuildSettings.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -51,6 +53,10 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
         };
         if (a == "--help" || a == "-h") {
             options.help = true;
+        } else if (a == "--version") {
+            options.version = true;
+        } else if (a == "--fullscreen") {
+            options.fullscreen = true;
         } else if (a == "--gles") {
             options.gles = true;
         } else if (a == "--script") {
@@ -85,6 +91,14 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
                 error = "--open-url takes a tilvo:// link, e.g. tilvo://play, not \"" + options.openUrl + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--log-level") {
+            std::string level;
+            if (!value(level)) return std::nullopt;
+            options.logLevel = engine::ParseLogLevel(level);
+            if (!options.logLevel) {
+                error = "--log-level takes error, warning, info or debug, not \"" + level + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--no-vsync") {
             options.vsync = false;
         } else if (a == "--max-fps" || a == "--multisample") {
@@ -114,32 +128,50 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
 }
 
 std::string AppOptions::Usage() {
-    return "usage: tilvo [options]\n"
-           "  --script FILE     run the timed input in FILE at a fixed time step, then exit; one command a line:\n"
-           "                      wait S | tap X Y | tap-piece NAME | tap-ui NAME | drag X1 Y1 X2 Y2 S |\n"
-           "                      key NAME | screenshot FILE | dump-ui FILE | quit\n"
-           "                    (X Y in window pixels from the top left; tap-ui NAME: an element's name, the end\n"
-           "                     of its path or its button's handler, e.g. OnClickMainMenuPlay; dump-ui writes\n"
-           "                     the shown interface as JSON; see src/app/Script.h)\n"
-           "  --backend URL     another backend, e.g. http://127.0.0.1:9000: its /config, /health, downloads\n"
-           "                    and analytics are used instead of the build's settings\n"
-           "  --identity-provider URL\n"
-           "                    another Facebook for sign-in, e.g. a local fake: URL/dialog/oauth, URL/oauth/access_token\n"
-           "                    and the Graph API at URL, instead of the build's settings\n"
-           "  --fb-app-id ID    another Facebook app id than the build's\n"
-           "  --open-url URL    start as if opened through this tilvo:// link\n"
-           "  --data-dir DIR    where the saves go (default: the per-user data folder)\n"
-           "  --window WxH      window size in points (default 1280x720; 540x960 is a phone held upright)\n"
-           "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
-           "  --content-dir DIR built game content (theme asset groups)\n"
-           "  --gles            draw through OpenGL ES 3.0, as phones do\n"
-           "  --no-vsync        do not wait for the display's refresh (the frame limiter paces frames)\n"
-           "  --max-fps N       at most N frames a second, sleeping in between (default 60; 0: no limit;\n"
-           "                    scripted runs have none unless given)\n"
-           "  --multisample N   N samples a pixel for smooth edges where the display offers it (default 4,\n"
-           "                    none on software GL, where it costs more than the frame budget allows)\n"
-           "  --help            this text\n"
-           "keys: F12 writes a screenshot to the data folder; F1 frame rate, F2 memory, F3 device readouts\n";
+    std::string text =
+        "Usage: tilvo [options]\n"
+        "Turn the cube, turn up two pieces at a time and find every pair.\n"
+        "\n"
+        "  --fullscreen      fill the display (F11 or Alt+Enter toggles it; the choice is remembered)\n"
+        "  --window WxH      window size in points (default 1280x720; 540x960 is a phone held upright),\n"
+        "                    scaled by the display's scale\n"
+        "  --data-dir DIR    where the saves, settings and cache go (default: $XDG_DATA_HOME/tilvo,\n"
+        "                    $XDG_CONFIG_HOME/tilvo and $XDG_CACHE_HOME/tilvo)\n"
+        "  --open-url URL    start as if opened through this tilvo:// link\n"
+        "  --backend URL     another backend, e.g. http://127.0.0.1:9000: its /config, /health, downloads\n"
+        "                    and analytics are used instead of the build's settings\n"
+        "  --identity-provider URL\n"
+        "                    another Facebook for sign-in, e.g. a local fake: URL/dialog/oauth, URL/oauth/access_token\n"
+        "                    and the Graph API at URL, instead of the build's settings\n"
+        "  --fb-app-id ID    another Facebook app id than the build's\n"
+        "  --font-dir DIR    folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf\n"
+        "  --content-dir DIR built game content (theme asset groups)\n"
+        "  --gles            draw through OpenGL ES 3.0, as phones do\n"
+        "  --no-vsync        do not wait for the display's refresh (the frame limiter paces frames)\n"
+        "  --max-fps N       at most N frames a second, sleeping in between (default 60; 0: no limit;\n"
+        "                    scripted runs have none unless given)\n"
+        "  --multisample N   N samples a pixel for smooth edges where the display offers it (default 4,\n"
+        "                    none on software GL, where it costs more than the frame budget allows)\n"
+        "  --log-level LEVEL the least severe log lines written to stderr: error, warning, info (the default,\n"
+        "                    or $TILVO_LOG_LEVEL) or debug\n"
+        "  --script FILE     run the timed input in FILE at a fixed time step, then exit; one command a line:\n"
+        "                      wait S | tap X Y | tap-piece NAME | tap-ui NAME | drag X1 Y1 X2 Y2 S |\n"
+        "                      key NAME | pad BUTTON | turn-to NAME | screenshot FILE | dump-ui FILE | quit\n"
+        "                    (X Y in window pixels from the top left; tap-ui NAME: an element's name, the end\n"
+        "                     of its path or its button's handler, e.g. OnClickMainMenuPlay; pad BUTTON: a game\n"
+        "                     controller button, e.g. A or DPadDown; turn-to NAME: turn the board until the\n"
+        "                     piece NAME faces the camera; dump-ui writes the shown interface as JSON)\n"
+        "  --help            this text\n"
+        "  --version         the game's version\n"
+        "\n"
+        "Keys: arrows or W A S D turn the board, + and - zoom, Enter or Space takes the focused choice,\n"
+        "Escape goes back; F11 or Alt+Enter toggles fullscreen.\n";
+    if (build::DeveloperShortcuts)
+        text += "Developer keys (this build only): F12 writes a screenshot to the data folder; F1 frame rate, F2 memory,\n"
+                "F3 device readouts; back-quote, then R random match, Q end game, S force save, T tutorial board.\n";
+    return text;
 }
+
+std::string AppOptions::VersionText() { return std::string("tilvo ") + build::PackageVersion + "\n"; }
 
 }  // namespace tilvo

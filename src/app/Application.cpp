@@ -17,6 +17,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
+#include "engine/net/PictureDecoder.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
@@ -26,6 +27,9 @@
 #include "engine/services/ServiceUrls.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
+#include "persistence/UserFolders.h"
+#include "persistence/ComfortSettings.h"
+#include "screens/OptionsScreen.h"
 
 #include <SDL.h>
 
@@ -52,12 +56,33 @@ constexpr int ScriptDrawEvery = 6;
 constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
 constexpr int IdleWaitMs = 250;      // minimised: how long one sleep on the event queue lasts at most
 
-std::string DefaultDataDir() {
-    char* path = SDL_GetPrefPath("Tilvo", "tilvo");
-    std::string dir = path ? path : "";
-    SDL_free(path);
-    return dir;
+// F11 and Alt+Enter: the window fills the display or leaves it; the choice is kept with the
+// comfort options, so the next start opens the same way.
+bool IsFullscreenKey(const InputEvent& e) {
+    return e.kind == InputEvent::Kind::KeyDown && (e.key == "F11" || e.key == EventTranslator::FullscreenChord);
 }
+void ToggleFullscreen(Window& window, OptionsScreen* options) {
+    const bool on = !window.IsFullscreen();
+    if (!window.SetFullscreen(on)) return;
+    Log::InfoText(std::string("Fullscreen: ") + (on ? "True" : "False"));
+    if (options) options->SetFullscreen(on);
+}
+
+// The game's icon on its window, from the built content (the 64-pixel one).
+void SetWindowIcon(Window& window, const std::filesystem::path& content) {
+    const std::filesystem::path file = content / "icons" / "tilvo.png";
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    Image icon;
+    std::string why;
+    if (!in || !PictureDecoder::Decode(bytes.str(), icon, why)) {
+        Log::WarningText("No window icon: " + file.string() + (why.empty() ? "" : " " + why));
+        return;
+    }
+    window.SetIcon(icon);
+}
+
 // Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
 // Stalls (a frame interval of a tenth of a second or more: loading a board, the driver compiling
 // its shaders) are counted apart, so the rate outside them shows what the limiter holds.
@@ -179,16 +204,23 @@ int Application::Run() {
         Log::InfoText("Sign-in provider: " + s.identitySettings->FacebookGraphUrl);
     }
 
-    s.dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    // The player's folders by the XDG rules, the same however the game is started; --data-dir
+    // puts all three in one folder.
+    const UserFolders folders = _options.dataDir.empty() ? UserFolders::ForUser() : UserFolders::InOne(_options.dataDir);
+    if (_options.dataDir.empty()) folders.TakeOverEarlierFolders([](const char* name) -> const char* { return std::getenv(name); });
+    s.dataDir = folders.data.string();
     std::error_code ec;
-    if (!s.dataDir.empty()) std::filesystem::create_directories(s.dataDir, ec);
+    std::filesystem::create_directories(folders.data, ec);
     Log::InfoText("Data folder: " + s.dataDir);
+    Log::InfoText("Config folder: " + folders.config.string());
+    Log::InfoText("Cache folder: " + folders.cache.string());
 
     WindowOptions windowOptions;
     windowOptions.width = _options.windowWidth;
     windowOptions.height = _options.windowHeight;
     windowOptions.vsync = !player && _options.vsync;  // scripted runs go as fast as they can
     windowOptions.gles = _options.gles;
+    windowOptions.fullscreen = _options.fullscreen || ComfortSettings::Load(folders.config).fullscreen;
     // Smooth edges cost software GL (no GPU) more than a phone's frame allows: off there unless asked.
     const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     windowOptions.multisample = _options.multisample >= 0 ? _options.multisample : (software && *software && *software != '0') ? 0 : 4;
@@ -199,6 +231,7 @@ int Application::Run() {
         return 1;
     }
     Environment::SetRefreshRate(s.window->RefreshRate());
+    SetWindowIcon(*s.window, _options.contentDir.empty() ? InstallLayout::ForThisBinary().content : std::filesystem::path(_options.contentDir));
     if (!_options.openUrl.empty()) Environment::SetOpenUrl(_options.openUrl);
     GlRendererOptions rendererOptions;
     rendererOptions.gles = s.window->IsGles();
@@ -221,16 +254,16 @@ int Application::Run() {
         if (!drawn) return std::nullopt;
         return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
     });
-    SaveManager::SetDataFolder(s.dataDir);
+    SaveManager::SetFolders(folders);
     s.scene = std::make_unique<Scene>();
     s.scene->MakeActive();
     EngineRuntimeOptions runtimeOptions;
-    if (!s.dataDir.empty()) runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(s.dataDir);
+    runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(folders.cache);
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     runtimeOptions.ContentRoot = _options.contentDir.empty() ? layout.content : std::filesystem::path(_options.contentDir);
     Log::InfoText("Content folder: " + runtimeOptions.ContentRoot.string());
     runtimeOptions.DownloadHost = ServiceUrls::Current().DownloadHost;  // --backend moves the downloads too
-    if (!s.dataDir.empty()) runtimeOptions.AssetCache = std::filesystem::path(s.dataDir) / "content-cache";
+    runtimeOptions.AssetCache = folders.cache / "content-cache";
     s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
     // The readouts first: the options screen switches them from the settings as it is composed.
     s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
@@ -353,6 +386,7 @@ int Application::Run() {
             dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f, LongestStep);
             last = now;
         }
+        if (std::any_of(events.begin(), events.end(), IsFullscreenKey)) ToggleFullscreen(*s.window, s.game.options);
         for (const InputEvent& e : events) {
             DeliverInput(e, s.runtime->GetInput());
             if (!build::DeveloperShortcuts || e.kind != InputEvent::Kind::KeyDown) continue;

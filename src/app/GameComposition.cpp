@@ -246,7 +246,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     orbit.MaximumDistance = 14.0f;
     out.orbit = &orbit;  // its speeds come from the options screen's spin speed
 
-    ComposeOptionsScreen(scene, out);
+    out.options = &ComposeOptionsScreen(scene, out);
     if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
     ComposeKeyboardPlay(scene, out);
     ComposeInterfaceEffects(scene);  // over every layout above

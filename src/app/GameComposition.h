@@ -25,6 +25,7 @@ class GameOverScreen;
 class GesturePanOrbit;
 class GestureTouch;
 class MainMenuScreen;
+class OptionsScreen;
 class ScreenManager;
 class SelectionScreen2;
 class ThemeManager;
@@ -41,6 +42,7 @@ struct GameScene {
     MainMenuScreen* mainMenu = nullptr;
     SelectionScreen2* selection = nullptr;
     GameOverScreen* gameOver = nullptr;
+    OptionsScreen* options = nullptr;
     WebHelper* webHelper = nullptr;
     UrlCache* urlCache = nullptr;
     VFXManager* vfxManager = nullptr;

@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
         std::fputs(tilvo::AppOptions::Usage().c_str(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::fputs(tilvo::AppOptions::VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (options->logLevel) tilvo::engine::Log::SetStderrLevel(*options->logLevel);
     tilvo::Application app(*options);
     return app.Run();
 }

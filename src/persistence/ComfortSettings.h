@@ -1,5 +1,5 @@
-// The comfort options (reduced motion, larger text, high-contrast piece backs) in a small JSON
-// file of their own in the data folder, "comfort.json", so the save records keep their layout.
+// The comfort options (reduced motion, larger text, high-contrast piece backs, fullscreen) in a small JSON
+// file of their own in the config folder, "comfort.json", so the save records keep their layout.
 // A missing file means all off; a damaged one too, with a warning.
 #pragma once
 
@@ -15,6 +15,7 @@ public:
     bool reducedMotion = false;
     bool largerText = false;
     bool highContrastBacks = false;
+    bool fullscreen = false;  // the window fills the display (F11, Alt+Enter, --fullscreen)
 
     static std::filesystem::path PathIn(const std::filesystem::path& folder) { return folder / FileName; }
     static ComfortSettings Load(const std::filesystem::path& folder);

@@ -50,18 +50,21 @@ SaveManager& SaveManager::Current() {
     return *_current;
 }
 
-void SaveManager::SetDataFolder(std::filesystem::path folder) { _dataFolder = std::move(folder); }
+void SaveManager::SetFolders(UserFolders folders) { _folders = std::move(folders); }
 
-std::filesystem::path SaveManager::GetDataFolder() {
-    if (!_dataFolder.empty()) return _dataFolder;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return std::filesystem::path(xdg) / "tilvo";
+void SaveManager::SetDataFolder(std::filesystem::path folder) {
+    if (folder.empty()) {
+        _folders.reset();
+    } else {
+        _folders = UserFolders::InOne(folder);
     }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "share" / "tilvo";
-    }
-    return "tilvo-data";
 }
+
+UserFolders SaveManager::GetFolders() { return _folders ? *_folders : UserFolders::ForUser(); }
+
+std::filesystem::path SaveManager::GetDataFolder() { return GetFolders().data; }
+
+std::filesystem::path SaveManager::GetConfigFolder() { return GetFolders().config; }
 
 void SaveManager::ResetForTests() {
     _current.reset();

@@ -4,8 +4,9 @@
 // missing parts are filled in, and the file is rewritten at once.
 //
 // Files: <data folder>/saves/tilvo.local.save and tilvo.remote.save, in the encrypted form of
-// SerializationManager. The data folder is set by the app (SetDataFolder); unset, it is
-// $XDG_DATA_HOME/tilvo, else ~/.local/share/tilvo, else "tilvo-data" in the working folder.
+// SerializationManager. The folders are set by the app (SetFolders); unset, they are the user's
+// by the XDG rules (UserFolders::ForUser): the data folder $XDG_DATA_HOME/tilvo, else
+// ~/.local/share/tilvo, else "tilvo-data" in the working folder.
 //
 // A save file that is there but cannot be read (damaged, not a regular file, too large, another
 // tree) is moved aside before anything can overwrite it, as <file>.damaged-<UTC time> (the last
@@ -16,9 +17,11 @@
 
 #include "persistence/LocalData.h"
 #include "persistence/RemoteData.h"
+#include "persistence/UserFolders.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +42,11 @@ public:
 
     static SaveManager& Current();  // created on first use, then Load(SAVE_NAME)
 
-    static void SetDataFolder(std::filesystem::path folder);  // the app's persistent data folder
-    static std::filesystem::path GetDataFolder();
+    static void SetFolders(UserFolders folders);              // the player's data, config and cache folders
+    static void SetDataFolder(std::filesystem::path folder);  // all three in one folder
+    static UserFolders GetFolders();
+    static std::filesystem::path GetDataFolder();    // saves, device id
+    static std::filesystem::path GetConfigFolder();  // comfort options
     static void ResetForTests();  // drops the instance (and the device id read); the next Current() loads again
 
     std::string GetSaveFolder() const;                // data folder + "/saves"
@@ -87,7 +93,7 @@ private:
     SaveMetadata& RemoteMetadata();
 
     static inline std::unique_ptr<SaveManager> _current;
-    static inline std::filesystem::path _dataFolder;
+    static inline std::optional<UserFolders> _folders;
 
     std::unique_ptr<LocalData> _localData;
     std::unique_ptr<RemoteData> _remoteData;

@@ -25,8 +25,15 @@ void OptionsScreen::ApplyComfort(const ComfortSettings& comfort, engine::Scene& 
     PieceHelper::SetHighContrastBacks(comfort.highContrastBacks, scene);
 }
 
+void OptionsScreen::SetFullscreen(bool on) {
+    if (_comfort.fullscreen == on) return;
+    _comfort.fullscreen = on;
+    Log::InfoText(std::string("COMFORT Fullscreen: ") + (on ? "True" : "False"));
+    _comfort.Save(SaveManager::GetConfigFolder());
+}
+
 void OptionsScreen::InitComfort() {
-    _comfort = ComfortSettings::Load(SaveManager::GetDataFolder());
+    _comfort = ComfortSettings::Load(SaveManager::GetConfigFolder());
     ApplyComfort(_comfort, GetScene(), OrbitCamera);
     const std::pair<engine::Toggle*, bool ComfortSettings::*> toggles[] = {
         {ReducedMotionToggle, &ComfortSettings::reducedMotion},
@@ -43,7 +50,7 @@ void OptionsScreen::InitComfort() {
             Log::InfoText(std::string("COMFORT ") + (flag == &ComfortSettings::reducedMotion ? "Reduced motion" : flag == &ComfortSettings::largerText ? "Larger text" : "High-contrast backs") +
                           ": " + (on ? "True" : "False"));
             ApplyComfort(screen->_comfort, screen->GetScene(), screen->OrbitCamera);
-            screen->_comfort.Save(SaveManager::GetDataFolder());
+            screen->_comfort.Save(SaveManager::GetConfigFolder());
         });
     }
 }

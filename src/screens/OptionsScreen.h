@@ -20,6 +20,7 @@ public:
     engine::Toggle* LargerTextToggle = nullptr;
     engine::Toggle* HighContrastToggle = nullptr;
     const ComfortSettings& Comfort() const { return _comfort; }
+    void SetFullscreen(bool on);  // remembered with the comfort options; the window itself is the app's
     // Reduced motion to the tweens and the orbit camera, the text size to every label, the
     // piece backs to the board.
     static void ApplyComfort(const ComfortSettings& comfort, engine::Scene& scene, GesturePanOrbit* orbit);

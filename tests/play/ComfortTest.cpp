@@ -154,13 +154,19 @@ TEST_F(Comfort, HighContrastBacksStandOutFromTheBoardAndTheBackground) {
 TEST_F(Comfort, TheOptionsLastAcrossARestartInTheirOwnFile) {
     EXPECT_FALSE(std::filesystem::exists(ComfortSettings::PathIn(dataFolder))) << "nothing is written until an option changes";
     SetAll(true);
-    EXPECT_EQ(ComfortSettings::Load(dataFolder), (ComfortSettings{true, true, true}));
+    EXPECT_EQ(ComfortSettings::Load(dataFolder), (ComfortSettings{true, true, true, false}));
+    Options().SetFullscreen(true);  // what F11 does besides the window
+    EXPECT_EQ(ComfortSettings::Load(dataFolder), (ComfortSettings{true, true, true, true}));
 
     StopScene();
     StartScene();
     EXPECT_TRUE(Options().ReducedMotionToggle->IsOn());
     EXPECT_TRUE(Options().LargerTextToggle->IsOn());
     EXPECT_TRUE(Options().HighContrastToggle->IsOn());
+    EXPECT_TRUE(Options().Comfort().fullscreen);
+    Options().HighContrastToggle->SetIsOn(false);
+    Options().HighContrastToggle->SetIsOn(true);
+    EXPECT_TRUE(ComfortSettings::Load(dataFolder).fullscreen) << "a comfort option's change keeps the window's choice";
     EXPECT_TRUE(engine::Motion::Reduced());
     EXPECT_TRUE(game.orbit->ReducedMotion);
     EXPECT_FLOAT_EQ(game.scoreText->DrawnSize(), game.scoreText->fontSize * 1.3f) << "every label is drawn 1.3 times its size";

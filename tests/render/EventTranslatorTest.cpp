@@ -118,6 +118,11 @@ TEST_F(EventTranslatorTest, KeysByEngineNameWithoutRepeats) {
         EXPECT_EQ(Feed(Key(SDL_KEYUP, c.key))[0].kind, Kind::KeyUp);
     }
     EXPECT_TRUE(Feed(Key(SDL_KEYDOWN, SDLK_a, 1)).empty()) << "auto-repeat is not a new press";
+    // Alt+Enter toggles fullscreen: it must not reach the interface as an Enter.
+    SDL_Event altEnter = Key(SDL_KEYDOWN, SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    EXPECT_EQ(Feed(altEnter), (std::vector<InputEvent>{{Kind::KeyDown, 0, {}, 0, EventTranslator::FullscreenChord}}));
+    EXPECT_EQ(Feed(Key(SDL_KEYDOWN, SDLK_RETURN))[0].key, "Return");
 }
 
 TEST_F(EventTranslatorTest, WindowLifecycleBecomesFocusPauseAndQuit) {

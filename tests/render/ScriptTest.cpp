@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "app/AppOptions.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
@@ -159,6 +160,26 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
     }
     EXPECT_FALSE(AppOptions::Parse({"--backend"}, error));
     EXPECT_NE(AppOptions::Usage().find("--backend URL"), std::string::npos);
+    EXPECT_FALSE(options->logLevel) << "TILVO_LOG_LEVEL or info unless told";
+    EXPECT_EQ(AppOptions::Parse({"--log-level", "debug"}, error)->logLevel, tilvo::engine::LogLevel::Debug);
+    EXPECT_EQ(AppOptions::Parse({"--log-level", "warning"}, error)->logLevel, tilvo::engine::LogLevel::Warning);
+    EXPECT_FALSE(AppOptions::Parse({"--log-level", "loud"}, error));
+    EXPECT_NE(error.find("error, warning, info or debug"), std::string::npos) << error;
+    EXPECT_TRUE(AppOptions::Parse({"--fullscreen"}, error)->fullscreen);
+    EXPECT_FALSE(options->fullscreen);
+    EXPECT_TRUE(AppOptions::Parse({"--version"}, error)->version);
+    EXPECT_EQ(AppOptions::VersionText(), std::string("tilvo ") + tilvo::build::PackageVersion + "\n");
+}
+
+// The help names every script command and, in a player's build, none of the developer keys.
+TEST(AppOptionsTest, TheHelpListsWhatThisBuildDoes) {
+    const std::string usage = AppOptions::Usage();
+    EXPECT_EQ(usage.rfind("Usage: tilvo", 0), 0u) << "the first line, as manual pages read it";
+    for (const char* command : {"wait S", "tap X Y", "tap-piece NAME", "tap-ui NAME", "drag X1 Y1 X2 Y2 S", "key NAME", "pad BUTTON",
+                                "turn-to NAME", "screenshot FILE", "dump-ui FILE", "quit", "F11 or Alt+Enter"})
+        EXPECT_NE(usage.find(command), std::string::npos) << command;
+    for (const char* developerKey : {"F12", "F1 ", "F2 ", "F3 "})
+        EXPECT_EQ(usage.find(developerKey) != std::string::npos, tilvo::build::DeveloperShortcuts) << developerKey;
 }
 
 TEST(AppOptionsTest, TakesAnotherSignInProviderAndAppIdForDevelopment) {

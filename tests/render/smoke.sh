@@ -5,7 +5,7 @@
 set -uo pipefail
 tilvo=$1 check=$2 out=$3
 rm -rf "$out" && mkdir -p "$out"
-export TILVO_LOG_QUIET=1
+export TILVO_LOG_LEVEL=error
 . "$(dirname "$0")/xvfb.sh"
 . "$(dirname "$0")/../../scripts/missing-tool.sh"
 trap 'StopXvfb; wait 2>/dev/null' EXIT

@@ -1,5 +1,6 @@
 # Sourced by the tests that run the real game: StartXvfb LOG starts a virtual X server on a free
-# display with software rendering and exports DISPLAY; it fails when none can be started.
+# display with software rendering and exports DISPLAY; it fails when none can be started. Any
+# further arguments go to Xvfb (e.g. -dpi 192).
 # StopXvfb ends it (the caller's EXIT trap).
 # The server picks its display itself (-displayfd), so runs started at the same moment, in this
 # suite or another checkout's, never share one display and end each other's.
@@ -9,7 +10,7 @@ StartXvfb() {
   export LIBGL_ALWAYS_SOFTWARE=1
   command -v Xvfb >/dev/null || return 1
   file=$(mktemp) || return 1
-  Xvfb -displayfd 3 -screen 0 1400x1300x24 -nolisten tcp 3>"$file" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1400x1300x24 -nolisten tcp "${@:2}" 3>"$file" >"$log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     number=$(tr -dc '0-9' <"$file")

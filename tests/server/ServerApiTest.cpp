@@ -673,6 +673,35 @@ protected:
     TempDir _dir;
 };
 
+TEST_F(ServerOps, AMissingOrEmptyContentFolderIsWarnedAboutAtStartUp) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string warning;  // empty: none
+    };
+    const std::filesystem::path missing = _dir.Path() / "missing", empty = _dir.Path() / "empty";
+    std::filesystem::create_directories(empty);
+    const std::vector<Case> cases = {
+        {"missing", missing.string(), "[warning] SERVER content folder " + missing.string() + " is missing: no themes or asset groups are served"},
+        {"empty", empty.string(), "[warning] SERVER content folder " + empty.string() + " lists no themes"},
+        {"the built content", ContentDir(), ""},
+    };
+    for (const Case& c : cases) {
+        const auto log = _dir.Path() / (std::string(c.name) + ".log");
+        {
+            ServerProcess server({"--db", "sqlite:" + (_dir.Path() / "tilvo.db").string(), "--content", c.content}, log);
+            EXPECT_EQ(server.Get("/health").value("error", -1), 0) << c.name << ": it serves all the same";
+        }
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.warning.empty()) {
+            EXPECT_EQ(text.find("[warning] SERVER content folder"), std::string::npos) << c.name << "\n" << text;
+        } else {
+            EXPECT_NE(text.find(c.warning + "\n"), std::string::npos) << c.name << "\n" << text;
+        }
+    }
+}
+
 TEST_F(ServerOps, SignupsAndEventsAreRateLimitedPerClient) {
     auto server = Start({"--signup-rate", "3", "--event-rate", "5"});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(server->PostJson("/signup", {{"localId", "rl-" + std::to_string(i)}, {"environment", ""}})["error"], 0);

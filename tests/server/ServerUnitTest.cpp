@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "FakeIdentityProvider.h"
 #include "TestCertificate.h"
 #include "server/Base64Url.h"
@@ -214,6 +215,24 @@ TEST(Settings, FlagsOverrideTheFileAndPlainHttpStaysOnLoopback) {
     EXPECT_FALSE(Settings::FromCommandLine({"--help"}, message, help));
     EXPECT_TRUE(help);
     EXPECT_NE(message.find("--public-url"), std::string::npos);
+}
+
+TEST(Settings, TakesALogLevelAndTellsItsVersion) {
+    std::string message;
+    bool help = false;
+    EXPECT_FALSE(Settings::FromCommandLine({}, message, help)->LeastLogLevel) << "TILVO_LOG_LEVEL or info unless told";
+    for (const auto& [name, level] : std::vector<std::pair<std::string, tilvo::engine::LogLevel>>{
+             {"error", tilvo::engine::LogLevel::Error}, {"warning", tilvo::engine::LogLevel::Warning}, {"info", tilvo::engine::LogLevel::Info}, {"debug", tilvo::engine::LogLevel::Debug}}) {
+        const auto s = Settings::FromCommandLine({"--log-level", name}, message, help);
+        ASSERT_TRUE(s) << message;
+        EXPECT_EQ(s->LeastLogLevel, level) << name;
+    }
+    EXPECT_FALSE(Settings::FromCommandLine({"--log-level", "verbose"}, message, help));
+    EXPECT_FALSE(help);
+    EXPECT_NE(message.find("error, warning, info or debug"), std::string::npos) << message;
+    EXPECT_FALSE(Settings::FromCommandLine({"--version"}, message, help));
+    EXPECT_TRUE(help) << "printed, and the exit is 0";
+    EXPECT_EQ(message, std::string("tilvo-server ") + tilvo::build::PackageVersion + "\n");
 }
 
 TEST(Settings, ReadsTheConfigurationFileAndLetsFlagsWin) {

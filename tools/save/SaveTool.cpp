@@ -1,5 +1,7 @@
 #include "SaveTool.h"
 
+#include "BuildSettings.h"
+
 #include "engine/core/Credentials.h"
 #include "engine/serialization/AtomicFile.h"
 #include "engine/serialization/Json.h"
@@ -28,6 +30,17 @@ constexpr const char* UsageText =
     "       tilvo-save [--key HEX] decrypt FILE OUT\n"
     "       tilvo-save [--key HEX] encrypt IN OUT\n"
     "       tilvo-save [--key HEX] create local|remote OUT\n";
+
+constexpr const char* HelpText =
+    "Looks into and repairs the game's save files (tilvo.local.save, tilvo.remote.save).\n"
+    "  dump FILE                the record tree as indented JSON, credentials masked\n"
+    "  decrypt FILE OUT         the decrypted MS-NRBF payload\n"
+    "  encrypt IN OUT           the reverse: IN must hold a save tree\n"
+    "  create local|remote OUT  a fresh default tree, to replace a damaged save\n"
+    "  --key HEX                another AES key than the build's (32 hex digits)\n"
+    "  --help                   this text\n"
+    "  --version                the tool's version\n"
+    "Exit status: 0 done, 1 the file could not be read, decrypted, parsed or written, 2 bad usage.\n";
 
 void Mask(Json& node) {
     if (node.is_object()) {
@@ -181,8 +194,11 @@ int SaveTool::Run(const std::vector<std::string>& args, std::ostream& out, std::
                 return Usage;
             }
             key = parsed.Value();
+        } else if (args[i] == "--version") {
+            out << "tilvo-save " << build::PackageVersion << "\n";
+            return Done;
         } else if (args[i] == "-h" || args[i] == "--help") {
-            out << UsageText;
+            out << UsageText << HelpText;
             return Done;
         } else {
             words.push_back(args[i]);

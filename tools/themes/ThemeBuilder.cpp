@@ -4,8 +4,8 @@
 // size and SHA-256 digest, and the font's licence notice. The game's asset loader reads what
 // this writes, and the download host serves each group's manifest.json unchanged
 // (docs/content-groups.md). With --server it also writes the server's theme list and thumbnails.
-// With --icon it draws the game's desktop icon instead: a card table of four pieces, a matched
-// pair face up.
+// With --icon it draws the game's desktop icon instead, at --size pixels (256 unless given): a
+// card table of four pieces, a matched pair face up.
 #include "engine/groups/GroupFormat.h"
 
 #include <SDL.h>
@@ -257,8 +257,11 @@ void CompositeOver(const SDL_Surface* top, SDL_Surface* canvas, int ox, int oy) 
         }
 }
 
-int DrawIcon(const std::string& fontFile, const fs::path& out) {
-    constexpr int IconSize = 256, Tile = 92, Gap = 16, Margin = (IconSize - 2 * Tile - Gap) / 2, Picture = 64;
+// Drawn at its own size (not scaled from one picture), so the small sizes stay sharp; the
+// measures are those of the 256-pixel icon, scaled.
+int DrawIcon(const std::string& fontFile, const fs::path& out, int IconSize) {
+    const auto at = [IconSize](int measure) { return std::max(1, static_cast<int>(std::lround(measure * IconSize / 256.0))); };
+    const int Tile = at(92), Gap = at(16), Margin = (IconSize - 2 * Tile - Gap) / 2, Picture = at(64);
     if (SDL_Init(0) != 0 || TTF_Init() != 0) return Fail(std::string("SDL: ") + SDL_GetError());
     const Font font(TTF_OpenFont(fontFile.c_str(), EmojiPointSize));
     if (!font) return Fail("cannot open the emoji font " + fontFile + ": " + TTF_GetError());
@@ -271,16 +274,16 @@ int DrawIcon(const std::string& fontFile, const fs::path& out) {
     if (SDL_SoftStretchLinear(glyph.get(), &from, picture.get(), &to) != 0) return Fail(std::string("cannot scale the picture: ") + SDL_GetError());
 
     Surface icon = NewCanvas(IconSize, IconSize);  // starts see-through
-    FillRounded(icon.get(), 8, 8, IconSize - 16, IconSize - 16, 44, Rgb{0x3B, 0x4B, 0xA8}, 0.25f);
+    FillRounded(icon.get(), at(8), at(8), IconSize - 2 * at(8), IconSize - 2 * at(8), at(44), Rgb{0x3B, 0x4B, 0xA8}, 0.25f);
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column) {
             const int x = Margin + column * (Tile + Gap), y = Margin + row * (Tile + Gap);
             const bool faceUp = row == column;  // the matched pair, corner to corner
-            FillRounded(icon.get(), x, y, Tile, Tile, 14, faceUp ? Rgb{0xFF, 0xF4, 0xD6} : Rgb{0x8F, 0x9C, 0xF0}, 0.12f);
+            FillRounded(icon.get(), x, y, Tile, Tile, at(14), faceUp ? Rgb{0xFF, 0xF4, 0xD6} : Rgb{0x8F, 0x9C, 0xF0}, 0.12f);
             if (faceUp) {
                 CompositeOver(picture.get(), icon.get(), x + (Tile - pictureWidth) / 2, y + (Tile - Picture) / 2);
             } else {
-                FillRounded(icon.get(), x + 22, y + 22, Tile - 44, Tile - 44, 8, Rgb{0xB8, 0xC1, 0xF7}, 0.0f);  // the back's mark
+                FillRounded(icon.get(), x + at(22), y + at(22), Tile - 2 * at(22), Tile - 2 * at(22), at(8), Rgb{0xB8, 0xC1, 0xF7}, 0.0f);  // the back's mark
             }
         }
     std::error_code ec;
@@ -294,8 +297,10 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
     if (args.contains("--icon")) {
-        if (!args.contains("--font")) return Fail("usage: tilvo-themes --icon OUT.png --font NotoColorEmoji.ttf");
-        return DrawIcon(args["--font"], args["--icon"]);
+        if (!args.contains("--font")) return Fail("usage: tilvo-themes --icon OUT.png --font NotoColorEmoji.ttf [--size PIXELS]");
+        const int size = args.contains("--size") ? std::atoi(args["--size"].c_str()) : 256;
+        if (size < 16 || size > 1024) return Fail("--size takes 16 to 1024 pixels");
+        return DrawIcon(args["--font"], args["--icon"], size);
     }
     if (!args.contains("--definitions") || !args.contains("--font") || !args.contains("--out") || !args.contains("--notice"))
         return Fail("usage: tilvo-themes --definitions themes.json --font NotoColorEmoji.ttf --notice COPYRIGHT --out DIR [--server DIR]");

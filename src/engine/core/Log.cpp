@@ -4,15 +4,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sys/stat.h>
 
 namespace tilvo::engine {
 
 namespace {
+// TILVO_LOG_LEVEL, else info; TILVO_LOG_QUIET, the older switch, stands for "error".
+LogLevel LevelFromEnvironment() {
+    if (const char* name = std::getenv("TILVO_LOG_LEVEL"); name && *name) {
+        if (const auto level = ParseLogLevel(name)) return *level;
+        std::fprintf(stderr, "[warning] TILVO_LOG_LEVEL: unknown level \"%s\" (error, warning, info, debug); info is used\n", name);
+        return LogLevel::Info;
+    }
+    return std::getenv("TILVO_LOG_QUIET") ? LogLevel::Error : LogLevel::Info;
+}
+// systemd points stderr at the journal and names that stream "device:inode" in JOURNAL_STREAM.
+bool StderrIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat st {};
+    if (!stream || fstat(2, &st) != 0) return false;
+    unsigned long long device = 0, inode = 0;
+    return std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 && device == static_cast<unsigned long long>(st.st_dev) &&
+           inode == static_cast<unsigned long long>(st.st_ino);
+}
 struct LogState {
     std::mutex Mutex;
     std::map<int, Log::Sink> Sinks;
     int NextId = 1;
-    bool Stderr = std::getenv("TILVO_LOG_QUIET") == nullptr;
+    bool Stderr = true;
+    LogLevel StderrLevel = LevelFromEnvironment();
+    bool Journal = StderrIsJournal();
 };
 
 LogState& State() {
@@ -26,20 +47,56 @@ std::string_view LogLevelName(LogLevel level) {
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
+        case LogLevel::Debug: return "debug";
     }
     return "info";
+}
+
+std::optional<LogLevel> ParseLogLevel(std::string_view name) {
+    for (const LogLevel level : {LogLevel::Error, LogLevel::Warning, LogLevel::Info, LogLevel::Debug})
+        if (name == LogLevelName(level)) return level;
+    return std::nullopt;
+}
+
+namespace {
+int Severity(LogLevel level) {
+    switch (level) {
+        case LogLevel::Error: return 3;
+        case LogLevel::Warning: return 2;
+        case LogLevel::Info: return 1;
+        case LogLevel::Debug: return 0;
+    }
+    return 1;
+}
+}  // namespace
+
+bool IsAtLeast(LogLevel level, LogLevel threshold) { return Severity(level) >= Severity(threshold); }
+
+int JournalPriority(LogLevel level) {
+    switch (level) {
+        case LogLevel::Error: return 3;
+        case LogLevel::Warning: return 4;
+        case LogLevel::Info: return 6;
+        case LogLevel::Debug: return 7;
+    }
+    return 6;
 }
 
 void detail::Emit(LogLevel level, std::string text) {
     const LogLine line{level, std::move(text)};
     std::vector<Log::Sink> sinks;
-    bool toStderr = false;
+    bool toStderr = false, journal = false;
     {
         std::lock_guard lock(State().Mutex);
         for (auto& [id, sink] : State().Sinks) sinks.push_back(sink);
-        toStderr = State().Stderr;
+        toStderr = State().Stderr && IsAtLeast(level, State().StderrLevel);
+        journal = State().Journal;
     }
-    if (toStderr) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), line.Text.c_str());
+    if (toStderr && journal) {
+        std::fprintf(stderr, "<%d>[%s] %s\n", JournalPriority(level), LogLevelName(level).data(), line.Text.c_str());
+    } else if (toStderr) {
+        std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), line.Text.c_str());
+    }
     for (auto& sink : sinks) sink(line);
 }
 
@@ -58,6 +115,16 @@ void Log::RemoveSink(int id) {
 void Log::SetStderrEnabled(bool enabled) {
     std::lock_guard lock(State().Mutex);
     State().Stderr = enabled;
+}
+
+void Log::SetStderrLevel(LogLevel least) {
+    std::lock_guard lock(State().Mutex);
+    State().StderrLevel = least;
+}
+
+LogLevel Log::StderrLevel() {
+    std::lock_guard lock(State().Mutex);
+    return State().StderrLevel;
 }
 
 LogCapture::LogCapture() {

@@ -1,11 +1,15 @@
-// Logging with three levels and "{0}"-style positional placeholders.
+// Logging with three levels and "{0}"-style positional placeholders, plus debug lines below them.
 // Booleans print as "True"/"False", floats as the shortest text that reads back the same.
+// Every line reaches every sink; the stderr sink writes those at its level or more severe
+// (TILVO_LOG_LEVEL or --log-level: error, warning, info, debug; info by default), each with the
+// journal's priority in front ("<3>" error ... "<7>" debug) when stderr is the systemd journal.
 #pragma once
 
 #include <fmt/format.h>
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,7 +17,7 @@
 
 namespace tilvo::engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 struct LogLine {
     LogLevel Level;
@@ -22,6 +26,9 @@ struct LogLine {
 };
 
 std::string_view LogLevelName(LogLevel level);
+std::optional<LogLevel> ParseLogLevel(std::string_view name);  // "error", "warning", "info", "debug"
+bool IsAtLeast(LogLevel level, LogLevel threshold);              // as severe as the threshold or more
+int JournalPriority(LogLevel level);                             // syslog's: 3 error, 4 warning, 6 info, 7 debug
 
 namespace detail {
 template <class T>
@@ -51,14 +58,21 @@ public:
     static void Error(fmt::format_string<decltype(detail::LogArg(std::declval<const Args&>()))...> format, const Args&... args) {
         detail::Emit(LogLevel::Error, fmt::format(format, detail::LogArg(args)...));
     }
+    template <class... Args>
+    static void Debug(fmt::format_string<decltype(detail::LogArg(std::declval<const Args&>()))...> format, const Args&... args) {
+        detail::Emit(LogLevel::Debug, fmt::format(format, detail::LogArg(args)...));
+    }
     // Plain text without placeholder processing (texts built by concatenation may hold braces).
+    static void DebugText(std::string text) { detail::Emit(LogLevel::Debug, std::move(text)); }
     static void InfoText(std::string text) { detail::Emit(LogLevel::Info, std::move(text)); }
     static void WarningText(std::string text) { detail::Emit(LogLevel::Warning, std::move(text)); }
     static void ErrorText(std::string text) { detail::Emit(LogLevel::Error, std::move(text)); }
 
     static int AddSink(Sink sink);       // returns an id for RemoveSink
     static void RemoveSink(int id);
-    static void SetStderrEnabled(bool enabled);  // the default stderr sink; on unless TILVO_LOG_QUIET is set
+    static void SetStderrEnabled(bool enabled);  // the default stderr sink, on unless a tool turns it off
+    static void SetStderrLevel(LogLevel least);  // the least severe level the stderr sink writes
+    static LogLevel StderrLevel();
 };
 
 // Collects every log line while alive; tests assert exact texts with it.

@@ -112,6 +112,8 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<InputEvent>&
         if (event.key.repeat) return;
         std::string name = KeyName(event.key.keysym.sym);
         if (name.empty()) return;
+        // Alt+Enter is the desktop's fullscreen chord, not an Enter for the interface.
+        if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) name = FullscreenChord;
         out.push_back({event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, 0, {0, 0}, 0, std::move(name)});
         return;
     }

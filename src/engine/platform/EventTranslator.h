@@ -21,6 +21,7 @@ public:
     void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
 
     static std::string KeyName(std::int32_t sdlKeycode);  // "" for keys the engine does not name
+    static constexpr const char* FullscreenChord = "Alt+Return";  // a key name no engine key has
 
 private:
     Vector2 FromWindow(int x, int y) const;          // window points, top-left origin

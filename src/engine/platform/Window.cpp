@@ -4,13 +4,31 @@
 #include "engine/core/Screen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tilvo::engine {
 
 namespace {
+// An X display's scale, which SDL 2 does not report: the desktop's Xft.dpi setting where there is
+// one, else the screen's own density; 0 elsewhere (Wayland and the rest scale points themselves).
+float X11Dpi(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0f;
+    Display* display = info.info.x11.display;
+    if (const char* xft = XGetDefault(display, "Xft", "dpi")) {
+        if (const float dpi = std::strtof(xft, nullptr); dpi > 0.0f) return dpi;
+    }
+    const int screen = DefaultScreen(display);
+    const int mm = DisplayWidthMM(display, screen);
+    return mm > 0 ? static_cast<float>(DisplayWidth(display, screen)) * 25.4f / static_cast<float>(mm) : 0.0f;
+}
+
 SDL_GLContext TryContext(SDL_Window* window, int profile, int major, int minor) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
@@ -56,6 +74,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     window->RefreshSizes();
+    if (!options.fullscreen) window->ScaleForDisplay(options);
     Log::InfoText(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                   reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
                   (window->_samples > 0 ? ", " + std::to_string(window->_samples) + "x multisampling" : std::string()));
@@ -64,7 +83,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 
 bool Window::OpenWith(const WindowOptions& options, std::string& error) {
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!_window) {
         error = std::string("SDL window: ") + SDL_GetError();
         return false;
@@ -137,6 +157,58 @@ void Window::Handle(const SDL_Event& event, std::vector<InputEvent>& out) {
             Log::InfoText(std::string("Game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
         }
     }
+}
+
+// Where the platform scales points itself (Wayland, macOS) the drawable is already larger than
+// the window. X11 has no points: a window of the given size would come out half as large on a
+// 192 dpi display, so it is made larger by the display's scale (its DPI over 96), within the
+// display's usable area.
+void Window::ScaleForDisplay(const WindowOptions& options) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    if (_drawableWidth != w) return;
+    const float x11 = X11Dpi(_window);
+    const float baseDpi = x11 > 0.0f ? x11 : _dpi;
+    const float scale = baseDpi / 96.0f;
+    if (scale < 1.25f) return;
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    const bool bounded = display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const float fit = bounded ? std::min({scale, static_cast<float>(usable.w) / static_cast<float>(options.width),
+                                          static_cast<float>(usable.h) / static_cast<float>(options.height)})
+                              : scale;
+    if (fit <= 1.0f) return;
+    SDL_SetWindowSize(_window, static_cast<int>(static_cast<float>(options.width) * fit), static_cast<int>(static_cast<float>(options.height) * fit));
+    SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    RefreshSizes();
+    Log::InfoText(fmt::format("Window scaled by {:.2f} for a display of {:.0f} dpi", fit, baseDpi));
+}
+
+void Window::SetIcon(const Image& icon) {
+    if (icon.Empty()) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.Rgba.data()), icon.Width, icon.Height, 32,
+                                                              icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::WarningText(std::string("Window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(_window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
+
+bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool Window::SetFullscreen(bool on) {
+    if (on && !IsFullscreen()) SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::WarningText(std::string("Cannot ") + (on ? "enter" : "leave") + " fullscreen: " + SDL_GetError());
+        return false;
+    }
+    // Without a window manager to restore it (a bare X server), the window keeps the display's
+    // size: it goes back to the size it had.
+    if (!on && _windowedWidth > 0) SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
+    RefreshSizes();
+    return true;
 }
 
 bool Window::IsMinimised() const { return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }

@@ -2,6 +2,7 @@
 // missing), resizable, high-DPI aware, vsync. Also pumps the window's events.
 #pragma once
 
+#include "engine/core/Image.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/platform/InputEvent.h"
 
@@ -20,6 +21,7 @@ struct WindowOptions {
     bool vsync = true;
     bool gles = false;  // ask for OpenGL ES 3.0 first (what phones run), e.g. to check the shaders
     int multisample = 0;  // samples per pixel to ask for (smooth edges); fewer or none where not offered
+    bool fullscreen = false;  // fill the display (its desktop mode, no mode change)
 };
 
 class Window {
@@ -44,6 +46,9 @@ public:
     // loop's way to idle while minimised instead of drawing frames nobody sees.
     void WaitEvents(std::vector<InputEvent>& out, int timeoutMs);
     bool IsMinimised() const;  // minimised or hidden (phones minimise the window in the background)
+    bool IsFullscreen() const;
+    bool SetFullscreen(bool on);  // false (with a warning) when the display refuses
+    void SetIcon(const Image& icon);  // what the desktop shows for the window (task bar, switcher)
     void Swap();
     SDL_Window* Native() const { return _window; }
 
@@ -56,6 +61,7 @@ public:
 
 private:
     bool OpenWith(const WindowOptions& options, std::string& error);  // the window and its context
+    void ScaleForDisplay(const WindowOptions& options);  // points to pixels where SDL leaves them equal
     void RefreshSizes();
     void Handle(const SDL_Event& event, std::vector<InputEvent>& out);
 
@@ -66,6 +72,7 @@ private:
     float _dpi = 96.0f;
     int _refreshRate = 0;
     int _samples = 0;
+    int _windowedWidth = 0, _windowedHeight = 0;  // points, before the window went fullscreen
     EventTranslator _translator;
     bool _pads = false;                // the game controller subsystem is up
     std::vector<void*> _controllers;  // SDL_GameController*, opened as they are added

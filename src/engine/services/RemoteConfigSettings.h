@@ -15,8 +15,8 @@ struct RemoteConfigSettings {
     int TimeoutMs = 3'000;            // start-up waits for the fetch, so it must end soon
     std::size_t MaxDocumentBytes = 256u << 10;  // a larger document (fetched or cached) is refused
 
-    // The usual place of the cache copy: "remote-config.json" in the app's persistent data folder.
-    static std::filesystem::path CacheFileIn(const std::filesystem::path& dataFolder) { return dataFolder / "remote-config.json"; }
+    // The usual place of the cache copy: "remote-config.json" in the app's cache folder.
+    static std::filesystem::path CacheFileIn(const std::filesystem::path& cacheFolder) { return cacheFolder / "remote-config.json"; }
 };
 
 }  // namespace tilvo::engine

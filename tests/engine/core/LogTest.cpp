@@ -23,6 +23,40 @@ TEST(Log, PositionalPlaceholdersBooleansAndFloats) {
     EXPECT_EQ(capture.Lines(), expected);
 }
 
+// The stderr sink writes the lines at its level and the more severe ones; every sink still gets all.
+TEST(Log, TheStderrLevelHoldsBackTheLessSevereLines) {
+    struct Case {
+        const char* level;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"error", "[error] e\n"},
+        {"warning", "[warning] w\n[error] e\n"},
+        {"info", "[info] i\n[warning] w\n[error] e\n"},
+        {"debug", "[debug] d\n[info] i\n[warning] w\n[error] e\n"},
+    };
+    const LogLevel before = Log::StderrLevel();
+    for (const Case& c : cases) {
+        const auto level = ParseLogLevel(c.level);
+        ASSERT_TRUE(level) << c.level;
+        Log::SetStderrLevel(*level);
+        LogCapture capture;
+        testing::internal::CaptureStderr();
+        Log::DebugText("d");
+        Log::Info("i");
+        Log::WarningText("w");
+        Log::ErrorText("e");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written) << c.level;
+        EXPECT_EQ(capture.Lines().size(), 4u) << c.level;
+    }
+    Log::SetStderrLevel(before);
+    for (const char* unknown : {"", "Info", "verbose", "quiet"}) EXPECT_FALSE(ParseLogLevel(unknown)) << unknown;
+    EXPECT_EQ(JournalPriority(LogLevel::Error), 3);
+    EXPECT_EQ(JournalPriority(LogLevel::Warning), 4);
+    EXPECT_EQ(JournalPriority(LogLevel::Info), 6);
+    EXPECT_EQ(JournalPriority(LogLevel::Debug), 7);
+}
+
 TEST(Credentials, MasksValuesInJsonQueriesAndNestedSaveText) {
     const auto json = MaskCredentialsInJson(
         R"({"localId":"dev-1","password":"hunter2","authToken":"abc","saveData":"{\"User\":{\"Password\":\"p\",\"AuthToken\":\"t\",\"Name\":\"guest\"}}"})");
