@@ -6,9 +6,16 @@
 //     the board with its keys to each piece and matches every pair until the game over shows. The
 //     peak is the kernel's (VmHWM); the resident set sampled at its highest splits it into
 //     anonymous memory and mapped files (libraries, the GL driver's code).
-//   FramePacing: a 4x4 game in real time with vsync off and the frame limiter at 60; the frames
-//     a second and the CPU a frame takes, as the binary logs them when it ends, and apart from
-//     that the rate outside the stalls of loading, the stalls and the frames that came late.
+//   FramePacing: a 4x4 game in real time with vsync off and the frame limiter at 60, pieces
+//     turned and the cube dragged; the frames a second and the CPU a frame takes while the
+//     picture moves, as the binary logs them when it ends, and apart from that the rate outside
+//     the stalls of loading, the stalls and the frames that came late.
+//   IdleCost: what a still screen costs: CPU seconds a wall second of the whole process (software
+//     GL's threads included) over 10 s of the main menu left alone, and of a 2x2 board at rest
+//     (its clock's label changes once a second), in real time (the limiter at 60), and the frames
+//     presented meanwhile. A first run deals a game and plays a turn, so the player has played
+//     before (a first start's Play button wobbles for attention) and Play continues that game.
+//     Scripted runs open no sound device: the music's mixing is not in the figure.
 // Starts a private Xvfb when there is no display.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -132,13 +139,17 @@ Run Spawn(std::vector<std::string> args, const fs::path& output) {
     return run;
 }
 
-Run Game(const fs::path& dir, const std::string& script, const std::string& name, std::vector<std::string> extra = {}) {
+std::vector<std::string> GameArguments(const fs::path& dir, const std::string& script, const std::string& name, std::vector<std::string> extra) {
     const fs::path file = dir / (name + ".script");
     std::ofstream(file) << script;
     std::vector<std::string> args{TILVO_BINARY, "--script", file.string(), "--window", "540x960", "--data-dir", (dir / "data").string(),
                                   "--backend", "http://127.0.0.1:9"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return Spawn(args, dir / (name + ".log"));
+    return args;
+}
+
+Run Game(const fs::path& dir, const std::string& script, const std::string& name, std::vector<std::string> extra = {}) {
+    return Spawn(GameArguments(dir, script, name, std::move(extra)), dir / (name + ".log"));
 }
 
 // The figure after `label` in the log's last line starting with `line`, e.g. "CPU per frame 2.10 ms".
@@ -211,7 +222,7 @@ std::vector<std::pair<std::string, std::string>> PlayingOrder(std::vector<std::p
 void PeakMemory(benchmark::State& state) {
     const fs::path dir = Folder("memory");
     // Offline the theme list cannot be fetched: its message box is closed first.
-    const std::string toMenu = "wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\n";
+    const std::string toMenu = "wait 0.1\nsettle\nwait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\n";
     Run deal, game;
     std::size_t pairs = 0, total = 0;
     for (auto _ : state) {
@@ -279,10 +290,11 @@ void PeakMemory(benchmark::State& state) {
 
 void FramePacing(benchmark::State& state) {
     const fs::path dir = Folder("pacing");
-    std::string script = "wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\nwait 1.0\ntap-ui BoardsRoot/3\nwait 0.2\n"
+    std::string script = "wait 0.1\nsettle\nwait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\nwait 1.0\ntap-ui BoardsRoot/3\nwait 0.2\n"
                          "tap-ui OnClickSelectionUIStart\nwait 1.5\n";
     for (const char* piece : {"000", "001", "100", "101", "400", "401", "011", "012"}) script += std::string("tap-piece ") + piece + "\nwait 0.6\n";
-    script += "wait 2.0\nquit\n";
+    // The cube dragged round and back, each time left to coast to rest.
+    script += "drag 120 480 420 500 1.0\nwait 2.5\ndrag 420 500 120 460 1.0\nwait 2.5\nquit\n";
     double fps = 0, cpu = 0, all = 0, steady = 0, stalls = 0, stalled = 0, late = 0, longest = 0;
     for (auto _ : state) {
         fs::remove_all(dir / "data");
@@ -312,11 +324,106 @@ void FramePacing(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longest;
     fs::remove_all(dir);
 }
+
+// The CPU time of a running process and all its threads so far, in seconds.
+std::optional<double> CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) return std::nullopt;
+    const auto close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::strtol(field.c_str(), nullptr, 10);
+        if (i == 15) system = std::strtol(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The frames an interface dump says were presented before it.
+std::optional<int> FramesPresented(const fs::path& dump) {
+    std::ifstream in(dump);
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded() || !json["framesPresented"].is_number()) return std::nullopt;
+    return json["framesPresented"].get<int>();
+}
+
+void IdleCost(benchmark::State& state, bool board) {
+    constexpr double Seconds = 10.0;
+    const fs::path dir = Folder(board ? "idle-board" : "idle-menu");
+    const std::string toMenu = "wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\n";  // offline: the theme list's message box
+    const std::vector<std::string> paced{"--no-vsync", "--max-fps", "60"};
+    double cpuPerSecond = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        fs::remove_all(dir / "data");
+        const Run deal = Game(dir, toMenu + "tap-ui OnClickMainMenuPlay\nwait 1.0\ntap-ui OnClickSelectionUIStart\nwait 1.5\n"
+                                            "tap-piece 000\nwait 0.3\ntap-piece 001\nwait 1.5\nquit\n", "deal", paced);
+        if (deal.status != 0) {
+            state.SkipWithError("the dealing run failed (see deal.log)");
+            return;
+        }
+        // Settled first: the menus' slides and the board's growing in are over.
+        const fs::path from = dir / "from.json", to = dir / "to.json";
+        std::string script = toMenu + (board ? "tap-ui OnClickMainMenuPlay\nwait 3.0\n" : "wait 2.0\n");
+        script += "dump-ui " + from.string() + "\nwait " + std::to_string(Seconds) + "\ndump-ui " + to.string() + "\nwait 1.0\nquit\n";
+        auto args = GameArguments(dir, script, "still", paced);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = (dir / "still.log").string();
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            state.SkipWithError("the game could not be started");
+            return;
+        }
+        // The dumps mark the window: the CPU used between them, by the wall clock between them.
+        auto waitFor = [pid](const fs::path& file) -> std::optional<std::pair<double, double>> {
+            for (int i = 0; i < 6000; ++i) {
+                std::error_code missing;
+                if (const auto size = fs::file_size(file, missing); !missing && size > 0) {
+                    const auto cpu = CpuSeconds(pid);
+                    if (!cpu) return std::nullopt;
+                    return std::pair{*cpu, WallSeconds()};
+                }
+                if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return std::nullopt;
+        };
+        const auto start = waitFor(from);
+        const auto end = start ? waitFor(to) : std::nullopt;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const auto framesFrom = FramesPresented(from), framesTo = FramesPresented(to);
+        if (!start || !end || !framesFrom || !framesTo || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the still run failed (see still.log)");
+            return;
+        }
+        cpuPerSecond = (end->first - start->first) / (end->second - start->second);
+        frames = *framesTo - *framesFrom;
+        state.SetIterationTime(cpuPerSecond);  // the reported "time" is CPU seconds a wall second
+    }
+    state.counters["cpu_s_per_s"] = cpuPerSecond;
+    state.counters["frames"] = frames;
+    state.counters["seconds"] = Seconds;
+    fs::remove_all(dir);
+}
 }  // namespace
 
 BENCHMARK(Startup)->Name("Startup")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakMemory)->Name("PeakMemory")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(FramePacing)->Name("FramePacing")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IdleCost, menu, false)->Name("IdleCost/menu")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(IdleCost, board, true)->Name("IdleCost/board2x2")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     EnsureDisplay();

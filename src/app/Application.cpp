@@ -18,12 +18,14 @@
 #include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/net/PictureDecoder.h"
+#include "engine/net/WebRequests.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/services/AssetLoader.h"
 #include "engine/services/ServiceUrls.h"
 #include "model/GameMaster.h"
 #include "persistence/SaveManager.h"
@@ -50,7 +52,7 @@ using namespace engine;
 namespace {
 constexpr float ScriptStep = 1.0f / 60.0f;
 // Scripted runs without a frame limit are checks: they draw the frames the script looks at
-// (screenshots, interface dumps) and one in this many besides, which keeps the drawing path
+// (screenshots) and, of the frames that changed, one in this many, which keeps the drawing path
 // in use at a fraction of software GL's cost. Every frame is still updated at the fixed step.
 constexpr int ScriptDrawEvery = 6;
 constexpr float LongestStep = 0.1f;  // a stalled frame must not fling the game forward
@@ -83,20 +85,28 @@ void SetWindowIcon(Window& window, const std::filesystem::path& content) {
     window.SetIcon(icon);
 }
 
-// Frames presented and the CPU they took, for the log line the frame pacing benchmark reads.
-// Stalls (a frame interval of a tenth of a second or more: loading a board, the driver compiling
-// its shaders) are counted apart, so the rate outside them shows what the limiter holds.
+// Frames presented and the CPU they took, for the log lines the benchmarks read. The rate counts
+// only intervals between frames drawn at consecutive steps: a still screen draws nothing, and the
+// pause before it moves again is no late frame. Stalls (a frame interval of a tenth of a second
+// or more: loading a board, the driver compiling its shaders) are counted apart, so the rate
+// outside them shows what the limiter holds.
 class FrameClock {
 public:
     explicit FrameClock(std::chrono::nanoseconds period) : _period(period) {}
-    void Count() {
+    void Step(bool drawn) {
+        ++_steps;
+        if (!drawn) {
+            _drewLast = false;
+            return;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (_frames++ == 0) {
-            _start = now;
-            _threadStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
-            _processStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        } else {
+        const double thread = CpuMs(CLOCK_THREAD_CPUTIME_ID), process = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        if (_drewLast) {
             const auto interval = now - _last;
+            ++_intervals;
+            _moving += interval;
+            _threadCpu += thread - _lastThread;
+            _processCpu += process - _lastProcess;
             if (interval >= Stall) {
                 ++_stalls;
                 _stalled += interval;
@@ -105,16 +115,21 @@ public:
             }
             _longest = std::max(_longest, interval);
         }
+        ++_drawn;
+        _drewLast = true;
         _last = now;
+        _lastThread = thread;
+        _lastProcess = process;
     }
+    int Drawn() const { return _drawn; }
     void Report() const {
-        if (_frames < 2) return;
-        const int n = _frames - 1;  // intervals after the first frame
-        const double seconds = std::chrono::duration<double>(_last - _start).count();
+        Log::InfoText(fmt::format("Frames drawn: {} of {} steps; the others showed nothing new", _drawn, _steps));
+        if (_intervals == 0) return;
+        const int n = _intervals;
+        const double seconds = std::chrono::duration<double>(_moving).count();
         const double steady = seconds - std::chrono::duration<double>(_stalled).count();
         Log::InfoText(fmt::format("Frames: {} in {:.2f} s ({:.1f} a second); CPU per frame {:.2f} ms on the main thread, {:.2f} ms in all", n,
-                                  seconds, n / seconds, (CpuMs(CLOCK_THREAD_CPUTIME_ID) - _threadStart) / n,
-                                  (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - _processStart) / n));
+                                  seconds, n / seconds, _threadCpu / n, _processCpu / n));
         Log::InfoText(fmt::format("Frame pacing: {:.1f} a second outside {} stalls ({:.2f} s); {} frames late by half a frame or more; longest {:.1f} ms",
                                   steady > 0 ? (n - _stalls) / steady : 0.0, _stalls, seconds - steady, _late,
                                   std::chrono::duration<double, std::milli>(_longest).count()));
@@ -128,10 +143,11 @@ private:
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     }
     std::chrono::nanoseconds _period;
-    int _frames = 0, _stalls = 0, _late = 0;
-    std::chrono::steady_clock::time_point _start, _last;
-    std::chrono::steady_clock::duration _stalled{0}, _longest{0};
-    double _threadStart = 0, _processStart = 0;
+    int _steps = 0, _drawn = 0, _intervals = 0, _stalls = 0, _late = 0;
+    bool _drewLast = false;
+    std::chrono::steady_clock::time_point _last;
+    std::chrono::steady_clock::duration _moving{0}, _stalled{0}, _longest{0};
+    double _lastThread = 0, _lastProcess = 0, _threadCpu = 0, _processCpu = 0;
 };
 
 }  // namespace
@@ -302,9 +318,11 @@ int Application::Run() {
         if (!element->interactable) Log::WarningText("tap-ui " + name + ": " + element->path + " is shown but would not take a tap now");
         return element->rect.Center();
     };
-    auto saveInterface = [&](const std::string& path) {
+    auto saveInterface = [&](const std::string& path, int framesPresented) {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << InterfaceDump::ToJson(snapshot(), windowSize());
+        InterfaceSnapshot shown = snapshot();
+        shown.framesPresented = framesPresented;
+        file << InterfaceDump::ToJson(shown, windowSize());
         if (!file.flush()) {
             Log::ErrorText("Interface dump failed: " + path);
             return false;
@@ -326,19 +344,41 @@ int Application::Run() {
     // The frame limiter sleeps until the next frame is due (vsync alone paces a display that has it).
     const int maxFps = _options.maxFps >= 0 ? _options.maxFps : player ? 0 : 60;
     const auto period = maxFps > 0 ? std::chrono::nanoseconds(1'000'000'000 / maxFps) : std::chrono::nanoseconds(0);
-    FramePacer pacer(period, std::chrono::steady_clock::now());
+    // A step that draws nothing waits for the next one on the window's events, so input comes in
+    // at once. Without a limit the display's refresh sets that moment (scripted check runs that
+    // go as fast as they can never wait).
+    const bool paced = !player || maxFps > 0;
+    const auto stepPeriod = period.count() > 0 ? period : std::chrono::nanoseconds(1'000'000'000 / std::max(30, s.window->RefreshRate()));
+    if (player) {
+        player->SetQuiet([] {
+            const auto* web = Services::Get<WebRequests>();
+            const auto* assets = AssetLoader::Current();
+            return (!web || web->InFlight() == 0) && (!assets || !assets->Busy());
+        });
+    }
+    FramePacer pacer(stepPeriod, std::chrono::steady_clock::now());
     FrameClock frames(period);
+    auto nextStep = std::chrono::steady_clock::now();
 
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
     bool running = true;
-    bool paused = false;  // minimised or in the background: no frames until it comes back
-    int undrawnFrames = 0;  // scripted runs: frames updated since the last one drawn
+    bool paused = false;     // minimised or in the background: no frames until it comes back
+    bool drewLast = true;    // the last step presented a frame (else the loop waits at the top)
+    int undrawnFrames = 0;   // scripted runs: frames updated since the last one drawn
     while (running) {
         std::vector<InputEvent> events;
         const bool idle = paused && !player;  // scripted runs keep their fixed step
         if (idle) {
             s.window->WaitEvents(events, IdleWaitMs);
+        } else if (!drewLast && paced) {
+            // Nothing changed on the screen last step: sleep until the next step or the first event.
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextStep - std::chrono::steady_clock::now());
+            if (wait.count() > 0) s.window->WaitEvents(events, static_cast<int>(wait.count()));
+            if (events.empty()) {
+                FramePacer::SleepUntil(nextStep);  // the part of a millisecond the wait leaves
+                s.window->PollEvents(events);
+            }
         } else {
             s.window->PollEvents(events);
         }
@@ -356,7 +396,10 @@ int Application::Run() {
             case InputEvent::Kind::Resumed:
                 paused = false;
                 s.scene->SendApplicationPause(false);
+                s.renderer->Invalidate();
                 break;
+            case InputEvent::Kind::Exposed:
+            case InputEvent::Kind::Resized: s.renderer->Invalidate(); break;
             default: break;
             }
         }
@@ -364,6 +407,7 @@ int Application::Run() {
         if (paused && !s.window->IsMinimised()) {  // a restore whose event never came must not leave the game asleep
             paused = false;
             s.scene->SendApplicationPause(false);
+            s.renderer->Invalidate();
         }
         if (paused && !player) {
             last = SDL_GetPerformanceCounter();  // the time spent away is no frame's step
@@ -398,11 +442,20 @@ int Application::Run() {
             if (e.key == "F3") s.overlay->SetDeviceInfoEnabled(!s.overlay->DeviceInfoEnabled());
         }
         s.scene->Frame(dt);
-        const bool draw = !player || maxFps > 0 || !s.firstFramePresented || wantScreenshot || !step.screenshots.empty() ||
-                          !step.interfaceDumps.empty() || ++undrawnFrames >= ScriptDrawEvery;
+        // The game's time and its per-frame work went on above; drawing and presenting wait for a
+        // change on the screen. A screenshot is always of a frame drawn for it.
+        const bool shoot = wantScreenshot || !step.screenshots.empty();
+        bool draw = !s.firstFramePresented || shoot;
+        if (paced) {
+            draw = s.renderer->Prepare(*s.scene) || draw;
+        } else if (draw || ++undrawnFrames >= ScriptDrawEvery) {
+            // Scripted checks at full speed draw the frames the script looks at, and a changed one
+            // in every few besides, which keeps the drawing path in use at a fraction of its cost.
+            draw = s.renderer->Prepare(*s.scene) || draw;
+        }
         if (draw) {
             undrawnFrames = 0;
-            s.renderer->Render(*s.scene);
+            s.renderer->Draw();
 
             if (wantScreenshot && !s.dataDir.empty()) {
                 const std::string dir = s.dataDir + "/screenshots";
@@ -411,11 +464,8 @@ int Application::Run() {
             }
             for (const std::string& path : step.screenshots)
                 if (!saveFrame(path)) exitCode = 4;
-            for (const std::string& path : step.interfaceDumps)
-                if (!saveInterface(path)) exitCode = 4;
             s.window->Swap();
-            frames.Count();
-            if (maxFps > 0) FramePacer::SleepUntil(pacer.Next(std::chrono::steady_clock::now()));
+            s.overlay->FramePresented();
             if (!s.firstFramePresented) {
                 // The start-up benchmark reads this line: the wall clock's moment, and the time since start.
                 s.firstFramePresented = true;
@@ -423,6 +473,15 @@ int Application::Run() {
                 const double at = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
                 Log::InfoText(fmt::format("First frame presented: {:.1f} ms after start (at {:.6f})", ms, at));
             }
+        }
+        frames.Step(draw);
+        drewLast = draw;
+        // The dumps read the scene, not the pixels: they need no frame of their own.
+        for (const std::string& path : step.interfaceDumps)
+            if (!saveInterface(path, frames.Drawn())) exitCode = 4;
+        if (paced) {
+            nextStep = pacer.Next(std::chrono::steady_clock::now());
+            if (draw && maxFps > 0) FramePacer::SleepUntil(nextStep);
         }
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;

@@ -1,5 +1,7 @@
-// The game's run: window, renderer and scene; one loop that pumps input, steps the scene,
-// draws and swaps. With a script it steps at a fixed 1/60 s and exits when the script ends.
+// The game's run: window, renderer and scene; one loop that pumps input, steps the scene, and
+// draws and swaps when the screen would change. A still screen costs no drawing: the loop sleeps
+// on the window's events until the next step is due. With a script it steps at a fixed 1/60 s
+// and exits when the script ends.
 #pragma once
 
 #include "app/AppOptions.h"

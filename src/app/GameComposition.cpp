@@ -40,6 +40,7 @@
 #include "game/GameManager.h"
 #include "game/ScoringSystem.h"
 #include "identity/IdentityManager.h"
+#include "persistence/SaveManager.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
@@ -109,6 +110,14 @@ void PrepareGameAudio() {
 
 GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes, std::vector<std::shared_ptr<BoardSO>> boards) {
     GameScene out;
+    // Saves asked for during a frame are written once, at its end; the active scene, since tests
+    // compose one scene after another.
+    SaveManager::SetFrameEnd([](std::function<void()> call) {
+        Scene* active = Scene::Active();
+        if (!active || !active->InFrame()) return false;
+        active->AtFrameEnd(std::move(call));
+        return true;
+    });
     out.boards = std::make_shared<const BoardCatalogue>(std::move(boards));
     ScoringSystem::Current().boards = out.boards;
     scene.BeginConstruction();

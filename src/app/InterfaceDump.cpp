@@ -245,6 +245,7 @@ std::string InterfaceDump::ToJson(const InterfaceSnapshot& snapshot, Vector2 win
     }
     // One element a line: readable in a terminal and in a diff of two runs.
     std::string out = "{\"window\": " + Json::array({static_cast<int>(std::lround(windowSize.x)), static_cast<int>(std::lround(windowSize.y))}).dump() +
+                      ", \"framesPresented\": " + std::to_string(snapshot.framesPresented) +
                       ",\n \"screens\": " + Json(snapshot.screens).dump() +
                       ",\n \"dialog\": " + (snapshot.dialog ? Json(*snapshot.dialog) : Json(nullptr)).dump() + ",\n \"elements\": [";
     for (std::size_t i = 0; i < elements.size(); ++i) out += (i ? ",\n  " : "\n  ") + elements[i].dump();

@@ -2,7 +2,8 @@
 // active in the hierarchy and drawn (no canvas group fades it out, not scrolled out of sight), in
 // drawing order, with the rectangle the renderer resolves for it (inside a scroll view, the part
 // its viewport shows). JSON form:
-//   {"window":[w,h], "screens":[bottom ... top class names of the screen stack],
+//   {"window":[w,h], "framesPresented": frames the window showed so far,
+//    "screens":[bottom ... top class names of the screen stack],
 //    "dialog": title of the open dialog or null,
 //    "elements":[{"path","name","kind","text","rect":[x,y,w,h],"interactable","value",
 //                 "handler","layer","textRect"}]}
@@ -51,6 +52,7 @@ struct InterfaceSnapshot {
     std::vector<std::string> screens;    // bottom first
     std::optional<std::string> dialog;
     std::vector<InterfaceElement> elements;
+    int framesPresented = 0;  // by the window app when the dump was taken: a still screen adds none
 };
 
 class InterfaceDump {

@@ -43,6 +43,11 @@ std::optional<std::vector<ScriptCommand>> Script::Parse(const std::string& text,
         if (verb == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
             ok = Number(in, c.seconds) && c.seconds >= 0 && AtEnd(in);
+        } else if (verb == "settle") {
+            c.kind = ScriptCommand::Kind::Settle;
+            c.seconds = 10;
+            in >> std::ws;
+            ok = in.eof() || (Number(in, c.seconds) && c.seconds >= 0 && AtEnd(in));
         } else if (verb == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             ok = Number(in, c.x1) && Number(in, c.y1) && AtEnd(in);

@@ -1,6 +1,9 @@
 // Scripted runs: a plain text list of timed input. One command a line; blank lines and lines
 // starting with '#' are skipped.
 //   wait SECONDS            let the game run that long (whole frames of the fixed step)
+//   settle [SECONDS]        run frames until no web request is in flight and no asset group
+//                           loads (at most SECONDS of real time, default 10): a scripted run races
+//                           through game time while the network answers in real time
 //   tap X Y                 a tap at window pixels X Y from the top left, as a person reads a screenshot
 //   tap-piece NAME          a tap on the centre of the board's piece NAME ("000"); fails when it is not on screen
 //   tap-ui NAME             a tap on the centre of the first shown interface element whose object name
@@ -27,7 +30,7 @@
 namespace tilvo {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, TapPiece, TapUi, Drag, Key, Pad, TurnTo, Screenshot, DumpUi, Quit };
+    enum class Kind { Wait, Settle, Tap, TapPiece, TapUi, Drag, Key, Pad, TurnTo, Screenshot, DumpUi, Quit };
     Kind kind = Kind::Quit;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     float seconds = 0;

@@ -40,6 +40,20 @@ ScriptPlayer::Step ScriptPlayer::Next(float deltaTime, const ToScreen& toScreen,
             }
             _elapsed += deltaTime;
             return step;
+        case Kind::Settle: {
+            // Real time, not game time: what it waits for answers in real time.
+            const auto now = std::chrono::steady_clock::now();
+            if (_phase == 0) {
+                _settleSince = now;
+                _phase = 1;
+            }
+            const bool quiet = !_quiet || _quiet();
+            if (quiet || now - _settleSince >= std::chrono::duration<float>(c.seconds)) {
+                advance();
+                continue;
+            }
+            return step;
+        }
         case Kind::Screenshot:
             step.screenshots.push_back(c.text);
             advance();

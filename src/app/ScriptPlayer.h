@@ -7,6 +7,7 @@
 #include "app/Script.h"
 #include "engine/platform/InputEvent.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +36,11 @@ public:
         std::string error;  // set: the script cannot go on (exit non-zero)
     };
 
+    // Whether the game has nothing on its way (web requests, asset loads): what settle waits for.
+    using Quiet = std::function<bool()>;
+
     explicit ScriptPlayer(std::vector<ScriptCommand> commands) : _commands(std::move(commands)) {}
+    void SetQuiet(Quiet quiet) { _quiet = std::move(quiet); }
     Step Next(float deltaTime, const ToScreen& toScreen, const LocatePiece& locate, const LocateElement& locateElement = {},
               const PieceFacing& facing = {});
     bool Finished() const { return _index >= _commands.size(); }
@@ -48,6 +53,8 @@ private:
     engine::Vector2 _from{0, 0}, _to{0, 0};
     std::string _heldKey;  // turn-to: the turning key held down now, or none
     engine::Vector3 _lastFacing{0, 0, 0};
+    Quiet _quiet;
+    std::chrono::steady_clock::time_point _settleSince{};
 };
 
 }  // namespace tilvo

@@ -24,6 +24,10 @@ using engine::PadAxis;
 using engine::Time;
 using engine::Vector2;
 
+namespace {
+constexpr float CoastStop = 0.01f;  // the zoom's threshold, for the coasting turn too
+}
+
 // ---------------------------------------------------------------- [SECTION] lifecycle and subscribers
 GesturePanOrbit::GesturePanOrbit() = default;
 
@@ -91,6 +95,10 @@ void GesturePanOrbit::LateUpdate() {
     ClampDistance(startPos);
     panVelocity *= Inertia();
     zoomSpeed *= Inertia();
+    // As the zoom's, a coast this slow is over: what is left of it would turn the board by less
+    // than a tenth of a degree in all, yet keep every frame changing for minutes.
+    if (std::abs(panVelocity.x) <= CoastStop) panVelocity.x = 0;
+    if (std::abs(panVelocity.y) <= CoastStop) panVelocity.y = 0;
 
     if (ClampBounds && !ClampBounds->ContainsPoint(Orbiter->Position())) {
         const Vector3 toTarget = OrbitTarget->Position() - Orbiter->Position();

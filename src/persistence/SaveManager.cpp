@@ -51,6 +51,7 @@ SaveManager& SaveManager::Current() {
 }
 
 void SaveManager::SetFolders(UserFolders folders) { _folders = std::move(folders); }
+void SaveManager::SetFrameEnd(FrameEnd frameEnd) { _frameEnd = std::move(frameEnd); }
 
 void SaveManager::SetDataFolder(std::filesystem::path folder) {
     if (folder.empty()) {
@@ -102,14 +103,12 @@ SaveMetadata& SaveManager::RemoteMetadata() {
 
 bool SaveManager::SaveLocalData(std::string_view saveName) {
     Log::InfoText("SaveManager saving " + std::string(saveName) + " local");
-    LocalMetadata().LastUpdate = Clock::UtcNowTicks();
-    return SerializationManager().Save(GetSavePath(std::string(saveName) + ".local"), *_localData);
+    return Request(Tree::Local, saveName);
 }
 
 bool SaveManager::SaveRemoteData(std::string_view saveName) {
     Log::InfoText("SaveManager saving " + std::string(saveName) + " remote");
-    RemoteMetadata().LastUpdate = Clock::UtcNowTicks();
-    return SerializationManager().Save(GetSavePath(std::string(saveName) + ".remote"), *_remoteData);
+    return Request(Tree::Remote, saveName);
 }
 
 bool SaveManager::Save(std::string_view saveName) {
@@ -117,6 +116,43 @@ bool SaveManager::Save(std::string_view saveName) {
     const bool local = SaveLocalData(saveName);
     const bool remote = SaveRemoteData(saveName);
     return local && remote;
+}
+
+bool SaveManager::Request(Tree tree, std::string_view saveName) {
+    if (!_gathering) {
+        // The instance may be gone by the frame's end (tests reset it); its successor has nothing gathered.
+        const auto writeGathered = [] {
+            if (_current) _current->WriteGathered();
+        };
+        if (!_frameEnd || !_frameEnd(writeGathered)) return Write(tree, saveName);
+        _gathering = true;
+    }
+    const bool known = std::any_of(_gathered.begin(), _gathered.end(), [&](const auto& g) { return g.first == tree && g.second == saveName; });
+    if (!known) _gathered.emplace_back(tree, std::string(saveName));
+    return true;
+}
+
+void SaveManager::WriteGathered() {
+    _gathering = false;
+    auto gathered = std::move(_gathered);
+    _gathered.clear();
+    for (const auto& [tree, saveName] : gathered) Write(tree, saveName);  // a failure is logged by the writer
+}
+
+bool SaveManager::Write(Tree tree, std::string_view saveName) {
+    const bool local = tree == Tree::Local;
+    const std::string path = GetSavePath(std::string(saveName) + (local ? ".local" : ".remote"));
+    SaveMetadata& metadata = local ? LocalMetadata() : RemoteMetadata();
+    engine::Ticks& onDisk = local ? _localOnDisk : _remoteOnDisk;
+    SerializationManager serializer;
+    auto holds = [&] { return local ? serializer.FileHolds(path, *_localData) : serializer.FileHolds(path, *_remoteData); };
+    // With the stamp the file has, an unchanged tree serialises to the bytes already there.
+    metadata.LastUpdate = onDisk;
+    if (onDisk != 0 && holds()) return true;
+    metadata.LastUpdate = Clock::UtcNowTicks();
+    const bool written = local ? serializer.Save(path, *_localData) : serializer.Save(path, *_remoteData);
+    if (written) onDisk = metadata.LastUpdate;
+    return written;
 }
 
 // ---------------------------------------------------------------- [SECTION] loading and resolving
@@ -138,6 +174,7 @@ bool SaveManager::LoadLocalData(std::string_view saveName) {
             return false;
         }
         if (!(*loaded)->Metadata) Log::Warning("No metadata found in local data...");
+        _localOnDisk = (*loaded)->Metadata ? (*loaded)->Metadata->LastUpdate : 0;
         ResolveLocalData(std::move(*loaded), files.AbsentFields());
         SaveLocalData(SAVE_NAME);
         return true;
@@ -159,6 +196,7 @@ bool SaveManager::LoadRemoteData(std::string_view saveName) {
             return false;
         }
         if (!(*loaded)->Metadata) Log::Warning("No metadata found in remote data...");
+        _remoteOnDisk = (*loaded)->Metadata ? (*loaded)->Metadata->LastUpdate : 0;
         ResolveRemoteData(std::move(*loaded));
         SaveRemoteData(SAVE_NAME);
         return true;

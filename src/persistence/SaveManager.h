@@ -13,13 +13,22 @@
 // DAMAGED_COPIES_KEPT of each file are kept), and that tree starts from its defaults; the game
 // tells the player once (TakeDamagedNotice). A restored game that breaks the rules is not
 // restored. Temporaries a crash left in the save folder are removed before the first load.
+//
+// Writing costs an encryption and two syncs, and a frame may ask for the same tree many times
+// (a theme list taken in one piece at a time). Inside a scene's frame a save is gathered: each
+// tree asked for is written once, with what it then holds, at the end of that frame (so it is on
+// disk before the frame ends), and the call returns true. Outside a frame it is written at once.
+// A tree whose file already holds exactly it is not written again: its LastUpdate stays the one
+// of the write that put it there.
 #pragma once
 
+#include "engine/core/Time.h"
 #include "persistence/LocalData.h"
 #include "persistence/RemoteData.h"
 #include "persistence/UserFolders.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +56,11 @@ public:
     static UserFolders GetFolders();
     static std::filesystem::path GetDataFolder();    // saves, device id
     static std::filesystem::path GetConfigFolder();  // comfort options
+    // Where the game runs frames: takes a call for the end of the frame now running and returns
+    // true, or returns false outside a frame (the save is then written at once). Set by the
+    // game's composition; unset, every save is written at once.
+    using FrameEnd = std::function<bool(std::function<void()> call)>;
+    static void SetFrameEnd(FrameEnd frameEnd);
     static void ResetForTests();  // drops the instance (and the device id read); the next Current() loads again
 
     std::string GetSaveFolder() const;                // data folder + "/saves"
@@ -55,8 +69,8 @@ public:
     LocalData& GetLocalData() { return *_localData; }
     RemoteData& GetRemoteData() { return *_remoteData; }
 
-    bool SaveLocalData(std::string_view saveName);   // stamps LastUpdate, writes <name>.local.save
-    bool SaveRemoteData(std::string_view saveName);  // stamps LastUpdate, writes <name>.remote.save
+    bool SaveLocalData(std::string_view saveName);   // stamps LastUpdate, writes <name>.local.save (when it changed)
+    bool SaveRemoteData(std::string_view saveName);  // stamps LastUpdate, writes <name>.remote.save (when it changed)
     bool Save(std::string_view saveName);            // both, always both; true if both succeeded
     bool Load(std::string_view saveName);            // both, always both; true if both succeeded
     bool LoadLocalData(std::string_view saveName);   // false: no usable file, defaults stay
@@ -77,6 +91,10 @@ public:
     explicit SaveManager(Token);  // only Current() makes one
 
 private:
+    enum class Tree { Local, Remote };
+    bool Request(Tree tree, std::string_view saveName);  // now, or gathered until the frame's end
+    bool Write(Tree tree, std::string_view saveName);    // unless the file holds the tree already
+    void WriteGathered();
     // `absentFields`: the loaded root's fields its file lacked or held as null.
     void ResolveLocalData(std::unique_ptr<LocalData> load, const std::vector<std::string>& absentFields);
     void ResolveGame(std::unique_ptr<GameData> game);
@@ -94,11 +112,16 @@ private:
 
     static inline std::unique_ptr<SaveManager> _current;
     static inline std::optional<UserFolders> _folders;
+    static inline FrameEnd _frameEnd;
 
     std::unique_ptr<LocalData> _localData;
     std::unique_ptr<RemoteData> _remoteData;
     bool _damagedNotice = false;
     std::vector<std::string> _damagedCopies;
+    // The LastUpdate each file holds, as this run last wrote or read it (0: not known).
+    engine::Ticks _localOnDisk = 0, _remoteOnDisk = 0;
+    std::vector<std::pair<Tree, std::string>> _gathered;  // asked for in this frame, in order
+    bool _gathering = false;                              // a write is due at the frame's end
 };
 
 }  // namespace tilvo

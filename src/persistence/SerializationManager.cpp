@@ -46,6 +46,22 @@ bool SerializationManager::Save(const std::string& savePath, const LocalData& sa
 bool SerializationManager::Save(const std::string& savePath, const RemoteData& saveData) { return SaveEncrypted(savePath, saveData); }
 SaveRecord SerializationManager::Load(const std::string& savePath) { return LoadEncrypted(savePath); }
 
+bool SerializationManager::FileHolds(const std::string& savePath, const LocalData& saveData) const {
+    return FileHoldsPayload(savePath, Serialize(saveData));
+}
+
+bool SerializationManager::FileHolds(const std::string& savePath, const RemoteData& saveData) const {
+    return FileHoldsPayload(savePath, Serialize(saveData));
+}
+
+bool SerializationManager::FileHoldsPayload(const std::string& savePath, const std::vector<std::uint8_t>& payload) const {
+    // The IV is random, so only the decrypted stream can equal the tree's.
+    auto file = engine::AtomicFile::Read(savePath, MAX_SAVE_FILE_BYTES);
+    if (!file) return false;
+    auto held = Decrypt(file.Value());
+    return held && held.Value() == payload;
+}
+
 bool SerializationManager::SaveEncrypted(const std::string& savePath, const LocalData& saveData) {
     return WriteSealed(savePath, Serialize(saveData));
 }

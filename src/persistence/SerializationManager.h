@@ -36,6 +36,10 @@ public:
     bool Save(const std::string& savePath, const LocalData& saveData);  // the encrypted form
     bool Save(const std::string& savePath, const RemoteData& saveData);
     SaveRecord Load(const std::string& savePath);  // the encrypted form; the caller checks the type
+    // True when the file is this tree's encrypted save already, byte for byte once decrypted;
+    // false for any difference and for a file that is missing or cannot be read.
+    bool FileHolds(const std::string& savePath, const LocalData& saveData) const;
+    bool FileHolds(const std::string& savePath, const RemoteData& saveData) const;
 
     bool SaveEncrypted(const std::string& savePath, const LocalData& saveData);
     bool SaveEncrypted(const std::string& savePath, const RemoteData& saveData);
@@ -64,6 +68,7 @@ public:
     static std::string JsonErrorForLog(const std::string& error);
 
 private:
+    bool FileHoldsPayload(const std::string& savePath, const std::vector<std::uint8_t>& payload) const;
     bool WriteSealed(const std::string& savePath, const std::vector<std::uint8_t>& payload);
     bool WritePlain(const std::string& savePath, const std::string& text);
 

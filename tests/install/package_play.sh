@@ -60,7 +60,7 @@ for program in tilvo tilvo-save; do
 done
 for page in tilvo tilvo-save; do
   [ "$(man -M "$root/share/man" -w 6 "$page" 2>&1)" = "$root/share/man/man6/$page.6.gz" ] || fail "man -w finds no manual page of $page in the package"
-  MANWIDTH=200 man -l "$root/share/man/man6/$page.6.gz" 2>/dev/null | grep -q -- "--help" || fail "the manual page of $page does not list its options"
+  grep -q -- "--help" <<<"$(MANWIDTH=200 man -l "$root/share/man/man6/$page.6.gz" 2>/dev/null)" || fail "the manual page of $page does not list its options"
 done
 # The binary carries no path into the build tree (content, fonts or otherwise).
 grep -qaF "$build/" "$root/games/tilvo" && fail "games/tilvo names the build tree $build"
@@ -85,6 +85,8 @@ grep -qx "Exec=tilvo" "$root/share/applications/tilvo.desktop" || fail "the menu
 
 cat >"$out/run.script" <<SCRIPT
 # Offline: close the message that the theme list cannot be fetched, then Play, Start, one piece.
+wait 0.1
+settle
 wait 1.5
 tap-ui DialogPanel/Footer
 wait 0.8
@@ -130,7 +132,7 @@ game_pid=$!
 # While it plays: the window shows the game's icon (the property the desktop reads it from).
 icon_seen=""
 for _ in $(seq 100); do
-  xprop -name Tilvo _NET_WM_ICON 2>/dev/null | grep -qF "Icon (64 x 64)" && { icon_seen=yes; break; }
+  grep -qF "Icon (64 x 64)" <<<"$(xprop -name Tilvo _NET_WM_ICON 2>/dev/null)" && { icon_seen=yes; break; }
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -42,7 +42,7 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 grep -q "/etc/tilvo/server.json" "$out/control/postinst" || fail "postinst does not put the settings under /etc/tilvo"
 Lintian "${debs[0]}" "$out/lintian.log"
 [ "$(man -M "$root/usr/share/man" -w 1 tilvo-server 2>&1)" = "$root/usr/share/man/man1/tilvo-server.1.gz" ] || fail "man -w finds no manual page of tilvo-server in the package"
-MANWIDTH=200 man -l "$root/usr/share/man/man1/tilvo-server.1.gz" 2>/dev/null | grep -q -- "--config FILE" || fail "the manual page of tilvo-server does not list its options"
+grep -q -- "--config FILE" <<<"$(MANWIDTH=200 man -l "$root/usr/share/man/man1/tilvo-server.1.gz" 2>/dev/null)" || fail "the manual page of tilvo-server does not list its options"
 
 # The maintainer scripts, run against stand-ins that log each call: systemd's tools, the user
 # tools and install(1); /etc/tilvo and /run/systemd/system are moved into a scratch root.
@@ -131,7 +131,7 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || fail "the server printed no port"
 curl -sf "http://127.0.0.1:$port/health" >/dev/null || fail "/health does not answer"
-curl -sf "http://127.0.0.1:$port/themes" | grep -q "tilvo.theme." || fail "/themes lists no theme from the packaged content"
+grep -q "tilvo.theme." <<<"$(curl -sf "http://127.0.0.1:$port/themes")" || fail "/themes lists no theme from the packaged content"
 curl -sf "http://127.0.0.1:$port/groups/builtin" >/dev/null || fail "the packaged content publishes no builtin group"
 grep -q '^<6>\[info\] SERVER listening on ' "$out/server.log" || { head -3 "$out/server.log"; fail "the server's lines to the journal carry no priority"; }
 echo "install: server package built; unit, user, scripts and settings checked; it serves its content"

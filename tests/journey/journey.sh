@@ -104,6 +104,9 @@ shot() {
 # The moves a player makes, as script lines. Waits are game time at the scripted runs' fixed
 # step, just past each animation (slides 0.5 s, the board grows in within 1 s).
 to_main_menu() {  # from the start: the configuration, sign-in and the main menu sliding in
+  # The start waits for the configuration, which answers in real time.
+  line "wait 0.1"
+  line "settle"
   if [ "$1" = offline ]; then
     # Offline the theme list cannot be fetched: its message box is closed first.
     line "wait 1.0"
@@ -112,10 +115,14 @@ to_main_menu() {  # from the start: the configuration, sign-in and the main menu
   else
     line "wait 1.2"
   fi
+  line "settle"  # sign-in, the theme list and the groups, which answer in real time
 }
 # The downloaded groups are read from the cache (and asked for again) in real time while a
 # scripted run races through game time; a player takes longer than this to pick a theme.
-let_groups_load() { line "wait 1.5"; }
+let_groups_load() {
+  line "wait 1.5"
+  line "settle"
+}
 developer_keys() { line "key BackQuote"; }  # R: a random pair found, Q: the game ends at once
 open_selection() {
   line "tap-ui OnClickMainMenuPlay"
@@ -142,6 +149,7 @@ play_again() {
 # is OUT/NAME.log. Fails (and returns 1) when the game does not end cleanly.
 run() {
   local size=$1 url=$2 data=$3 code
+  line "settle"  # what the last moves sent is answered before the app closes
   line "quit"
   mkdir -p "$data"
   "$tilvo" --script "$script_file" --window "$size" --backend "$url" --data-dir "$data" >"$out/$run_name.log" 2>&1

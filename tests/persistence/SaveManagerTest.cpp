@@ -1,8 +1,10 @@
+#include "FileReplacements.h"
 #include "SaveFixture.h"
 #include "SaveTrees.h"
 
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
+#include "engine/scene/HeadlessPlayer.h"
 #include "engine/serialization/Json.h"
 #include "persistence/DeviceId.h"
 #include "persistence/SerializationManager.h"
@@ -32,6 +34,16 @@ std::unique_ptr<RemoteData> ReadRemote(const std::string& path) {
     SaveRecord record = SerializationManager().Load(path);
     auto* remote = std::get_if<std::unique_ptr<RemoteData>>(&record);
     return remote ? std::move(*remote) : nullptr;
+}
+
+// The LastUpdate a save file holds; 0 when there is no readable one.
+engine::Ticks StampOn(bool local, const std::string& path) {
+    if (local) {
+        const auto tree = ReadLocal(path);
+        return tree ? tree->Metadata->LastUpdate : 0;
+    }
+    const auto tree = ReadRemote(path);
+    return tree ? tree->Metadata->LastUpdate : 0;
 }
 
 bool AnySaveFile(const std::filesystem::path& folder) {
@@ -85,8 +97,9 @@ TEST_F(SaveManagerTest, BothTreesSurviveARestartWithTheGameAndTheKeptScores) {
     EXPECT_TRUE(loading.Contains("REUSING user with ID ********"));
     LocalData& loadedLocal = restarted.GetLocalData();
     EXPECT_EQ(loadedLocal.Metadata->CreationDate, created);
-    EXPECT_EQ(loadedLocal.Metadata->LastUpdate, FixedNow + 2'000);  // the load rewrote the file at once
-    EXPECT_EQ(ReadLocal(LocalPath())->Metadata->LastUpdate, FixedNow + 2'000);
+    // The load's rewrite finds the file holding the tree already: it stays as it was written.
+    EXPECT_EQ(loadedLocal.Metadata->LastUpdate, FixedNow + 1'000);
+    EXPECT_EQ(ReadLocal(LocalPath())->Metadata->LastUpdate, FixedNow + 1'000);
     EXPECT_EQ(ReadLocal(LocalPath())->Metadata->CreationDate, created);
     EXPECT_EQ(restarted.GetRemoteData().Metadata->CreationDate, created);
     ASSERT_EQ(loadedLocal.Game->pieces->Size(), 24u);
@@ -299,6 +312,126 @@ TEST_F(SaveManagerTest, SaveWritesTheAccountFileEvenWhenTheLocalWriteFails) {
     EXPECT_EQ(remote->User->Name, "Ada");
     EXPECT_FALSE(saves.SaveLocalData(SaveManager::SAVE_NAME));  // and it keeps trying, the memory unchanged
     EXPECT_EQ(saves.GetRemoteData().User->Name, "Ada");
+}
+
+TEST_F(SaveManagerTest, ATreeIsWrittenOnlyWhenItsFileDoesNotHoldItAlready) {
+    struct Case {
+        const char* what;
+        std::function<void(SaveManager&, const std::string& path)> since;  // what happened after the first write
+        bool written;
+    };
+    const auto damage = [](SaveManager&, const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a save"; };
+    const Case cases[] = {
+        {"nothing", [](SaveManager&, const std::string&) {}, false},
+        {"the clock alone moved on and it was asked for again", [](SaveManager& s, const std::string&) { s.Save(SaveManager::SAVE_NAME); }, false},
+        {"a field changed",
+         [](SaveManager& s, const std::string&) {
+             s.GetLocalData().Game->moves += 1;
+             s.GetRemoteData().User->Name = "Bob";
+         },
+         true},
+        {"the file was removed", [](SaveManager&, const std::string& path) { std::filesystem::remove(path); }, true},
+        {"the file was damaged", damage, true},
+        {"the file holds an earlier save",
+         [](SaveManager& s, const std::string& path) {
+             const std::string earlier = path + ".earlier";
+             std::filesystem::copy_file(path, earlier);
+             s.GetLocalData().Game->moves += 1;
+             s.GetRemoteData().User->Name = "Bob";
+             SetNow(FixedNow + 500);
+             ASSERT_TRUE(s.Save(SaveManager::SAVE_NAME));
+             std::filesystem::rename(earlier, path);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool local : {true, false}) {
+            SCOPED_TRACE(local ? "local" : "remote");
+            std::filesystem::remove_all(SavesFolder());
+            SaveManager& saves = Restart();
+            saves.GetLocalData().Game->moves = 3;
+            saves.GetRemoteData().User->Name = "Ada";
+            SetNow(FixedNow);
+            ASSERT_TRUE(saves.Save(SaveManager::SAVE_NAME));
+            const std::string path = local ? LocalPath() : RemotePath();
+            c.since(saves, path);
+            const engine::Ticks before = StampOn(local, path);
+            SetNow(FixedNow + 1'000);
+            std::filesystem::create_directories(SavesFolder());
+            testing::FileReplacements replaced(SavesFolder());
+            ASSERT_TRUE(local ? saves.SaveLocalData(SaveManager::SAVE_NAME) : saves.SaveRemoteData(SaveManager::SAVE_NAME));
+            EXPECT_EQ(replaced.Count(local ? "tilvo.local.save" : "tilvo.remote.save"), c.written ? 1 : 0);
+            const engine::Ticks stamp = StampOn(local, path);
+            const engine::Ticks inMemory = local ? saves.GetLocalData().Metadata->LastUpdate : saves.GetRemoteData().Metadata->LastUpdate;
+            // Not written, the tree in memory keeps the stamp its file has; written, both have the new one.
+            EXPECT_EQ(stamp, c.written ? FixedNow + 1'000 : before);
+            EXPECT_EQ(inMemory, stamp);
+            if (local) {
+                EXPECT_EQ(ReadLocal(path)->Game->moves, saves.GetLocalData().Game->moves);
+            } else {
+                EXPECT_EQ(ReadRemote(path)->User->Name, saves.GetRemoteData().User->Name);
+            }
+        }
+    }
+}
+
+// Saves a tree several times in one frame, and once more as its object goes at the frame's end.
+class Saver : public engine::Component {
+public:
+    std::function<void()> onUpdate, onLateUpdate, onDestroy;
+
+protected:
+    void Update() override { onUpdate(); }
+    void LateUpdate() override { onLateUpdate(); }
+    void OnDestroy() override {
+        if (onDestroy) onDestroy();
+    }
+};
+
+TEST_F(SaveManagerTest, SavesAskedForInAFrameAreWrittenOnceBeforeItEnds) {
+    engine::HeadlessPlayer player;
+    engine::Scene& scene = player.GetScene();
+    scene.MakeActive();
+    // As the game's composition has it.
+    SaveManager::SetFrameEnd([](std::function<void()> call) {
+        engine::Scene* active = engine::Scene::Active();
+        if (!active || !active->InFrame()) return false;
+        active->AtFrameEnd(std::move(call));
+        return true;
+    });
+    SaveManager& saves = SaveManager::Current();
+    ASSERT_TRUE(saves.Save(SaveManager::SAVE_NAME));  // outside a frame: at once
+    testing::FileReplacements replaced(SavesFolder());
+    ASSERT_TRUE(replaced.Watching());
+
+    engine::GameObject& object = scene.CreateObject("saver");
+    Saver& saver = object.AddComponent<Saver>();
+    int movesOnDiskInLateUpdate = -1;
+    saver.onUpdate = [&] {
+        for (int moves = 1; moves <= 5; ++moves) {
+            saves.GetLocalData().Game->moves = moves;
+            EXPECT_TRUE(saves.SaveLocalData(SaveManager::SAVE_NAME));
+            EXPECT_TRUE(saves.Save(SaveManager::SAVE_NAME));
+        }
+    };
+    saver.onLateUpdate = [&] {
+        movesOnDiskInLateUpdate = ReadLocal(LocalPath())->Game->moves;
+        scene.Destroy(object);
+    };
+    saver.onDestroy = [&] {
+        saves.GetLocalData().Game->moves = 9;
+        saves.SaveLocalData(SaveManager::SAVE_NAME);
+    };
+    player.Step();
+    EXPECT_EQ(movesOnDiskInLateUpdate, 0);  // gathered, not yet written
+    EXPECT_EQ(replaced.Count("tilvo.local.save"), 1);
+    EXPECT_EQ(replaced.Count("tilvo.remote.save"), 0);  // asked for five times, unchanged
+    EXPECT_EQ(ReadLocal(LocalPath())->Game->moves, 9);  // what the tree held at the frame's end
+
+    player.Step();  // nothing asked for: nothing written
+    EXPECT_EQ(replaced.Count("tilvo.local.save"), 1);
+    SaveManager::SetFrameEnd({});
 }
 
 TEST_F(SaveManagerTest, ClearResetsMemoryAndOnlyClearWrites) {

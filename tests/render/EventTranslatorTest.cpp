@@ -130,6 +130,7 @@ TEST_F(EventTranslatorTest, WindowLifecycleBecomesFocusPauseAndQuit) {
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_FOCUS_GAINED))[0].kind, Kind::FocusGained);
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_MINIMIZED))[0].kind, Kind::Paused);
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_RESTORED))[0].kind, Kind::Resumed);
+    EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_EXPOSED))[0].kind, Kind::Exposed);
     SDL_Event background{};
     background.type = SDL_APP_WILLENTERBACKGROUND;
     EXPECT_EQ(Feed(background)[0].kind, Kind::Paused);

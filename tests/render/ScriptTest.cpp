@@ -30,11 +30,17 @@ TEST(ScriptTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
     EXPECT_EQ((*commands)[8].text, "ui 1.json");
     EXPECT_EQ((*commands)[9].kind, ScriptCommand::Kind::TurnTo);
     EXPECT_EQ((*commands)[9].text, "512");
+    const auto settle = Script::Parse("settle\nsettle 2.5\n", error);
+    ASSERT_TRUE(settle) << error;
+    EXPECT_EQ((*settle)[0].kind, ScriptCommand::Kind::Settle);
+    EXPECT_FLOAT_EQ((*settle)[0].seconds, 10.0f);
+    EXPECT_FLOAT_EQ((*settle)[1].seconds, 2.5f);
 }
 
 TEST(ScriptTest, ABadLineIsAnErrorNamingTheLine) {
     for (const char* bad : {"jump 1", "tap 10", "tap 10 x", "wait -1", "drag 1 2 3 4", "screenshot", "quit now", "tap-piece", "tap-ui",
-                            "tap-ui a b", "dump-ui", "turn-to", "turn-to 000 001", "key", "key Esc", "key None", "key f12", "pad", "pad Select", "pad a", "pad A B"}) {
+                            "tap-ui a b", "dump-ui", "turn-to", "turn-to 000 001", "key", "key Esc", "key None", "key f12", "pad", "pad Select", "pad a", "pad A B",
+                            "settle -1", "settle x", "settle 1 2"}) {
         std::string error;
         EXPECT_FALSE(Script::Parse(std::string("wait 1\n") + bad + "\n", error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -175,7 +181,7 @@ TEST(AppOptionsTest, ReadsTheFlagsAndRejectsBadOnes) {
 TEST(AppOptionsTest, TheHelpListsWhatThisBuildDoes) {
     const std::string usage = AppOptions::Usage();
     EXPECT_EQ(usage.rfind("Usage: tilvo", 0), 0u) << "the first line, as manual pages read it";
-    for (const char* command : {"wait S", "tap X Y", "tap-piece NAME", "tap-ui NAME", "drag X1 Y1 X2 Y2 S", "key NAME", "pad BUTTON",
+    for (const char* command : {"wait S", "settle [S]", "tap X Y", "tap-piece NAME", "tap-ui NAME", "drag X1 Y1 X2 Y2 S", "key NAME", "pad BUTTON",
                                 "turn-to NAME", "screenshot FILE", "dump-ui FILE", "quit", "F11 or Alt+Enter"})
         EXPECT_NE(usage.find(command), std::string::npos) << command;
     for (const char* developerKey : {"F12", "F1 ", "F2 ", "F3 "})

@@ -15,8 +15,9 @@ command -v Xvfb >/dev/null || MissingTool "Xvfb is not installed"
 StartXvfb "$out/xvfb.log" || MissingTool "no X server could be started (see $out/xvfb.log)"
 
 # make run hands ARGS to the script after the build folder.
-make -n -C "$source_dir" run BUILD_DIR="$build" ARGS="--window 540x960" 2>/dev/null | grep -qxF "scripts/run-local $build --window 540x960" ||
-  fail "make run does not pass ARGS to scripts/run-local"
+# (Read whole first: grep -q leaving early would end make with SIGPIPE, a failure under pipefail.)
+planned=$(make -n -C "$source_dir" run BUILD_DIR="$build" ARGS="--window 540x960" 2>/dev/null)
+grep -qxF "scripts/run-local $build --window 540x960" <<<"$planned" || fail "make run does not pass ARGS to scripts/run-local"
 
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 # Something else on 8787, unless something already is.

@@ -16,6 +16,8 @@ fi
 cat >"$out/run.script" <<SCRIPT
 # Offline the theme list cannot be fetched: close the message box that says so (its OK button
 # fills the footer's middle). The main menu under it: Play opens the selection, Start deals the game.
+wait 0.1
+settle
 wait 1.5
 tap-ui DialogPanel/Footer
 wait 0.8
@@ -49,10 +51,16 @@ run changed "$out/start.png" "$out/first.png" 0.25 0.2 0.5 0.6 2
 # Moves went from 0 to 1 after the second tap; the label sits at the left under the score.
 run changed "$out/first.png" "$out/second.png" 0.03 0.1 0.2 0.065 2
 # The same shaders through OpenGL ES 3.0, as phones run them.
-# The game of the first run is in progress: past the offline message, Play continues it.
-printf 'wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\nwait 1.5\nscreenshot %s\nquit\n' "$out/gles.png" >"$out/gles.script"
+# The game of the first run is in progress: past the offline message, Play continues it. At rest
+# the board shows nothing new but the clock's label, once a second: three seconds present three
+# frames or so, and the screenshot after them is of a frame drawn for it.
+printf 'wait 1.5\ntap-ui DialogPanel/Footer\nwait 0.8\ntap-ui OnClickMainMenuPlay\nwait 2.5\ndump-ui %s\nwait 3\ndump-ui %s\nwait 0.1\nscreenshot %s\nquit\n' \
+  "$out/rest-a.json" "$out/rest-b.json" "$out/gles.png" >"$out/gles.script"
+presented() { sed -n 's/.*"framesPresented": \([0-9]*\).*/\1/p' "$1"; }
 if "$tilvo" --gles --script "$out/gles.script" --window 800x600 --data-dir "$out/data" --backend http://127.0.0.1:9 >"$out/gles.log" 2>&1; then
   run board "$out/gles.png"
+  at_rest=$(( $(presented "$out/rest-b.json") - $(presented "$out/rest-a.json") ))
+  if [ "$at_rest" -lt 2 ] || [ "$at_rest" -gt 4 ]; then echo "FAIL: the board at rest presented $at_rest frames in 3 s (the clock's 3 expected)"; status=1; fi
 else
   echo "FAIL: the OpenGL ES run failed (log below)"; cat "$out/gles.log"; status=1
 fi

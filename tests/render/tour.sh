@@ -95,7 +95,12 @@ write_tour() {
     line "dump-ui $dir/$1.json"
     echo "$1 $2" >>"$expected"
   }
-  line "wait 2.0"  # start-up: configuration, sign-in, the main menu slides in
+  # Start-up: the configuration (the start waits for it, in real time), sign-in, the main menu
+  # slides in; settle lets what answers in real time answer while the script races game time.
+  line "wait 0.1"
+  line "settle"
+  line "wait 2.0"
+  line "settle"
   shot 01-main-menu MainMenuScreen
   line "key BackQuote"
   if [ "$mode" = large ]; then

@@ -80,6 +80,10 @@ struct DrawList {
     std::size_t culled = 0;  // mesh instances left out: behind an occluder from every camera
 
     std::size_t InstanceCount() const;
+    // A digest of everything this list puts on a screen of that size: views, light, instances,
+    // particles, interface quads, the pixels' revisions of every texture and the labels' texts.
+    // Two lists with the same digest draw the same frame.
+    std::uint64_t Digest(Vector2 screenPixels) const;
 };
 
 }  // namespace tilvo::engine

@@ -163,7 +163,9 @@ struct GlRenderer::Impl {
     FrameStats stats;
     std::int64_t frame = 0;
     int width = 0, height = 0;
-    bool drawn = false;
+    bool drawn = false;                             // a frame was drawn: ReadPixels has something
+    bool stale = false;                             // what was drawn is gone from the target
+    std::uint64_t prepared = 0, drawnDigest = 0;  // of the frame last prepared and of the one last drawn
     std::string description;
 
     GpuMesh& MeshFor(const MeshPtr& mesh, bool backless);
@@ -620,13 +622,20 @@ GlRenderer::~GlRenderer() {
     for (Program* p : {&i.piece, &i.standard, &i.background, &i.particles, &i.ui}) glDeleteProgram(p->id);
 }
 
-void GlRenderer::Render(const Scene& scene) {
+bool GlRenderer::Prepare(const Scene& scene) {
+    Impl& i = *_impl;
+    i.width = Screen::Width();
+    i.height = Screen::Height();
+    const Vector2 screen{static_cast<float>(i.width), static_cast<float>(i.height)};
+    i.prepared = i.builder.Build(scene, screen).Digest(screen);
+    return !i.drawn || i.stale || i.prepared != i.drawnDigest;
+}
+
+void GlRenderer::Draw() {
     Impl& i = *_impl;
     ++i.frame;
     i.stats = {};
-    i.width = Screen::Width();
-    i.height = Screen::Height();
-    const DrawList& list = i.builder.Build(scene, {static_cast<float>(i.width), static_cast<float>(i.height)});
+    const DrawList& list = i.builder.Last();
 
     glViewport(0, 0, i.width, i.height);
     glDisable(GL_SCISSOR_TEST);
@@ -643,7 +652,11 @@ void GlRenderer::Render(const Scene& scene) {
     i.Collect();
     i.stats.textures = static_cast<int>(i.textures.size() + i.pictures.size());
     i.drawn = true;
+    i.stale = false;
+    i.drawnDigest = i.prepared;
 }
+
+void GlRenderer::Invalidate() { _impl->stale = true; }
 
 FrameStats GlRenderer::LastFrame() const { return _impl->stats; }
 

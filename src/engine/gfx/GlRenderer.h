@@ -23,7 +23,9 @@ public:
     static std::unique_ptr<GlRenderer> Create(const GlRendererOptions& options, std::string& error);
     ~GlRenderer() override;
 
-    void Render(const Scene& scene) override;
+    bool Prepare(const Scene& scene) override;
+    void Draw() override;
+    void Invalidate() override;
     FrameStats LastFrame() const override;
     bool ReadPixels(Image& out) override;
     std::string Description() const override;

@@ -10,8 +10,11 @@ namespace tilvo::engine {
 class NullRenderer : public Renderer {
 public:
     explicit NullRenderer(PieceMaterialKeys pieceMaterial = {}) : _builder(std::move(pieceMaterial)) {}
-    void Render(const Scene& scene) override;
+    bool Prepare(const Scene& scene) override;
+    void Draw() override;
+    void Invalidate() override { _stale = true; }
     FrameStats LastFrame() const override { return _stats; }
+    int FramesDrawn() const { return _framesDrawn; }
     bool ReadPixels(Image&) override { return false; }
     std::string Description() const override { return "null renderer"; }
     const DrawList& LastList() const { return _builder.Last(); }
@@ -20,6 +23,9 @@ public:
 private:
     DrawListBuilder _builder;
     FrameStats _stats;
+    std::uint64_t _prepared = 0, _drawnDigest = 0;
+    bool _drawn = false, _stale = false;
+    int _framesDrawn = 0;
 };
 
 }  // namespace tilvo::engine

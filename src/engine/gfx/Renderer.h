@@ -22,7 +22,16 @@ struct FrameStats {
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    virtual void Render(const Scene& scene) = 0;     // one frame into the current target
+    // A frame in two steps, so a still screen costs no drawing: Prepare gathers it from the scene
+    // and says whether it would show anything the last frame drawn did not (always, when none was
+    // drawn since Invalidate); Draw draws what the last Prepare gathered into the current target.
+    virtual bool Prepare(const Scene& scene) = 0;
+    virtual void Draw() = 0;
+    virtual void Invalidate() = 0;  // the target lost what was drawn (exposed, resized): the next Prepare says so
+    void Render(const Scene& scene) {  // one frame, changed or not
+        Prepare(scene);
+        Draw();
+    }
     virtual FrameStats LastFrame() const = 0;
     virtual bool ReadPixels(Image& out) = 0;          // the frame just drawn, rows top to bottom; false if none
     virtual std::string Description() const = 0;      // e.g. the GL renderer and version, for the device readout

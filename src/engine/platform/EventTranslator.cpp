@@ -147,6 +147,7 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<InputEvent>&
         case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({Kind::FocusLost, 0, {}, 0, {}}); return;
         case SDL_WINDOWEVENT_MINIMIZED: out.push_back({Kind::Paused, 0, {}, 0, {}}); return;
         case SDL_WINDOWEVENT_RESTORED: out.push_back({Kind::Resumed, 0, {}, 0, {}}); return;
+        case SDL_WINDOWEVENT_EXPOSED: out.push_back({Kind::Exposed, 0, {}, 0, {}}); return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.push_back({Kind::Resized, 0, {static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)}, 0, {}});
             return;

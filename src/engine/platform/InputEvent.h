@@ -30,6 +30,7 @@ struct InputEvent {
         Paused,   // minimised or sent to the background
         Resumed,
         Resized,  // the drawable size changed; Position holds the new size
+        Exposed,  // the window system lost what the window showed: draw it again
         Quit,
     };
 

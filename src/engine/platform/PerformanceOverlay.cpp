@@ -73,7 +73,6 @@ void PerformanceOverlay::Update() {
     // The overlay measures real time on purpose: it reports how fast frames come, not game time.
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    ++_framesInWindow;
     bool refresh = false;
     const double window = static_cast<double>(now - _windowStart) / frequency;
     const int flags = (_fps ? 1 : 0) | (_memory ? 2 : 0) | (_device ? 4 : 0);

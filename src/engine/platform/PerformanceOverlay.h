@@ -1,5 +1,7 @@
 // Frame rate, memory and device readouts in a screen corner; each readout switches on its own.
-// Builds its own canvas child at Awake and refreshes twice a second from the wall clock.
+// Builds its own canvas child at Awake and refreshes twice a second from the wall clock. The
+// rate is of frames presented (the window app tells it of each), not of the scene's steps: a
+// still screen draws none.
 // Created before the game scene is composed, so the options screen finds it to switch.
 #pragma once
 
@@ -22,6 +24,7 @@ public:
     bool DeviceInfoEnabled() const override { return _device; }
 
     void SetRendererDescription(std::string text) { _renderer = std::move(text); }
+    void FramePresented() { ++_framesInWindow; }
     std::string CurrentText() const;  // what the readouts show now
 
     static std::int64_t ResidentBytes();  // of this process; 0 where unknown

@@ -140,7 +140,20 @@ void Scene::Frame(float deltaTime) {
         if (c._started) c.LateUpdate();
     });
     FlushDestroyed();
+    while (!_atFrameEnd.empty()) {
+        auto calls = std::move(_atFrameEnd);
+        _atFrameEnd.clear();
+        for (auto& call : calls) call();
+    }
     _inFrame = false;
+}
+
+void Scene::AtFrameEnd(std::function<void()> call) {
+    if (!_inFrame) {
+        call();
+        return;
+    }
+    _atFrameEnd.push_back(std::move(call));
 }
 
 void Scene::SendApplicationFocus(bool hasFocus) {

@@ -19,6 +19,7 @@
 //   6. AfterUpdate hooks (tweens)
 //   7. LateUpdate
 //   8. destroyed objects are removed (repeated while destruction destroys more)
+//   9. calls deferred to the frame's end (AtFrameEnd), including any they defer in turn
 #pragma once
 
 #include "engine/scene/GameObject.h"
@@ -65,6 +66,8 @@ public:
 
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
+    // Inside a frame: runs `call` once, last in this frame; outside one: at once.
+    void AtFrameEnd(std::function<void()> call);
 
     RoutineScheduler& Routines() { return _routines; }
     bool InFrame() const { return _inFrame; }
@@ -120,6 +123,7 @@ private:
     };
     std::vector<Hook> _hooks;
     int _nextHookId = 1;
+    std::vector<std::function<void()>> _atFrameEnd;
 };
 
 }  // namespace tilvo::engine

@@ -118,6 +118,26 @@ TEST_F(SceneLifecycle, DestroyDuringAFrameIsDeferredToItsEnd) {
     EXPECT_EQ(scene.RootCount(), 0u);
 }
 
+TEST_F(SceneLifecycle, CallsForTheFrameEndRunLastAndOutsideAFrameAtOnce) {
+    GameObject& doomed = scene.CreateObject("doomed");
+    doomed.AddComponent<Probe>("d");
+    player.Step();
+    events.clear();
+    scene.AddFrameHook(FramePhase::BeforeUpdate, [&] {
+        if (!events.empty()) return;
+        scene.AtFrameEnd([&] {
+            events.push_back("end");
+            scene.AtFrameEnd([&] { events.push_back("end of end"); });  // deferred by a deferred call: still this frame
+        });
+        scene.Destroy(doomed);
+    });
+    player.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"d.Update", "d.LateUpdate", "d.OnDisable", "d.OnDestroy", "end", "end of end"}));
+    events.clear();
+    scene.AtFrameEnd([&] { events.push_back("now"); });
+    EXPECT_EQ(events, std::vector<std::string>{"now"});
+}
+
 TEST_F(SceneLifecycle, ComponentsCreatedDuringUpdateStartNextFrame) {
     scene.CreateObject("spawner").AddComponent<Spawner>();
     player.Step();
