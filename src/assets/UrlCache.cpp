@@ -70,6 +70,7 @@ engine::Routine UrlCache::RetrieveTexture(std::string url) {
     engine::WebRequestOptions options;
     options.Url = url;
     options.Response = engine::WebBody::Picture;
+    options.FitPictureSide = MAX_KEPT_SIDE;
     const auto request = engine::WebClient::Send(engine::WebClient::Kind::Picture, std::move(options));
     if (!request) {
         Log::ErrorText("URLCACHE No web requests in this process");

@@ -1,5 +1,7 @@
 // Pictures and texts fetched by URL once per run and kept in memory; requests for a URL that is
-// still downloading wait on the same download.
+// still downloading wait on the same download. Pictures beyond the picture limits are refused from
+// their header; the others are kept at most MAX_KEPT_SIDE pixels a side, since a screen shows them
+// as thumbnails and avatars, and a leaderboard of large pictures would otherwise fill memory.
 #pragma once
 
 #include "engine/core/OrderedMap.h"
@@ -15,6 +17,7 @@ namespace tilvo {
 
 class UrlCache : public engine::Component {
 public:
+    static constexpr int MAX_KEPT_SIDE = 512;
     enum class EntryType : std::int32_t { None = 0, Text = 1, Texture = 2 };
     enum class EntryState : std::int32_t { None = 0, Retrieving = 1, Retrieved = 2, Error = 3 };
 

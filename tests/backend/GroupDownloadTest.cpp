@@ -337,7 +337,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
     };
     engine::AssetDownloadLimits limits;
     limits.MaxManifestBytes = 8192;
-    limits.MaxPictureSide = 16;
+    limits.Pictures.MaxSide = 16;
     limits.StallSeconds = 1;  // the stall ends the download at once, not after the app's 20 s
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

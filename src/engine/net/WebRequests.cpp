@@ -9,10 +9,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <string_view>
-#include <utility>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 namespace tilvo::engine {
 
@@ -69,6 +73,65 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 // ---------------------------------------------------------------- [SECTION] transfers, start-up and shut-down
+// A picture body on its way to pixels. The decode of a large picture takes tens of milliseconds,
+// which the frames must not wait for; the body goes back to its request once decoded.
+struct WebRequests::PictureJob {
+    std::string Bytes;
+    int FitSide = 0;
+    Image Picture;
+    std::string Error;
+    bool Succeeded = false;
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Abandoned{false};  // the request was cancelled: not worth decoding
+};
+
+// One thread decodes the pictures, one after another, so that the memory decodes take at once is
+// one picture's whatever a screen asks for.
+class WebRequests::PictureWorker {
+public:
+    PictureWorker() : _thread([this] { Run(); }) {}
+    ~PictureWorker() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+    PictureWorker(const PictureWorker&) = delete;
+    PictureWorker& operator=(const PictureWorker&) = delete;
+
+    void Add(std::shared_ptr<PictureJob> job) {
+        {
+            std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            std::shared_ptr<PictureJob> job;
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+                if (_stopping) return;
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+            }
+            if (!job->Abandoned) job->Succeeded = PictureDecoder::Decode(job->Bytes, job->Picture, job->Error, PictureLimits{}, job->FitSide);
+            job->Done = true;  // publishes the fields above to the main thread
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::shared_ptr<PictureJob>> _jobs;
+    bool _stopping = false;
+    std::thread _thread;  // last: starts once the rest is ready
+};
+
 struct WebRequests::Transfer {
     std::shared_ptr<WebRequest> Request;
     WebCallback OnDone;
@@ -83,6 +146,7 @@ struct WebRequests::Transfer {
     bool BodyTooLarge = false;
     std::string AllowedOrigin;   // where a redirect may lead; empty when redirects are not followed
     std::string RefusedOrigin;   // set when a redirect led elsewhere and the transfer was ended
+    std::shared_ptr<PictureJob> Decoding;  // the body is being decoded; done after that
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -138,6 +202,9 @@ WebRequests::WebRequests(WebRequestSettings settings) : _settings(std::move(sett
 }
 
 WebRequests::~WebRequests() {
+    for (auto& transfer : _transfers)
+        if (transfer->Decoding) transfer->Decoding->Abandoned = true;
+    _pictures.reset();  // waits for a decode under way, if any
     auto* multi = static_cast<CURLM*>(_multi.get());
     for (auto& transfer : _transfers) {
         if (transfer->Attached) curl_multi_remove_handle(multi, transfer->Easy.get());
@@ -258,14 +325,24 @@ void WebRequests::Poll() {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-            if (transfer) Finish(*transfer, message->data.result);
+            if (!transfer) continue;
+            Finish(*transfer, message->data.result);
+            if (transfer->Decoding) {  // curl is done with it
+                curl_multi_remove_handle(multi, transfer->Easy.get());
+                transfer->Attached = false;
+            }
         }
     }
+    for (auto& transfer : _transfers)
+        if (transfer->Decoding && transfer->Decoding->Done) Decoded(*transfer);
 
     // Callbacks may start or cancel requests, so the finished ones leave the list before any runs.
     std::vector<std::unique_ptr<Transfer>> done;
     for (auto& transfer : _transfers) {
-        if (transfer->Finished || transfer->Request->Result() == WebResult::Cancelled) done.push_back(std::move(transfer));
+        if (transfer->Finished || transfer->Request->Result() == WebResult::Cancelled) {
+            if (transfer->Decoding) transfer->Decoding->Abandoned = true;
+            done.push_back(std::move(transfer));
+        }
     }
     std::erase(_transfers, nullptr);
     for (auto& transfer : done) {
@@ -283,7 +360,7 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
     long status = 0;
     curl_easy_getinfo(transfer.Easy.get(), CURLINFO_RESPONSE_CODE, &status);
     request._statusCode = status;
-    transfer.Finished = true;
+    transfer.Finished = true;  // unless a picture is still to be decoded, below
 
     const auto code = static_cast<CURLcode>(curlCode);
     if (!transfer.RefusedOrigin.empty()) {
@@ -310,16 +387,31 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
         transfer.Outcome = WebResult::ProtocolError;
         transfer.Error = transfer.StatusLine.empty() ? "HTTP " + std::to_string(status) : transfer.StatusLine;
     } else if (request._options.Response == WebBody::Picture) {
-        std::string why;
-        if (PictureDecoder::Decode(request._text, request._picture, why)) {
-            transfer.Outcome = WebResult::Success;
-        } else {
-            transfer.Outcome = WebResult::DataProcessingError;
-            transfer.Error = std::move(why);
-        }
+        auto job = std::make_shared<PictureJob>();
+        job->Bytes = std::move(request._text);
+        job->FitSide = request._options.FitPictureSide;
+        transfer.Decoding = job;
+        transfer.Finished = false;
+        if (!_pictures) _pictures = std::make_unique<PictureWorker>();
+        _pictures->Add(std::move(job));
     } else {
         transfer.Outcome = WebResult::Success;
     }
+}
+
+void WebRequests::Decoded(Transfer& transfer) {
+    PictureJob& job = *transfer.Decoding;
+    WebRequest& request = *transfer.Request;
+    request._text = std::move(job.Bytes);
+    if (job.Succeeded) {
+        transfer.Outcome = WebResult::Success;
+        request._picture = std::move(job.Picture);
+    } else {
+        transfer.Outcome = WebResult::DataProcessingError;
+        transfer.Error = std::move(job.Error);
+    }
+    transfer.Decoding.reset();
+    transfer.Finished = true;
 }
 
 void WebRequests::Deliver(Transfer& transfer) {

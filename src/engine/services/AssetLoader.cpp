@@ -224,13 +224,13 @@ void AssetLoader::Run(Load& load) {
                 error = file.is_string() ? "cannot read " + file.get<std::string>() : "bad picture entry";
                 return false;
             }
-            return PictureDecoder::Decode(bytes, into, error);
+            return PictureDecoder::Decode(bytes, into, error, load.Limits.Pictures);
         };
         bool ok = true;
         for (const auto& file : asset.Manifest["pictures"]) {
             std::string error, bytes;
             Image decoded;
-            if (!file.is_string() || !read(asset.Name + "/" + file.get<std::string>(), bytes) || !PictureDecoder::Decode(bytes, decoded, error)) {
+            if (!file.is_string() || !read(asset.Name + "/" + file.get<std::string>(), bytes) || !PictureDecoder::Decode(bytes, decoded, error, load.Limits.Pictures)) {
                 if (error.empty()) error = file.is_string() ? "cannot read " + file.get<std::string>() : "bad picture entry";
                 if (!refusal.empty()) return refuseCached();
                 Log::Warning("ASSETS {0}/{1}: {2}", load.Label, asset.Name, error);
