@@ -82,6 +82,8 @@ struct DesktopFacebookLogin::Flow {
     std::string state;
     std::string verifier;  // the PKCE code verifier: a credential
     engine::Ticks deadline = 0;
+    bool left = false;      // the game went to the back since the browser was opened
+    bool returned = false;  // ... and the player came back to it before the answer
     std::function<void()> onResult;
     bool exchanging = false;  // the answer has come; the requests are under way
 };
@@ -106,6 +108,16 @@ void DesktopFacebookLogin::Init(std::function<void()> onInitComplete, std::funct
         }
         if (done) done();
     };
+}
+
+void DesktopFacebookLogin::DeactivateApp() {
+    if (_flow) _flow->left = true;
+}
+
+void DesktopFacebookLogin::ActivateApp() {
+    if (!_flow || _flow->exchanging || !_flow->left) return;
+    _flow->deadline = std::min(_flow->deadline, engine::Clock::UtcNowTicks() + RETURN_TIME_LIMIT);
+    _flow->returned = true;
 }
 
 void DesktopFacebookLogin::LoadToken() {
@@ -179,7 +191,7 @@ void DesktopFacebookLogin::Tick() {
             Exchange(Value(*answer, "code"));
         }
     } else if (engine::Clock::UtcNowTicks() > _flow->deadline) {
-        EndLogin("no answer from the browser in time");
+        EndLogin(_flow->returned ? "the player came back to the game with no answer from the browser" : "no answer from the browser in time");
     }
 }
 

@@ -137,6 +137,35 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
     EXPECT_FALSE(log.Contains("FB Exchanging the code at " + provider.TokenUrl()));
 }
 
+TEST_F(SignIn, APlayerBackFromTheBrowserWithNothingSentEndsTheSignInSoonAsACancelledLogin) {
+    StartRun();
+    const engine::Ticks start = engine::Clock::UtcNowTicks();
+    const auto at = [start](engine::Ticks offset) { engine::Clock::SetUtcNow([t = start + offset] { return t; }); };
+    game.gameManager->OnClickFBLogin();
+    const std::string url = OpenedUrl();
+    // The window had the focus all along: gaining it again says nothing about the browser.
+    player->SetFocus(true);
+    at(DesktopFacebookLogin::RETURN_TIME_LIMIT + engine::TicksPerSecond);
+    Settle();
+    EXPECT_EQ(CaptionText(Service::Facebook), "Signing In");
+
+    // To the browser and back, and nothing came from it: the sign-in ends well before its 5 minutes.
+    player->SetFocus(false);
+    player->SetFocus(true);
+    const engine::Ticks back = DesktopFacebookLogin::RETURN_TIME_LIMIT + engine::TicksPerSecond;
+    at(back + DesktopFacebookLogin::RETURN_TIME_LIMIT / 2);
+    Settle();
+    EXPECT_EQ(CaptionText(Service::Facebook), "Signing In") << "a grace for an answer on its way";
+    at(back + DesktopFacebookLogin::RETURN_TIME_LIMIT + engine::TicksPerSecond);
+    Settle([&] { return log.Contains(LogLevel::Error, "FB Login FAILED; Now what?"); });
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: the player came back to the game with no answer from the browser"));
+    EXPECT_TRUE(log.Contains("User cancelled login"));
+    EXPECT_EQ(DialogText(Message), "Unable to Link to Facebook. Please try again.");
+    EXPECT_EQ(CaptionText(Service::Facebook), "Sign In");
+    Answer(OK);
+    EXPECT_EQ(Browse(url), "(no page)") << "the listener is gone";
+}
+
 TEST_F(SignIn, FacebookLinkFailuresShowTheirMessageAndEndInError) {
     StartRun();
     SignInWithFacebook();
