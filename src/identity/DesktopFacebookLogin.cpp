@@ -176,7 +176,12 @@ void DesktopFacebookLogin::LogInWithReadPermissions(std::vector<std::string> per
 
 void DesktopFacebookLogin::Tick() {
     if (auto init = std::exchange(_pendingInit, nullptr)) init();
-    if (!_flow || _flow->exchanging) return;
+    if (!_flow) return;
+    if (_flow->exchanging) {
+        // The token and Graph requests each have their deadline; the sign-in as a whole has its own.
+        if (engine::Clock::UtcNowTicks() > _flow->deadline) EndLogin("the sign-in took longer than its time limit");
+        return;
+    }
     if (auto answer = _flow->redirect->Take()) {
         _flow->redirect->Stop();
         const std::string error = Value(*answer, "error");

@@ -39,7 +39,8 @@ namespace {
 // One start of the app's loader: the scene's frames with the web requests polled, until every group is in.
 class Start {
 public:
-    Start(const std::string& host, const std::filesystem::path& cache, engine::AssetDownloadLimits limits = {}) : player(0.05f) {
+    Start(const std::string& host, const std::filesystem::path& cache, engine::AssetDownloadLimits limits = {}, engine::WebRequestSettings settings = {})
+        : player(0.05f), web(std::move(settings)) {
         player.GetScene().AddFrameHook(engine::FramePhase::BeforeUpdate, [this] { web.Poll(); });
         engine::Services::Set<engine::WebRequests>(&web);
         loader = std::make_unique<AssetLoader>(player.GetScene(),
@@ -209,6 +210,14 @@ public:
                 res.status = 404;
                 return;
             }
+            if (trickles.contains(path)) {
+                lock.unlock();
+                res.set_chunked_content_provider("image/png", [this](std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // ten bytes a second: never a stall
+                    return !server.Released() && sink.write("x", 1);
+                });
+                return;
+            }
             if (stalls.contains(path)) {
                 lock.unlock();
                 res.set_chunked_content_provider("image/png", [this](std::size_t, httplib::DataSink&) {
@@ -250,6 +259,7 @@ public:
     std::string manifestRedirect;
     std::map<std::string, std::string> redirects;
     std::set<std::string> stalls;
+    std::set<std::string> trickles;
     int manifestRequests = 0;
     int fileRequests = 0;
     std::string lastIfNoneMatch;
@@ -342,11 +352,21 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
              h.stalls.insert("kiwi/01.png");
          },
          "kiwi/01.png: download stalled", false},
+        {"a download that trickles",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.trickles.insert("kiwi/01.png");
+         },
+         "kiwi/01.png: download stalled", false},
     };
     engine::AssetDownloadLimits limits;
     limits.MaxManifestBytes = 8192;
     limits.Pictures.MaxSide = 16;
     limits.StallSeconds = 1;  // the stall ends the download at once, not after the app's 20 s
+    engine::WebRequestSettings web;
+    web.MinBytesPerSecond = 1000;  // ... and the trickle after a second, not the app's 15
+    web.MinRateGraceSeconds = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TempDir dir;
@@ -355,7 +375,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         const std::string url = host.server.Url("");
         std::vector<std::string> played, pictures;
         {
-            Start first(url, cache, limits);
+            Start first(url, cache, limits, web);
             played = first.Load("extra");
             pictures = first.pictures;
             ASSERT_EQ(played, std::vector<std::string>{"tilvo.theme.kiwi"});
@@ -369,7 +389,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
 
         LogCapture log;
         {
-            Start second(url, cache, limits);
+            Start second(url, cache, limits, web);
             EXPECT_EQ(second.Load("extra"), played);
             EXPECT_EQ(second.pictures, pictures);  // the previous copy, not a part of the new one
         }
@@ -386,7 +406,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         const int asked = host.manifestRequests, files = host.fileRequests;
         LogCapture third;
         {
-            Start start(url, cache, limits);
+            Start start(url, cache, limits, web);
             EXPECT_EQ(start.Load("extra"), played);
         }
         std::lock_guard lock(host.mutex);

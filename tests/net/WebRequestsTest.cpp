@@ -323,6 +323,42 @@ TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {
     }
 }
 
+TEST(WebRequests, ATransferThatTricklesIsEndedByTheMinimumRateAfterItsGrace) {
+    // A byte every 20 ms: fifty a second, never below the stall limit of one a second.
+    LoopbackServer server;
+    const auto drip = [&](std::size_t bytesEachTime) {
+        return [&, bytesEachTime](const httplib::Request&, httplib::Response& response) {
+            // Not a text type, so the server sends each piece as it comes instead of compressing them together.
+            response.set_chunked_content_provider("application/octet-stream", [&, bytesEachTime, sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                if (server.Released() || sent >= 30'000) {
+                    sink.done();
+                    return true;
+                }
+                const std::string bytes(bytesEachTime, 'x');
+                sent += bytesEachTime;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return sink.write(bytes.data(), bytes.size());
+            });
+        };
+    };
+    server.Routes().Get("/trickle", drip(1));
+    server.Routes().Get("/steady", drip(400));  // 20 kB a second: slow, but above the rate
+    server.Start();
+    WebRequestSettings settings;
+    settings.MinBytesPerSecond = 1000;
+    settings.MinRateGraceSeconds = 1;
+    WebRequests web(settings);
+
+    const auto trickle = web.Get(server.Url("/trickle"));
+    const auto steady = web.Get(server.Url("/steady"));
+    ASSERT_TRUE(PollUntil(web, [&] { return trickle->IsDone() && steady->IsDone(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(trickle->Result(), WebResult::ConnectionError);
+    EXPECT_TRUE(trickle->Stalled());
+    EXPECT_EQ(trickle->Error(), "Transfer slower than 1000 bytes a second after 1 s");
+    EXPECT_EQ(steady->Result(), WebResult::Success) << steady->Error();
+    EXPECT_EQ(steady->Text().size(), 30'000u);
+}
+
 TEST(WebRequests, ARequestsOwnTimeOutEndsAnAnswerThatNeverComes) {
     LoopbackServer server;
     server.Routes().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -147,6 +148,9 @@ struct WebRequests::Transfer {
     std::string AllowedOrigin;   // where a redirect may lead; empty when redirects are not followed
     std::string RefusedOrigin;   // set when a redirect led elsewhere and the transfer was ended
     std::shared_ptr<PictureJob> Decoding;  // the body is being decoded; done after that
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+    int MinBytesPerSecond = 0, MinRateGraceSeconds = 0;
+    bool TooSlow = false;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -185,6 +189,15 @@ struct WebRequests::Transfer {
             transfer.Request->_headers.emplace_back(std::string(line.substr(0, colon)), TrimLineEnd(value));
         }
         return size * count;
+    }
+    // Bytes moved either way against what the minimum rate asks for by now; non-zero ends the transfer.
+    static int OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        auto& transfer = *static_cast<Transfer*>(self);
+        if (transfer.MinBytesPerSecond <= 0) return 0;
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - transfer.Started).count() - transfer.MinRateGraceSeconds;
+        if (elapsed <= 0 || static_cast<double>(downloaded + uploaded) >= elapsed * transfer.MinBytesPerSecond) return 0;
+        transfer.TooSlow = true;
+        return 1;
     }
     bool IsRedirect() const {
         // "HTTP/1.1 307 Temporary Redirect": the code follows the first space.
@@ -268,6 +281,11 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(_settings.LowSpeedLimitBytes));
     const int stallSeconds = opts.StallSeconds > 0 ? std::min(opts.StallSeconds, _settings.LowSpeedTimeSeconds) : _settings.LowSpeedTimeSeconds;
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds));
+    transfer->MinBytesPerSecond = _settings.MinBytesPerSecond;
+    transfer->MinRateGraceSeconds = _settings.MinRateGraceSeconds;
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
     if (opts.TimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(opts.TimeoutMs));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -366,6 +384,11 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
     if (!transfer.RefusedOrigin.empty()) {
         transfer.Outcome = WebResult::ProtocolError;
         transfer.Error = "Redirect to " + transfer.RefusedOrigin + " refused: only " + transfer.AllowedOrigin + " is followed";
+    } else if (transfer.TooSlow) {
+        transfer.Outcome = WebResult::ConnectionError;
+        request._stalled = true;
+        transfer.Error = "Transfer slower than " + std::to_string(transfer.MinBytesPerSecond) + " bytes a second after " +
+                         std::to_string(transfer.MinRateGraceSeconds) + " s";
     } else if (transfer.BodyTooLarge) {
         transfer.Outcome = WebResult::DataProcessingError;
         transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
