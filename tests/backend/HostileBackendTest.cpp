@@ -241,6 +241,20 @@ TEST_F(HostileBackend, MyDataBeyondTheReplyLimitLeavesTheStatisticsAsTheyWere) {
     EXPECT_TRUE(User().gameStats->Stats.empty());
 }
 
+TEST_F(HostileBackend, AScoreListOfAThirdOfAMillionRecordsIsRefusedBeforeItIsParsed) {
+    Serve("/signup", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(SignupReply("sel.secret", "token-1", true), "application/json");
+    });
+    myData = R"({"error":0,"message":"","code":"","scores":[)";
+    while (myData.size() < 1'000'000) myData += "{},";
+    myData.back() = ']';
+    myData += "}";  // within the reply cap; parsed, it would hold the frame for half a second
+    StartRun();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "JSON Refused a document of more than 32768 values"));
+    EXPECT_TRUE(User().gameStats->Stats.empty());
+    EXPECT_TRUE(User().logged);
+}
+
 }  // namespace
 
 TEST(Endpoints, OnlyHttpsOrInADevelopmentBuildPlainHttpToThisMachine) {

@@ -75,7 +75,7 @@ std::string MaskLocalId(std::string_view id) {
 }
 
 std::string MaskCredentialsInJson(std::string_view json) {
-    if (!JsonDepthWithin(json)) return std::string(CredentialMask);  // too deep to walk: show nothing of it
+    if (!JsonRefusal(json).empty()) return std::string(CredentialMask);  // too deep or too large to walk: show nothing of it
     auto tree = nlohmann::ordered_json::parse(json, nullptr, false);
     if (tree.is_discarded()) return std::string(CredentialMask);  // unreadable: show nothing of it
     MaskTree(tree, 0);
@@ -118,6 +118,9 @@ std::string MaskCredentials(std::string_view text) {
 }
 
 std::string ReplyForLog(std::string_view reply) {
+    const auto start = reply.find_first_not_of(" \t\r\n");
+    const bool json = start != std::string_view::npos && (reply[start] == '{' || reply[start] == '[');
+    if (json && reply.size() > MaxMaskedReplyBytes) return std::string(CredentialMask) + "... (" + std::to_string(reply.size()) + " bytes)";
     const std::string masked = MaskCredentials(reply);
     std::string out;
     const std::size_t shown = std::min(masked.size(), MaxLoggedReplyBytes);

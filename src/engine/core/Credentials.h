@@ -21,8 +21,11 @@ std::string MaskCredentialsInQuery(std::string_view query);  // "a=1&authToken=x
 std::string MaskCredentials(std::string_view text);        // JSON or query, whichever the text is
 
 // A reply body (or any outside text) made fit for one log line: credentials masked, control bytes
-// written as \xNN, and at most MaxLoggedReplyBytes of it followed by "... (N bytes)".
+// written as \xNN, and at most MaxLoggedReplyBytes of it followed by "... (N bytes)". A JSON body
+// larger than MaxMaskedReplyBytes is not walked for its credentials (that alone would cost the
+// frame tens of milliseconds for the 2,000 bytes shown): the mask stands for all of it.
 inline constexpr std::size_t MaxLoggedReplyBytes = 2000;
+inline constexpr std::size_t MaxMaskedReplyBytes = 64u << 10;
 std::string ReplyForLog(std::string_view reply);
 
 }  // namespace tilvo::engine
