@@ -71,13 +71,16 @@ engine::Routine UrlCache::RetrieveTexture(std::string url) {
     options.Url = url;
     options.Response = engine::WebBody::Picture;
     options.FitPictureSide = MAX_KEPT_SIDE;
+    while (_picturesInFlight >= MAX_PICTURE_DOWNLOADS) co_await engine::WaitUntil{[this] { return _picturesInFlight < MAX_PICTURE_DOWNLOADS; }};
     const auto request = engine::WebClient::Send(engine::WebClient::Kind::Picture, std::move(options));
     if (!request) {
         Log::ErrorText("URLCACHE No web requests in this process");
         if (CacheEntry* entry = Cache.Find(url)) ReportFailure(*entry);
         co_return;
     }
+    ++_picturesInFlight;
     co_await engine::WaitFor(request);
+    --_picturesInFlight;
     CacheEntry* entry = Cache.Find(url);
     if (!entry) co_return;
     if (request->Succeeded()) {
