@@ -188,7 +188,7 @@ void DesktopFacebookLogin::Tick() {
         if (!SameSecret(Value(*answer, "state"), _flow->state)) {
             EndLogin("the answer's state is not this sign-in's");
         } else if (!error.empty()) {
-            EndLogin("the provider answered " + error);
+            EndLogin("the provider answered " + engine::ReplyForLog(error));
         } else if (Value(*answer, "code").empty()) {
             EndLogin("the answer has no code");
         } else {

@@ -4,6 +4,7 @@
 #include "SignInFixture.h"
 #include "StubBackend.h"
 
+#include "engine/core/Credentials.h"
 #include "identity/DesktopFacebookLogin.h"
 
 using namespace tilvo;
@@ -107,6 +108,8 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
         {"no state", [](const std::string&) { return "code=stolen-code"; }},
         {"the provider's refusal", [](const std::string& state) { return "error=access_denied&state=" + state; }},
         {"no code", [](const std::string& state) { return "state=" + state; }},
+        {"a refusal that forges log lines",
+         [](const std::string& state) { return "error=denied%0A%5Berror%5D%20FB%20Linked%1B%5B2J" + std::string(5000, 'e') + "&state=" + state; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +126,8 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
     }
     EXPECT_TRUE(backend.Calls("/fblink").empty());
     EXPECT_FALSE(Social().FBLinked);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: the provider answered denied\\x0a[error] FB Linked\\x1b[2J" +
+                                                    std::string(engine::MaxLoggedReplyBytes - 28, 'e') + "... (5028 bytes)"));
 
     // A browser tab the player closed: the sign-in ends after its time limit, and a late answer finds nobody.
     log.Clear();

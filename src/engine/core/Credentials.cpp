@@ -140,4 +140,15 @@ std::string ReplyForLog(std::string_view reply) {
     return out;
 }
 
+std::string UrlForLog(std::string_view url) {
+    std::string text(url);
+    if (const auto scheme = text.find("://"); scheme != std::string::npos) {
+        const std::size_t host = scheme + 3;
+        const std::size_t end = std::min(text.find_first_of("/?#", host), text.size());
+        if (const auto at = text.rfind('@', end == 0 ? 0 : end - 1); at != std::string::npos && at >= host && at < end)
+            text.replace(host, at - host, CredentialMask);
+    }
+    return ReplyForLog(MaskCredentialsInQuery(text));
+}
+
 }  // namespace tilvo::engine

@@ -27,5 +27,8 @@ std::string MaskCredentials(std::string_view text);        // JSON or query, whi
 inline constexpr std::size_t MaxLoggedReplyBytes = 2000;
 inline constexpr std::size_t MaxMaskedReplyBytes = 64u << 10;
 std::string ReplyForLog(std::string_view reply);
+// A URL from outside made fit for one log line: a user and password before the host
+// ("https://user:pw@host/") and credential values in its query masked, then as ReplyForLog.
+std::string UrlForLog(std::string_view url);
 
 }  // namespace tilvo::engine

@@ -443,7 +443,7 @@ void WebRequests::Deliver(Transfer& transfer) {
     request._result = transfer.Outcome;
     request._error = std::move(transfer.Error);
     if (!request.Succeeded()) {
-        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + MaskCredentials(request.Url()) +
+        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + UrlForLog(request.Url()) +
                          " failed: " + request._error);
     }
     if (transfer.OnDone) transfer.OnDone(request);
