@@ -100,13 +100,19 @@ SaveMetadata& SaveManager::RemoteMetadata() {
 bool SaveManager::SaveLocalData(std::string_view saveName) {
     Log::InfoText("SaveManager saving " + std::string(saveName) + " local");
     LocalMetadata().LastUpdate = Clock::UtcNowTicks();
-    return SerializationManager().Save(GetSavePath(std::string(saveName) + ".local"), *_localData);
+    return Written(SerializationManager().Save(GetSavePath(std::string(saveName) + ".local"), *_localData));
 }
 
 bool SaveManager::SaveRemoteData(std::string_view saveName) {
     Log::InfoText("SaveManager saving " + std::string(saveName) + " remote");
     RemoteMetadata().LastUpdate = Clock::UtcNowTicks();
-    return SerializationManager().Save(GetSavePath(std::string(saveName) + ".remote"), *_remoteData);
+    return Written(SerializationManager().Save(GetSavePath(std::string(saveName) + ".remote"), *_remoteData));
+}
+
+bool SaveManager::Written(bool written) {
+    // The first failure of the run is told to the player; the trees stay in memory either way.
+    if (!written && !_unsavedTold) _unsavedNotice = _unsavedTold = true;
+    return written;
 }
 
 bool SaveManager::Save(std::string_view saveName) {
