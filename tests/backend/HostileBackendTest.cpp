@@ -268,7 +268,7 @@ TEST_F(HostileBackend, AScoreListOfAThirdOfAMillionRecordsIsRefusedBeforeItIsPar
     myData.back() = ']';
     myData += "}";  // within the reply cap; parsed, it would hold the frame for half a second
     StartRun();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "JSON Refused a document of more than 32768 values"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "JSON Refused a document of more than 16384 values"));
     EXPECT_TRUE(User().gameStats->Stats.empty());
     EXPECT_TRUE(User().logged);
 }

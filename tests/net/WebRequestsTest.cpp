@@ -359,6 +359,37 @@ TEST(WebRequests, ATransferThatTricklesIsEndedByTheMinimumRateAfterItsGrace) {
     EXPECT_EQ(steady->Text().size(), 30'000u);
 }
 
+TEST(WebRequests, RepliesThatFinishTogetherAreHandedOverInTheFramesThatFollow) {
+    // Whoever waits on a reply parses it in the frame it is handed over: three large replies
+    // finishing at once go over three frames, not one.
+    LoopbackServer server;
+    std::atomic<int> waiting{0};
+    std::atomic<bool> go{false};
+    server.Routes().Get("/large", [&](const httplib::Request&, httplib::Response& response) {
+        ++waiting;
+        while (!go && !server.Released()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        response.set_content(std::string(200'000, 'j'), "application/octet-stream");
+    });
+    server.Start();
+    WebRequests web;  // 256 KiB a frame
+    std::vector<std::shared_ptr<WebRequest>> large;
+    for (int i = 0; i < 3; ++i) large.push_back(web.Get(server.Url("/large")));
+    ASSERT_TRUE(PollUntil(web, [&] { return waiting == 3; }));
+    go = true;
+    // Every transfer done on curl's side before the next frame looks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<int> handedEachFrame;
+    for (int frame = 0; frame < 100 && !std::all_of(large.begin(), large.end(), [](const auto& r) { return r->IsDone(); }); ++frame) {
+        const auto before = std::count_if(large.begin(), large.end(), [](const auto& r) { return r->IsDone(); });
+        web.Poll();
+        const auto after = std::count_if(large.begin(), large.end(), [](const auto& r) { return r->IsDone(); });
+        if (after > before) handedEachFrame.push_back(static_cast<int>(after - before));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(handedEachFrame, (std::vector<int>{1, 1, 1}));
+    for (const auto& r : large) EXPECT_EQ(r->Text().size(), 200'000u);
+}
+
 TEST(WebRequests, ARequestsOwnTimeOutEndsAnAnswerThatNeverComes) {
     LoopbackServer server;
     server.Routes().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {

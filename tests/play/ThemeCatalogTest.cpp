@@ -407,8 +407,8 @@ TEST_F(ThemeCatalog, AFailedOrEmptyListLeavesTheCatalogueAsItWas) {
 }
 
 TEST_F(ThemeCatalog, ALongListIsCutMergedInMemoryAndWrittenOnceAskingForAFewGroups) {
-    // 4,500 themes, each in a group of its own: within the reply cap, far beyond any catalogue.
-    constexpr std::size_t LISTED = 4'500;
+    // 2,000 themes, each in a group of its own: within the reply's limits, far beyond any catalogue.
+    constexpr std::size_t LISTED = 2'000;
     std::vector<nlohmann::json> themes;
     for (std::size_t i = 0; i < LISTED; ++i) themes.push_back(Item("tilvo.theme.t" + std::to_string(i), "g" + std::to_string(i), 12));
     ServeList(themes);
@@ -416,7 +416,7 @@ TEST_F(ThemeCatalog, ALongListIsCutMergedInMemoryAndWrittenOnceAskingForAFewGrou
     ReceiveList();
     ASSERT_EQ(GetThemes().size(), ThemeManager::MAX_THEMES);
     for (std::size_t i = 0; i < GetThemes().size(); ++i) EXPECT_EQ(GetThemes()[i].themeId, "tilvo.theme.t" + std::to_string(i));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "THEMEMGR The server listed 4500 themes; taking the first 128"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "THEMEMGR The server listed 2000 themes; taking the first 128"));
     EXPECT_TRUE(log.Contains("THEMEMGR Clearing current theme list..."));
     EXPECT_EQ(log.Count("THEMEMGR Got theme tilvo.theme.t127 from server"), 1);
     EXPECT_EQ(log.Count("THEMEMGR Got theme tilvo.theme.t128 from server"), 0);

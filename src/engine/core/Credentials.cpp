@@ -75,7 +75,8 @@ std::string MaskLocalId(std::string_view id) {
 }
 
 std::string MaskCredentialsInJson(std::string_view json) {
-    if (!JsonRefusal(json).empty()) return std::string(CredentialMask);  // too deep or too large to walk: show nothing of it
+    // Too large, too deep or too many values to walk in a frame: nothing of it is shown.
+    if (json.size() > MaxMaskedReplyBytes || !JsonRefusal(json).empty()) return std::string(CredentialMask);
     auto tree = nlohmann::ordered_json::parse(json, nullptr, false);
     if (tree.is_discarded()) return std::string(CredentialMask);  // unreadable: show nothing of it
     MaskTree(tree, 0);

@@ -16,16 +16,16 @@ namespace tilvo::engine {
 
 inline constexpr int MaxJsonDepth = 64;  // far beyond any document the game or its backend writes
 // Values and members together (an account's scores on every board, mode and theme of a full
-// catalogue are some 14,000; a group manifest at its limits some 21,000): a document this large
-// parses in a few tens of milliseconds.
-inline constexpr std::size_t MaxJsonValues = 32'768;
+// catalogue are some 14,000; a group manifest at its size limit some 12,000): a document this
+// large is parsed in a few tens of milliseconds, twice over (the answer check, then its reader).
+inline constexpr std::size_t MaxJsonValues = 16'384;
 
 // True when no array or object of `text` lies more than `limit` levels deep (text inside strings
 // does not count). Any text is measured, valid JSON or not; the scan stops at the first level past
 // the limit.
 bool JsonDepthWithin(std::string_view text, int limit = MaxJsonDepth);
 
-// Why `text` is refused before parsing: "nested deeper than 64 levels" or "of more than 32768
+// Why `text` is refused before parsing: "nested deeper than 64 levels" or "of more than 16384
 // values"; empty when it is within both limits.
 std::string JsonRefusal(std::string_view text);
 

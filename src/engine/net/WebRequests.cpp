@@ -8,6 +8,11 @@
 
 #include <curl/curl.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -112,6 +117,10 @@ public:
 
 private:
     void Run() {
+#if defined(__linux__)
+        // Below the frame's thread: on a phone's few cores a decode must not take the frame's turn.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
         for (;;) {
             std::shared_ptr<PictureJob> job;
             {
@@ -355,10 +364,20 @@ void WebRequests::Poll() {
         if (transfer->Decoding && transfer->Decoding->Done) Decoded(*transfer);
 
     // Callbacks may start or cancel requests, so the finished ones leave the list before any runs.
+    // What a frame hands over is held to a budget of text bodies, since whoever waits reads them
+    // at once: replies that finish together are handed over in the frames that follow, the first
+    // of them always, however large.
     std::vector<std::unique_ptr<Transfer>> done;
+    std::size_t handed = 0;
     for (auto& transfer : _transfers) {
-        if (transfer->Finished || transfer->Request->Result() == WebResult::Cancelled) {
+        const WebRequest& request = *transfer->Request;
+        if (request.Result() == WebResult::Cancelled) {
             if (transfer->Decoding) transfer->Decoding->Abandoned = true;
+            done.push_back(std::move(transfer));
+        } else if (transfer->Finished) {
+            const std::size_t text = request._options.Response == WebBody::Text ? request._text.size() : 0;
+            if (handed > 0 && handed + text > _settings.MaxTextBytesPerPoll) continue;
+            handed += std::max<std::size_t>(text, 1);
             done.push_back(std::move(transfer));
         }
     }

@@ -69,8 +69,8 @@ TEST(JsonDepth, ADocumentOfMoreValuesThanAFrameCanParseIsRefusedUnparsed) {
     };
     const Case cases[] = {
         {"as many values as may be", list(MaxJsonValues - 2, "0"), ""},  // the list and the object count too
-        {"one more", list(MaxJsonValues - 1, "0"), "of more than 32768 values"},
-        {"a megabyte of empty records", list(340'000, "{}"), "of more than 32768 values"},
+        {"one more", list(MaxJsonValues - 1, "0"), "of more than 16384 values"},
+        {"a megabyte of empty records", list(340'000, "{}"), "of more than 16384 values"},
         {"commas inside strings", "{\"a\":\"" + std::string(100'000, ',') + "\"}", ""},
         {"deep before large", Nested(MaxJsonDepth + 1), "nested deeper than 64 levels"},
     };
