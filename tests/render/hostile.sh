@@ -10,6 +10,8 @@
 # Without an X server it is a missing tool (scripts/missing-tool.sh: a failure where CI=true).
 set -uo pipefail
 tilvo=$1 backend_binary=$2 out=$3 shortcuts=${4:-0}
+played=0
+case $shortcuts in 1 | ON | on | true) played=1 ;; esac
 readonly MAX_FRAME_MS=250 MAX_PEAK_MB=250
 rm -rf "$out" && mkdir -p "$out"
 . "$(dirname "$0")/xvfb.sh"
@@ -43,7 +45,7 @@ done
   echo "wait 3.0"  # configuration, sign-up, my data, the theme list and its groups
   echo "tap-ui OnClickMainMenuPlay"
   echo "wait 3.0"  # the selection asks for the thumbnails of the themes it lists
-  if [ "$shortcuts" = 1 ] || [ "$shortcuts" = ON ] || [ "$shortcuts" = true ]; then
+  if [ "$played" = 1 ]; then
     echo "tap-ui OnClickSelectionUIStart"
     echo "wait 1.1"
     echo "key BackQuote"
@@ -91,7 +93,10 @@ echo "  $pacing"
 
 fail=0
 # What the run met of the backend: the worst replies were taken in or refused, not missed.
-for line in "THEMEMGR The server listed 2200 themes; taking the first 128" "Get MyData SUCCESSFUL!" "LBSCREEN Score LB has 750 entries."; do
+# (The leaderboard opens on the theme last played: without a game, on one the hostile catalogue lacks.)
+expected=("THEMEMGR The server listed 2200 themes; taking the first 128" "Get MyData SUCCESSFUL!")
+[ "$played" = 1 ] && expected+=("User score report SUCCESSFUL!" "LBSCREEN Score LB has 750 entries.")
+for line in "${expected[@]}"; do
   grep -qF "$line" "$out/tilvo.log" || { echo "FAIL: the run never got to: $line"; fail=1; }
 done
 grep -q 'picture of 16000x16000 beyond 2048 pixels' "$out/tilvo.log" || { echo "FAIL: no oversized picture was refused"; fail=1; }
