@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include "BuildSettings.h"
+#include "engine/core/Credentials.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -88,7 +89,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& argu
         } else if (a == "--open-url") {
             if (!value(options.openUrl)) return std::nullopt;
             if (!IsGameLink(options.openUrl)) {
-                error = "--open-url takes a tilvo:// link, e.g. tilvo://play, not \"" + options.openUrl + "\"";
+                error = "--open-url takes a tilvo:// link, e.g. tilvo://play, not \"" + engine::ReplyForLog(options.openUrl) + "\"";
                 return std::nullopt;
             }
         } else if (a == "--log-level") {

@@ -14,11 +14,11 @@ bool UrlCache::GetEntry(const std::string& url, EntryType type, Callback cb) {
     if (CacheEntry* entry = Cache.Find(url)) {
         switch (entry->state) {
             case EntryState::Error:
-                Log::WarningText("URLCACHE Error for " + url);
+                Log::WarningText("URLCACHE Error for " + engine::UrlForLog(url));
                 cb(true, nullptr);
                 break;
             case EntryState::Retrieved: {
-                Log::InfoText("URLCACHEHIT " + url + " found in cache");
+                Log::InfoText("URLCACHEHIT " + engine::UrlForLog(url) + " found in cache");
                 const Value value{entry->text, entry->texture};
                 cb(false, &value);
                 break;
@@ -27,13 +27,13 @@ bool UrlCache::GetEntry(const std::string& url, EntryType type, Callback cb) {
                 entry->callbacks.push_back(std::move(cb));
                 break;
             default:
-                Log::WarningText("URLCACHE Unexpected cache entry state for " + url);
+                Log::WarningText("URLCACHE Unexpected cache entry state for " + engine::UrlForLog(url));
                 cb(true, nullptr);
                 break;
         }
         return true;
     }
-    Log::InfoText("URLCACHEMISS " + url);
+    Log::InfoText("URLCACHEMISS " + engine::UrlForLog(url));
     CacheEntry entry;
     entry.type = type;
     entry.state = EntryState::Retrieving;
@@ -44,7 +44,7 @@ bool UrlCache::GetEntry(const std::string& url, EntryType type, Callback cb) {
     } else if (type == EntryType::Texture) {
         StartRoutine(RetrieveTexture(url));
     } else {
-        Log::WarningText("URLCACHE Unexpected cache entry type for " + url);
+        Log::WarningText("URLCACHE Unexpected cache entry type for " + engine::UrlForLog(url));
     }
     return true;
 }
@@ -66,24 +66,28 @@ void UrlCache::ReportFailure(CacheEntry& entry) {
 }
 
 engine::Routine UrlCache::RetrieveTexture(std::string url) {
-    Log::InfoText("URLCACHE Retrieving texture from " + engine::MaskCredentials(url));
+    Log::InfoText("URLCACHE Retrieving texture from " + engine::UrlForLog(url));
     engine::WebRequestOptions options;
     options.Url = url;
     options.Response = engine::WebBody::Picture;
+    options.FitPictureSide = MAX_KEPT_SIDE;
+    while (_picturesInFlight >= MAX_PICTURE_DOWNLOADS) co_await engine::WaitUntil{[this] { return _picturesInFlight < MAX_PICTURE_DOWNLOADS; }};
     const auto request = engine::WebClient::Send(engine::WebClient::Kind::Picture, std::move(options));
     if (!request) {
         Log::ErrorText("URLCACHE No web requests in this process");
         if (CacheEntry* entry = Cache.Find(url)) ReportFailure(*entry);
         co_return;
     }
+    ++_picturesInFlight;
     co_await engine::WaitFor(request);
+    --_picturesInFlight;
     CacheEntry* entry = Cache.Find(url);
     if (!entry) co_return;
     if (request->Succeeded()) {
-        Log::Info("URLCACHE Texture retrieveid from {0}, {1} bytes", engine::MaskCredentials(url), request->Text().size());
+        Log::Info("URLCACHE Texture retrieveid from {0}, {1} bytes", engine::UrlForLog(url), request->Text().size());
         engine::Image picture = request->TakePicture();
         if (picture.Empty()) {
-            Log::Error("URLCACHE Error retrieving {0}: {1}", engine::MaskCredentials(url), "the body is not a picture");
+            Log::Error("URLCACHE Error retrieving {0}: {1}", engine::UrlForLog(url), "the body is not a picture");
             ReportFailure(*entry);
             co_return;
         }
@@ -109,7 +113,7 @@ engine::Routine UrlCache::RetrieveText(std::string url) {
     CacheEntry* entry = Cache.Find(url);
     if (!entry) co_return;
     if (request->Succeeded()) {
-        Log::InfoText("URLCACHE Text retrieveid from " + engine::MaskCredentials(url));
+        Log::InfoText("URLCACHE Text retrieveid from " + engine::UrlForLog(url));
         entry->text = request->Text();
         ReportSuccess(*entry);
     } else {

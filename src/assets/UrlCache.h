@@ -1,5 +1,9 @@
 // Pictures and texts fetched by URL once per run and kept in memory; requests for a URL that is
-// still downloading wait on the same download.
+// still downloading wait on the same download. Pictures beyond the picture limits are refused from
+// their header; the others are kept at most MAX_KEPT_SIDE pixels a side, since a screen shows them
+// as thumbnails and avatars, and a catalogue or a leaderboard of large pictures would otherwise
+// fill memory. At most MAX_PICTURE_DOWNLOADS pictures download at once (each body may be 8 MiB
+// until it is decoded); the others wait their turn.
 #pragma once
 
 #include "engine/core/OrderedMap.h"
@@ -15,6 +19,8 @@ namespace tilvo {
 
 class UrlCache : public engine::Component {
 public:
+    static constexpr int MAX_KEPT_SIDE = 256;  // the size of the content's own thumbnails
+    static constexpr int MAX_PICTURE_DOWNLOADS = 4;
     enum class EntryType : std::int32_t { None = 0, Text = 1, Texture = 2 };
     enum class EntryState : std::int32_t { None = 0, Retrieving = 1, Retrieved = 2, Error = 3 };
 
@@ -45,6 +51,7 @@ private:
     engine::Routine RetrieveText(std::string url);
 
     engine::OrderedMap<std::string, CacheEntry> Cache;
+    int _picturesInFlight = 0;
 };
 
 }  // namespace tilvo

@@ -30,6 +30,15 @@ SafeRect SafeArea() {
     return {static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width), static_cast<float>(area.height)};
 }
 
+// `text` cut to at most `limit` bytes without splitting a UTF-8 character.
+std::string Bounded(std::string text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
 std::string OrientationName() { return Screen::Height() > Screen::Width() ? "Portrait" : "LandscapeLeft"; }
 
 std::string DataPath() {
@@ -73,7 +82,10 @@ std::string Environment::PlatformName() {
 #endif
 }
 
-void Environment::SetOpenUrl(std::string url) { _openUrl = std::move(url); }
+void Environment::SetOpenUrl(std::string url) {
+    if (url.size() > MAX_FIELD_LENGTH) Log::Warning("ENVIRONMENT The link the app was opened with is {0} bytes long; kept its first {1}", url.size(), MAX_FIELD_LENGTH);
+    _openUrl = Bounded(std::move(url), MAX_FIELD_LENGTH);
+}
 void Environment::SetRefreshRate(int hertz) { _refreshRate = hertz; }
 
 DeviceEnvironment Environment::GetEnvironment() const {
@@ -81,8 +93,8 @@ DeviceEnvironment Environment::GetEnvironment() const {
     env.version = AppVersion();
     env.deeplink = _openUrl;
     env.platform = PlatformName();
-    env.deviceModel = DeviceModel();
-    env.deviceName = DeviceName();
+    env.deviceModel = Bounded(DeviceModel(), MAX_FIELD_LENGTH);
+    env.deviceName = Bounded(DeviceName(), MAX_FIELD_LENGTH);
     env.resolution = fmt::format("{} x {}", Screen::Width(), Screen::Height());
     if (_refreshRate > 0) env.resolution += fmt::format(" @ {}Hz", _refreshRate);
     env.orientation = OrientationName();

@@ -4,6 +4,7 @@
 
 #include "backend/DeviceEnvironment.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tilvo {
@@ -17,8 +18,12 @@ public:
 
     static std::string AppVersion();    // the build's version text
     static std::string PlatformName();  // the engine's platform names: "Android", "IPhonePlayer", "LinuxPlayer", ...
+    // Each text field is at most this long, cut at a whole character: the record travels with
+    // every sign-up and sign-in, within the backend's limit for it (16 KiB).
+    static constexpr std::size_t MAX_FIELD_LENGTH = 2048;
+
     // Set by the platform layer when the app was opened through a link, and its refresh rate.
-    static void SetOpenUrl(std::string url);
+    static void SetOpenUrl(std::string url);  // a longer link is cut to MAX_FIELD_LENGTH, with a warning
     static void SetRefreshRate(int hertz);  // 0: unknown (left out of the resolution text)
 
 private:

@@ -312,11 +312,15 @@ void RemoteUser::SaveScore(const GameData& gameData) {
     }
     const std::string body = engine::ToJson(ScoreRequestFor(kept));
     Log::InfoText(engine::MaskCredentials(body));
-    PostJson("/score", body, [kept = std::move(kept)](bool error, const std::string& text) {
+    PostJson("/score", body, Bind([kept = std::move(kept)](RemoteUser& self, bool error, const std::string& text) {
         if (TilvoUtilities::CheckError(error, text, "User score report SUCCESSFUL!", "User failed to save data")) {
             KeepScore(kept);
+            return;
         }
-    });
+        // The backend takes results again: those kept in memory go now, since a device that
+        // cannot write its save would lose them at the end of the run.
+        self.DeliverKeptScores(KeptScoreCount(), [](RemoteUser&) {});
+    }));
 }
 
 // ---------------------------------------------------------------- [SECTION] best scores

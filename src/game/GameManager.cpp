@@ -425,6 +425,11 @@ void GameManager::Update() {
     }
     // Shortcuts that auto-play perfect games exist only in developer builds.
     if constexpr (build::DeveloperShortcuts) Cheats();
+    if (_startUpDone && screenManager && SaveManager::Current().TakeUnsavedNotice()) {
+        screenManager->PushMessageBox("Saved Progress",
+                                      "Your progress cannot be saved on this device.\nThe game goes on, but what you play is kept only until it closes.",
+                                      nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- [SECTION] display

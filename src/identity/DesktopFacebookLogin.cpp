@@ -82,6 +82,8 @@ struct DesktopFacebookLogin::Flow {
     std::string state;
     std::string verifier;  // the PKCE code verifier: a credential
     engine::Ticks deadline = 0;
+    bool left = false;      // the game went to the back since the browser was opened
+    bool returned = false;  // ... and the player came back to it before the answer
     std::function<void()> onResult;
     bool exchanging = false;  // the answer has come; the requests are under way
 };
@@ -106,6 +108,16 @@ void DesktopFacebookLogin::Init(std::function<void()> onInitComplete, std::funct
         }
         if (done) done();
     };
+}
+
+void DesktopFacebookLogin::DeactivateApp() {
+    if (_flow) _flow->left = true;
+}
+
+void DesktopFacebookLogin::ActivateApp() {
+    if (!_flow || _flow->exchanging || !_flow->left) return;
+    _flow->deadline = std::min(_flow->deadline, engine::Clock::UtcNowTicks() + RETURN_TIME_LIMIT);
+    _flow->returned = true;
 }
 
 void DesktopFacebookLogin::LoadToken() {
@@ -164,14 +176,19 @@ void DesktopFacebookLogin::LogInWithReadPermissions(std::vector<std::string> per
 
 void DesktopFacebookLogin::Tick() {
     if (auto init = std::exchange(_pendingInit, nullptr)) init();
-    if (!_flow || _flow->exchanging) return;
+    if (!_flow) return;
+    if (_flow->exchanging) {
+        // The token and Graph requests each have their deadline; the sign-in as a whole has its own.
+        if (engine::Clock::UtcNowTicks() > _flow->deadline) EndLogin("the sign-in took longer than its time limit");
+        return;
+    }
     if (auto answer = _flow->redirect->Take()) {
         _flow->redirect->Stop();
         const std::string error = Value(*answer, "error");
         if (!SameSecret(Value(*answer, "state"), _flow->state)) {
             EndLogin("the answer's state is not this sign-in's");
         } else if (!error.empty()) {
-            EndLogin("the provider answered " + error);
+            EndLogin("the provider answered " + engine::ReplyForLog(error));
         } else if (Value(*answer, "code").empty()) {
             EndLogin("the answer has no code");
         } else {
@@ -179,7 +196,7 @@ void DesktopFacebookLogin::Tick() {
             Exchange(Value(*answer, "code"));
         }
     } else if (engine::Clock::UtcNowTicks() > _flow->deadline) {
-        EndLogin("no answer from the browser in time");
+        EndLogin(_flow->returned ? "the player came back to the game with no answer from the browser" : "no answer from the browser in time");
     }
 }
 

@@ -22,6 +22,9 @@ class DesktopFacebookLogin : public FacebookLogin {
 public:
     // A browser sign-in left unanswered this long ends as a cancelled login.
     static constexpr engine::Ticks LOGIN_TIME_LIMIT = 5 * 60 * engine::TicksPerSecond;
+    // ... and this long after the player came back to the game while the browser had sent
+    // nothing: a browser that signed in has sent its answer before the player switches back.
+    static constexpr engine::Ticks RETURN_TIME_LIMIT = 15 * engine::TicksPerSecond;
     // A token reply without a lifetime is taken to last this long.
     static constexpr engine::Ticks DEFAULT_TOKEN_LIFETIME = 60 * 60 * engine::TicksPerSecond;
 
@@ -31,7 +34,8 @@ public:
     bool IsInitialized() const override { return _initialized; }
     bool IsLoggedIn() const override;
     void Init(std::function<void()> onInitComplete, std::function<void(bool shown)> onHideUnity) override;
-    void ActivateApp() override {}
+    void ActivateApp() override;    // back from the browser: a sign-in still without its answer ends soon
+    void DeactivateApp() override;
     void LogInWithReadPermissions(std::vector<std::string> permissions, std::function<void()> onResult) override;
     const AccessToken* CurrentAccessToken() const override;
     void GraphGet(const std::string& query, std::function<void(const GraphResult&)> onResult) override;

@@ -31,6 +31,15 @@ void FBIdentity::Tick() {
     if (_library) _library->Tick();
 }
 
+void FBIdentity::AppFocus(bool hasFocus) {
+    if (!_library || !_library->IsInitialized()) return;
+    if (hasFocus) {
+        _library->ActivateApp();
+    } else {
+        _library->DeactivateApp();
+    }
+}
+
 bool FBIdentity::Init(Callback cb) {
     screenManager = FindScreenManager();
     initCB = std::move(cb);

@@ -30,6 +30,7 @@ public:
     bool Login(Callback cb) override;
     bool Logout(Callback) override { return false; }
     void Tick() override;  // the library's own tick
+    void AppFocus(bool hasFocus);  // the game came to the front (ActivateApp) or left it: the library is told
 
 private:
     void InitComplete();

@@ -32,7 +32,8 @@ public:
     virtual bool IsLoggedIn() const = 0;  // a token that has not expired
     // onInitComplete runs in a later frame; onHideUnity when the library covers the game.
     virtual void Init(std::function<void()> onInitComplete, std::function<void(bool shown)> onHideUnity) = 0;
-    virtual void ActivateApp() = 0;
+    virtual void ActivateApp() = 0;    // at initialisation, and whenever the game comes to the front again
+    virtual void DeactivateApp() {}    // the game went to the back (to the browser, say)
     // onResult runs once the login has ended either way; IsLoggedIn() then tells which.
     virtual void LogInWithReadPermissions(std::vector<std::string> permissions, std::function<void()> onResult) = 0;
     virtual const AccessToken* CurrentAccessToken() const = 0;  // null when not logged in

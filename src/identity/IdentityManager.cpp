@@ -83,6 +83,10 @@ void IdentityManager::Start() {
     if (ScreenManager* screens = GetScene().FindObjectOfType<ScreenManager>(true)) screenManager = screens->GetHandleAs<ScreenManager>();
 }
 
+void IdentityManager::OnApplicationFocus(bool hasFocus) {
+    if (fbIdentity) fbIdentity->AppFocus(hasFocus);
+}
+
 void IdentityManager::Update() {
     fbIdentity->Tick();
     googleIdentity->Tick();

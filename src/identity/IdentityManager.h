@@ -74,6 +74,7 @@ public:
 protected:
     void Start() override;
     void Update() override;  // the identities' ticks: their services' results reach the main thread here
+    void OnApplicationFocus(bool hasFocus) override;  // the game active again: Facebook hears of it
 
 private:
     enum class Service { Facebook, Google, Apple };

@@ -1,5 +1,6 @@
 #include "model/GameMaster.h"
 
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/services/RemoteConfig.h"
@@ -50,7 +51,7 @@ std::string ConfiguredEndpoint(const RemoteConfig& config, std::string_view key,
     if (!config.HasKey(key)) return current;
     std::string url = config.GetString(key, current);
     if (GameMaster::IsAcceptableEndpoint(url)) return url;
-    Log::WarningText("GAMEMASTER: Refused " + std::string(key) + " from the configuration (https only): " + url.substr(0, 200));
+    Log::WarningText("GAMEMASTER: Refused " + std::string(key) + " from the configuration (https only): " + engine::UrlForLog(url));
     return current;
 }
 }  // namespace
@@ -140,7 +141,7 @@ void GameMaster::ReadRemoteSettings() {
         internal_backend_endpoint = ConfiguredEndpoint(*config, "feature.internal_backend.endpoint", internal_backend_endpoint);
         default_theme_id = config->GetString("default.theme", default_theme_id);
     }
-    Log::InfoText("GameConfig Assignment ID: " + assignmentId);
+    Log::InfoText("GameConfig Assignment ID: " + engine::ReplyForLog(assignmentId));
     Log::Info("Playfab: {0}", playfab);
     Log::Info("Engine Analytics: {0}", engine_analytics);
     Log::Info("Internal Analytics: {0}", internal_analytics);

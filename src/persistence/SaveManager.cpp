@@ -111,6 +111,12 @@ bool SaveManager::SaveRemoteData(std::string_view saveName) {
     return Request(Tree::Remote, saveName);
 }
 
+bool SaveManager::Written(bool written) {
+    // The first failure of the run is told to the player; the trees stay in memory either way.
+    if (!written && !_unsavedTold) _unsavedNotice = _unsavedTold = true;
+    return written;
+}
+
 bool SaveManager::Save(std::string_view saveName) {
     Log::InfoText("SaveManager saving " + std::string(saveName));
     const bool local = SaveLocalData(saveName);
@@ -152,7 +158,7 @@ bool SaveManager::Write(Tree tree, std::string_view saveName) {
     metadata.LastUpdate = Clock::UtcNowTicks();
     const bool written = local ? serializer.Save(path, *_localData) : serializer.Save(path, *_remoteData);
     if (written) onDisk = metadata.LastUpdate;
-    return written;
+    return Written(written);
 }
 
 // ---------------------------------------------------------------- [SECTION] loading and resolving

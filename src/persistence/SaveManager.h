@@ -11,8 +11,10 @@
 // A save file that is there but cannot be read (damaged, not a regular file, too large, another
 // tree) is moved aside before anything can overwrite it, as <file>.damaged-<UTC time> (the last
 // DAMAGED_COPIES_KEPT of each file are kept), and that tree starts from its defaults; the game
-// tells the player once (TakeDamagedNotice). A restored game that breaks the rules is not
-// restored. Temporaries a crash left in the save folder are removed before the first load.
+// tells the player once (TakeDamagedNotice). So is a save folder that takes no writes (read-only,
+// full): the first failed write of a run raises TakeUnsavedNotice, and the run goes on from memory.
+// A restored game that breaks the rules is not restored. Temporaries a crash left in the save
+// folder are removed before the first load.
 //
 // Writing costs an encryption and two syncs, and a frame may ask for the same tree many times
 // (a theme list taken in one piece at a time). Inside a scene's frame a save is gathered: each
@@ -87,6 +89,8 @@ public:
     // True once after a load moved a damaged save aside: the caller tells the player.
     bool TakeDamagedNotice() { return std::exchange(_damagedNotice, false); }
     const std::vector<std::string>& DamagedCopies() const { return _damagedCopies; }  // this run's, oldest first
+    // True once, after the first write of the run that failed: the caller tells the player.
+    bool TakeUnsavedNotice() { return std::exchange(_unsavedNotice, false); }
 
     explicit SaveManager(Token);  // only Current() makes one
 
@@ -107,6 +111,7 @@ private:
     void ResolveThemes(std::vector<ThemeData> themes) { _localData->Themes = std::move(themes); }
     void ResolveScores(std::vector<ScoreData> scores) { _localData->Scores = std::move(scores); }
     bool SetAside(const std::string& path);  // the damaged file moved aside; false when there was none
+    bool Written(bool written);              // notes a failed write for the notice; returns `written`
     SaveMetadata& LocalMetadata();
     SaveMetadata& RemoteMetadata();
 
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<LocalData> _localData;
     std::unique_ptr<RemoteData> _remoteData;
     bool _damagedNotice = false;
+    bool _unsavedNotice = false, _unsavedTold = false;
     std::vector<std::string> _damagedCopies;
     // The LastUpdate each file holds, as this run last wrote or read it (0: not known).
     engine::Ticks _localOnDisk = 0, _remoteOnDisk = 0;

@@ -68,21 +68,34 @@ void ThemeManager::MergeThemeList(bool error, const std::string& text) {
         Log::Warning("THEMEMGR NO themes in response from server...");
         return;
     }
-    ClearLocalThemeList();
-    for (const ApiData::ThemeItem& item : reply.Value()->themes) {
+    // The list is merged in memory and the local save written once at the end: a save a theme
+    // is thousands of encrypted, synced writes for a long list. A list longer than any catalogue
+    // is cut, and so are the groups it asks for.
+    const std::vector<ApiData::ThemeItem>& themes = reply.Value()->themes;
+    if (themes.size() > MAX_THEMES) {
+        Log::Warning("THEMEMGR The server listed {0} themes; taking the first {1}", themes.size(), MAX_THEMES);
+    }
+    Log::Info("THEMEMGR Clearing current theme list...");
+    GetThemeList().clear();
+    for (std::size_t i = 0; i < std::min(themes.size(), MAX_THEMES); ++i) {
+        const ApiData::ThemeItem& item = themes[i];
         Log::InfoText("THEMEMGR Got theme " + item.themeId + " from server");
-        if (FindRecord(item.themeId)) {  // an id the answer repeats
-            UpdateTheme(item);
+        if (ThemeData* record = FindRecord(item.themeId)) {  // an id the answer repeats
+            record->Update(item);
             continue;
         }
         Log::InfoText("THEMEMGR SRV Adding " + item.themeId + " to local data...");
         GetThemeList().emplace_back(item);
-        SaveLocal();
     }
+    SaveLocal();
     // Every listed theme becomes playable once its group is loaded; each group is asked for once.
     std::vector<std::string> labels;
     for (const ThemeData& theme : GetThemeList())
         if (!theme.downloaded && std::find(labels.begin(), labels.end(), theme.label) == labels.end()) labels.push_back(theme.label);
+    if (labels.size() > MAX_GROUPS) {
+        Log::Warning("THEMEMGR The server's themes name {0} asset groups; asking for the first {1}", labels.size(), MAX_GROUPS);
+        labels.resize(MAX_GROUPS);
+    }
     for (const auto& label : labels) DownloadTheme(label);
 }
 

@@ -72,6 +72,11 @@ public:
     // The loader's asset as a theme asset: pictures and thumbnail as textures.
     static std::shared_ptr<ThemeSO> ThemeFromAsset(engine::LoadedAsset& asset);
 
+    // At most this many themes of the server's list are taken, and at most this many asset groups
+    // asked for: the game ships nine themes in three groups.
+    static constexpr std::size_t MAX_THEMES = 128;
+    static constexpr std::size_t MAX_GROUPS = 16;
+
 protected:
     void Awake() override;
 

@@ -1,5 +1,6 @@
 #include "ui/BaseScreen.h"
 
+#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -74,19 +75,20 @@ bool BaseScreen::RetrievePictureData(engine::UiImage* picture, const std::option
         return false;
     }
     const std::string url = *pictureDataUrl;
-    Log::InfoText("Retrieving Picture data from " + url);
+    const std::string shown = engine::UrlForLog(url);  // the URL came from outside
+    Log::InfoText("Retrieving Picture data from " + shown);
     if (!urlCache) {
-        Log::WarningText("Failed to retrieve picture from " + url);
+        Log::WarningText("Failed to retrieve picture from " + shown);
         return true;
     }
     if (picture) picture->texture = nullptr;  // its default picture shows until this one arrives
     const auto image = picture ? picture->GetHandleAs<engine::UiImage>() : engine::Handle<engine::UiImage>{};
-    urlCache->GetEntry(url, UrlCache::EntryType::Texture, [image, url](bool failure, const UrlCache::Value* value) {
+    urlCache->GetEntry(url, UrlCache::EntryType::Texture, [image, shown](bool failure, const UrlCache::Value* value) {
         if (failure || !value || !value->texture) {
-            Log::WarningText("Failed to retrieve picture from " + url);
+            Log::WarningText("Failed to retrieve picture from " + shown);
             return;
         }
-        Log::InfoText("Setting texture for image/picture from " + url);
+        Log::InfoText("Setting texture for image/picture from " + shown);
         engine::UiImage* target = image.Get();
         if (!target) {
             Log::Info("Error setting picture: {0}", "the image widget is gone");

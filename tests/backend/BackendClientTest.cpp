@@ -8,6 +8,7 @@
 #include "app/BoardTemplates.h"
 #include "app/GameComposition.h"
 #include "app/TestTheme.h"
+#include "backend/Environment.h"
 #include "backend/RemoteUser.h"
 #include "backend/TilvoApi.h"
 #include "backend/TilvoUser.h"
@@ -24,10 +25,15 @@
 #include "model/GameState.h"
 #include "stats/GameStatsManager.h"
 #include "persistence/SaveManager.h"
+#include "engine/ui/TextLabel.h"
+#include "ui/DialogManager.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -79,6 +85,9 @@ protected:
 
     std::string Url(const std::string& path = "") const { return server->Url(path); }
     std::string BackendUrl() const override { return Url(); }
+    void BeforeRun(engine::EngineRuntimeOptions& options) override {
+        if (apiDeadlineMs > 0) options.Web.ApiCalls.DeadlineMs = apiDeadlineMs;
+    }
 
     void Observe() override { RememberSecrets(); }
     void RememberSecrets() {
@@ -138,9 +147,53 @@ protected:
         Settle();
     }
 
+    // The title and text of every message box open now.
+    std::vector<std::string> OpenMessageBoxes() {
+        std::vector<std::string> shown;
+        auto* dialogs = player->GetScene().FindObjectOfType<DialogManager>();
+        if (!dialogs || !dialogs->canvas) return shown;
+        engine::GameObject& canvas = dialogs->canvas->GetGameObject();
+        for (std::size_t i = 0; i < canvas.ChildCount(); ++i) {
+            engine::GameObject& dialog = canvas.Child(i);
+            engine::GameObject* title = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Header/Title") : nullptr;
+            engine::GameObject* message = dialog.ActiveSelf() ? dialog.Find("DialogPanel/Body/Message") : nullptr;
+            if (title && message) {
+                shown.push_back(title->GetComponent<engine::TextLabel>()->Text() + ": " + message->GetComponent<engine::TextLabel>()->Text());
+            }
+        }
+        return shown;
+    }
+
     TempDir serverDir;
     std::unique_ptr<ServerProcess> server;
     std::vector<std::string> secrets;
+    int apiDeadlineMs = 0;  // 0: the game's own
+};
+
+// Every write fails while this lives, as on a read-only or full disk: the save folder is made
+// read-only, and (for a test run as root, whom that does not stop) no file may grow.
+class UnwritableSaves {
+public:
+    explicit UnwritableSaves(std::filesystem::path folder) : _folder(std::move(folder)) {
+        std::filesystem::permissions(_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        getrlimit(RLIMIT_FSIZE, &_old);
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = _old;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~UnwritableSaves() {
+        setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+        std::filesystem::permissions(_folder, std::filesystem::perms::owner_all);
+    }
+    UnwritableSaves(const UnwritableSaves&) = delete;
+    UnwritableSaves& operator=(const UnwritableSaves&) = delete;
+
+private:
+    std::filesystem::path _folder;
+    rlimit _old{};
+    void (*_oldHandler)(int) = nullptr;
 };
 
 TEST_F(BackendClient, FirstStartSignsUpAGuestAndTheNextStartSignsInWithAFreshToken) {
@@ -268,6 +321,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "User failed to save data", LogLevel::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BackendClient, ASaveFolderThatTakesNoWritesIsToldOnceAndAResultKeptInMemoryIsSentLater) {
+    apiDeadlineMs = 1000;  // the result sent while the server is stopped fails within a second
+    StartRun();
+    EndRun();
+    const std::string told = "Saved Progress: Your progress cannot be saved on this device.\nThe game goes on, but what you play is kept only until it closes.";
+    UnwritableSaves unwritable(dataFolder / "saves");
+    StartRun();  // the load's own rewrite fails already
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to save data to " + (dataFolder / "saves" / "tilvo.local.save").string()));
+    EXPECT_TRUE(User().logged) << "signed in from the save it could read";
+    auto shown = OpenMessageBoxes();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), told), 1);
+
+    // A result the backend cannot take is kept in memory, and goes with the next one it takes.
+    server->Freeze(true);
+    PlayWholeGame();
+    server->Freeze(false);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "User failed to save data"));
+    ASSERT_EQ(KeptScores().size(), 1u);
+    PlayWholeGame();
+    Settle([&] { return KeptScores().empty(); });
+    EXPECT_TRUE(log.Contains("Kept result delivered"));
+    const nlohmann::json bests = ServerBests();
+    ASSERT_EQ(bests["scores"].size(), 1u) << bests.dump();
+    EXPECT_EQ(bests["scores"][0]["games"], 2);
+    shown = OpenMessageBoxes();
+    EXPECT_LE(std::count(shown.begin(), shown.end(), told), 1) << "told once, however many saves failed";
+    EXPECT_GT(log.Count("Failed to save data to " + (dataFolder / "saves" / "tilvo.remote.save").string()), 1);
+}
+
+TEST_F(BackendClient, ADeepLinkOfAHundredKilobytesIsCutAndTheSignUpGoesThrough) {
+    Environment::SetOpenUrl("tilvo://play?board=" + std::string(131'000, 'b'));
+    StartRun();
+    Environment::SetOpenUrl("");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ENVIRONMENT The link the app was opened with is 131019 bytes long; kept its first 2048"));
+    EXPECT_TRUE(log.Contains("Sign up succeeded"));
+    EXPECT_TRUE(User().logged);
+}
+
 TEST_F(BackendClient, AFirstStartWithoutTheBackendStaysSignedOutAndKeepsItsResult) {
     server->Signal(SIGKILL);
     StartRun();
@@ -362,6 +453,7 @@ TEST_F(BackendClient, AFailedSendEndsTheRoundAndKeepsTheRestForNextTime) {
     // The server's storage fails on the second result: its answer is a server error, not a refusal.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(ServerDb().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10'000);  // the running server may hold the database a moment
     ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER fail_1110 BEFORE INSERT ON scores WHEN NEW.score = 1110 BEGIN SELECT RAISE(ABORT, 'disk trouble'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -573,6 +665,7 @@ TEST_F(BackendClient, GameEventsArePostedToTheBackendAsJson) {
     server->Signal(SIGTERM);  // writes the queued events
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(ServerDb().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10'000);  // the running server may hold the database a moment
     sqlite3_stmt* q = nullptr;
     sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events WHERE user_id = ?1", -1, &q, nullptr);
     sqlite3_bind_text(q, 1, id.c_str(), -1, SQLITE_TRANSIENT);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,10 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tilvo;
 using engine::AssetLoader;
@@ -34,7 +39,8 @@ namespace {
 // One start of the app's loader: the scene's frames with the web requests polled, until every group is in.
 class Start {
 public:
-    Start(const std::string& host, const std::filesystem::path& cache, engine::AssetDownloadLimits limits = {}) : player(0.05f) {
+    Start(const std::string& host, const std::filesystem::path& cache, engine::AssetDownloadLimits limits = {}, engine::WebRequestSettings settings = {})
+        : player(0.05f), web(std::move(settings)) {
         player.GetScene().AddFrameHook(engine::FramePhase::BeforeUpdate, [this] { web.Poll(); });
         engine::Services::Set<engine::WebRequests>(&web);
         loader = std::make_unique<AssetLoader>(player.GetScene(),
@@ -278,9 +284,18 @@ public:
         server.Routes().Get("/groups/extra/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
             std::unique_lock lock(mutex);
             const std::string path = req.matches[1];
+            ++fileRequests;
             if (redirects.contains(path)) return res.set_redirect(redirects[path]);
             if (!files.contains(path)) {
                 res.status = 404;
+                return;
+            }
+            if (trickles.contains(path)) {
+                lock.unlock();
+                res.set_chunked_content_provider("image/png", [this](std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // ten bytes a second: never a stall
+                    return !server.Released() && sink.write("x", 1);
+                });
                 return;
             }
             if (stalls.contains(path)) {
@@ -324,7 +339,9 @@ public:
     std::string manifestRedirect;
     std::map<std::string, std::string> redirects;
     std::set<std::string> stalls;
+    std::set<std::string> trickles;
     int manifestRequests = 0;
+    int fileRequests = 0;
     std::string lastIfNoneMatch;
 };
 
@@ -343,6 +360,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         const char* kind;
         std::function<void(HostileHost&)> breakIt;  // a new version of the group, broken
         std::string refusal;                        // the one log line
+        bool ofTheVersion = true;                   // what the version holds: not downloaded again
     };
     // The new version changes one picture, so that file is downloaded and the others come from the cache.
     const auto changed = [](HostileHost& h) { h.files["kiwi/01.png"] = PngBytes(7, 8); };
@@ -398,27 +416,37 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
              changed(h);
              h.Publish([](nlohmann::ordered_json& doc) { doc["padding"] = std::string(9000, ' '); });
          },
-         "manifest larger than 8192 bytes"},
-        {"the manifest redirected to another host", [&](HostileHost& h) { h.manifestRedirect = other; }, "redirect to another host: " + other},
+         "manifest larger than 8192 bytes", false},
+        {"the manifest redirected to another host", [&](HostileHost& h) { h.manifestRedirect = other; }, "redirect to another host: " + other, false},
         {"a file redirected to another host",
          [&](HostileHost& h) {
              changed(h);
              h.Publish();
              h.redirects["kiwi/01.png"] = other + "/kiwi/01.png";
          },
-         "redirect to another host: " + other + "/kiwi/01.png"},
+         "redirect to another host: " + other + "/kiwi/01.png", false},
         {"a download that stalls",
          [&](HostileHost& h) {
              changed(h);
              h.Publish();
              h.stalls.insert("kiwi/01.png");
          },
-         "kiwi/01.png: download stalled"},
+         "kiwi/01.png: download stalled", false},
+        {"a download that trickles",
+         [&](HostileHost& h) {
+             changed(h);
+             h.Publish();
+             h.trickles.insert("kiwi/01.png");
+         },
+         "kiwi/01.png: download stalled", false},
     };
     engine::AssetDownloadLimits limits;
     limits.MaxManifestBytes = 8192;
-    limits.MaxPictureSide = 16;
+    limits.Pictures.MaxSide = 16;
     limits.StallSeconds = 1;  // the stall ends the download at once, not after the app's 20 s
+    engine::WebRequestSettings web;
+    web.MinBytesPerSecond = 1000;  // ... and the trickle after a second, not the app's 15
+    web.MinRateGraceSeconds = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TempDir dir;
@@ -427,7 +455,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         const std::string url = host.server.Url("");
         std::vector<std::string> played, pictures;
         {
-            Start first(url, cache, limits);
+            Start first(url, cache, limits, web);
             played = first.Load("extra");
             pictures = first.pictures;
             ASSERT_EQ(played, std::vector<std::string>{"tilvo.theme.kiwi"});
@@ -441,7 +469,7 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
 
         LogCapture log;
         {
-            Start second(url, cache, limits);
+            Start second(url, cache, limits, web);
             EXPECT_EQ(second.Load("extra"), played);
             EXPECT_EQ(second.pictures, pictures);  // the previous copy, not a part of the new one
         }
@@ -449,17 +477,25 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         for (const std::string& line : log.Texts())
             if (line.starts_with("ASSETS Refused")) refusals.push_back(line);
         EXPECT_EQ(refusals, std::vector<std::string>{"ASSETS Refused group extra: " + c.refusal});
-        EXPECT_EQ(Tree(cache), cached);
+        auto now = Tree(cache);
+        EXPECT_EQ(now.erase("extra/refused.json"), c.ofTheVersion ? 1u : 0u);
+        EXPECT_EQ(now, cached);
 
-        // The next start asks again, as one that has the cached version.
-        const int asked = host.manifestRequests;
+        // The next start asks again, as one that has the cached version; a version refused for
+        // what it holds is refused again from its manifest alone, without downloading any of it.
+        const int asked = host.manifestRequests, files = host.fileRequests;
+        LogCapture third;
         {
-            Start third(url, cache, limits);
-            EXPECT_EQ(third.Load("extra"), played);
+            Start start(url, cache, limits, web);
+            EXPECT_EQ(start.Load("extra"), played);
         }
         std::lock_guard lock(host.mutex);
         EXPECT_GT(host.manifestRequests, asked);
         EXPECT_EQ(host.lastIfNoneMatch, etag);
+        if (c.ofTheVersion) {
+            EXPECT_EQ(host.fileRequests, files);
+            EXPECT_TRUE(third.Contains(engine::LogLevel::Warning, "ASSETS Refused group extra: " + c.refusal + " (this version was refused before)"));
+        }
     }
 }
 
@@ -482,4 +518,76 @@ TEST(HostileGroups, FilesWithSpacesAndLettersBeyondAsciiInTheirNamesAreDownloade
     EXPECT_EQ(start.pictures.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "cache" / "extra"));
     for (const std::string& line : log.Texts()) EXPECT_FALSE(line.starts_with("ASSETS Refused")) << line;
+}
+
+// What a data folder may hold in place of a cached file: a FIFO (opening it for reading waits for
+// a writer for ever), a link to a device that never ends, a file far larger than its entry. Each
+// start reads the cache without waiting and without filling memory, refuses the cached copy with
+// its reason and removes it; the next start downloads the group afresh.
+TEST(HostileGroups, ACachedFileThatIsAFifoADeviceOrHugeIsRefusedWithoutWaitingAndTheCopyRemoved) {
+    struct Case {
+        const char* kind;
+        std::string file;  // inside the group's cache folder; "*" the version folder
+        std::function<void(const std::filesystem::path&)> put;
+        std::string refusal;
+    };
+    const auto fifo = [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const Case cases[] = {
+        {"the group's record a FIFO", "group.json", fifo, "ASSETS Refused cached group extra: cannot read group.json"},
+        {"a picture a FIFO", "*/kiwi/00.png", fifo, "ASSETS Refused cached group extra: unreadable kiwi/00.png"},
+        {"a picture a link to an endless device", "*/kiwi/00.png",
+         [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); },
+         "ASSETS Refused cached group extra: unreadable kiwi/00.png"},
+        {"a picture a gigabyte long", "*/kiwi/01.png",
+         [](const std::filesystem::path& at) {
+             std::ofstream(at, std::ios::binary).put('x');
+             std::filesystem::resize_file(at, 1u << 30);  // sparse: no disk taken
+         },
+         "ASSETS Refused cached group extra: unreadable kiwi/01.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const auto cache = dir.Path() / "cache";
+        HostileHost host;
+        {
+            Start first(host.server.Url(""), cache);
+            ASSERT_EQ(first.Load("extra"), std::vector<std::string>{"tilvo.theme.kiwi"});
+        }
+        std::filesystem::path target = cache / "extra";
+        if (c.file.starts_with("*/")) {
+            for (const auto& entry : std::filesystem::directory_iterator(target))
+                if (entry.is_directory()) target = entry.path() / c.file.substr(2);
+        } else {
+            target /= c.file;
+        }
+        std::filesystem::remove(target);
+        c.put(target);
+        // Should a start wait on a FIFO after all, a writer comes and goes after a while so the
+        // test ends; that it had to is the failure.
+        std::atomic<bool> over{false}, released{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 100 && !over; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (over || std::filesystem::status(target).type() != std::filesystem::file_type::fifo) return;
+            released = true;
+            const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+
+        LogCapture offline;
+        {
+            Start second("http://127.0.0.1:1", cache);  // no host: only the cache can play the group
+            EXPECT_TRUE(second.Load("extra").empty());
+        }
+        over = true;
+        writer.join();
+        EXPECT_FALSE(released) << "a start waited on the FIFO";
+        EXPECT_TRUE(offline.Contains(engine::LogLevel::Warning, c.refusal));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(cache / "extra"))) << "the refused copy is gone";
+
+        LogCapture online;
+        Start third(host.server.Url(""), cache);
+        EXPECT_EQ(third.Load("extra"), std::vector<std::string>{"tilvo.theme.kiwi"});
+        EXPECT_EQ(LinesStartingWith(online, "ASSETS Group extra downloaded: "), 1);
+    }
 }

@@ -224,6 +224,24 @@ TEST_F(HostileBackend, AnEndpointFromTheConfigurationIsTakenOnlyOverHttps) {
     EXPECT_TRUE(User().logged) << "the run went on with the endpoint it had";
 }
 
+TEST_F(HostileBackend, ConfigurationValuesReachTheLogEscapedCappedAndWithoutTheirPassword) {
+    // An experiment name that forges log lines and clears the terminal, 200 KB long; an endpoint
+    // with its user and password.
+    std::string assignment = "exp\\n[error] forged\\u001b[2J";
+    assignment += std::string(200'000, 'a');
+    config = R"({"assignmentId":")" + assignment + R"(","settings":{"feature.internal_backend.endpoint":"http://admin:hunter2@example.test:9/"}})";
+    StartRun();
+    EXPECT_TRUE(log.Contains("GameConfig Assignment ID: exp\\x0a[error] forged\\x1b[2J" + std::string(engine::MaxLoggedReplyBytes - 22, 'a') + "... (200022 bytes)"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "GAMEMASTER: Refused feature.internal_backend.endpoint from the configuration (https only): "
+                                                "http://********@example.test:9/"));
+    for (const std::string& line : log.Texts()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line.substr(0, 200);
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line.substr(0, 200);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line.substr(0, 200);
+        EXPECT_LE(line.size(), engine::MaxLogLineBytes + 32);
+    }
+}
+
 TEST_F(HostileBackend, MyDataBeyondTheReplyLimitLeavesTheStatisticsAsTheyWere) {
     Serve("/signup", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(SignupReply("sel.secret", "token-1", true), "application/json");
@@ -239,6 +257,20 @@ TEST_F(HostileBackend, MyDataBeyondTheReplyLimitLeavesTheStatisticsAsTheyWere) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to get MyData"));
     EXPECT_TRUE(log.Contains("Response body larger than 1048576 bytes"));
     EXPECT_TRUE(User().gameStats->Stats.empty());
+}
+
+TEST_F(HostileBackend, AScoreListOfAThirdOfAMillionRecordsIsRefusedBeforeItIsParsed) {
+    Serve("/signup", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(SignupReply("sel.secret", "token-1", true), "application/json");
+    });
+    myData = R"({"error":0,"message":"","code":"","scores":[)";
+    while (myData.size() < 1'000'000) myData += "{},";
+    myData.back() = ']';
+    myData += "}";  // within the reply cap; parsed, it would hold the frame for half a second
+    StartRun();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "JSON Refused a document of more than 16384 values"));
+    EXPECT_TRUE(User().gameStats->Stats.empty());
+    EXPECT_TRUE(User().logged);
 }
 
 }  // namespace

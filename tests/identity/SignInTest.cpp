@@ -4,6 +4,7 @@
 #include "SignInFixture.h"
 #include "StubBackend.h"
 
+#include "engine/core/Credentials.h"
 #include "identity/DesktopFacebookLogin.h"
 
 using namespace tilvo;
@@ -107,6 +108,8 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
         {"no state", [](const std::string&) { return "code=stolen-code"; }},
         {"the provider's refusal", [](const std::string& state) { return "error=access_denied&state=" + state; }},
         {"no code", [](const std::string& state) { return "state=" + state; }},
+        {"a refusal that forges log lines",
+         [](const std::string& state) { return "error=denied%0A%5Berror%5D%20FB%20Linked%1B%5B2J" + std::string(5000, 'e') + "&state=" + state; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +126,8 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
     }
     EXPECT_TRUE(backend.Calls("/fblink").empty());
     EXPECT_FALSE(Social().FBLinked);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: the provider answered denied\\x0a[error] FB Linked\\x1b[2J" +
+                                                    std::string(engine::MaxLoggedReplyBytes - 28, 'e') + "... (5028 bytes)"));
 
     // A browser tab the player closed: the sign-in ends after its time limit, and a late answer finds nobody.
     log.Clear();
@@ -135,6 +140,35 @@ TEST_F(SignIn, ABrowserAnswerThatIsNotThisSignInsIsRefusedBeforeAnyTokenRequest)
     EXPECT_EQ(CaptionText(Service::Facebook), "Sign In");
     EXPECT_EQ(Browse(url), "(no page)");
     EXPECT_FALSE(log.Contains("FB Exchanging the code at " + provider.TokenUrl()));
+}
+
+TEST_F(SignIn, APlayerBackFromTheBrowserWithNothingSentEndsTheSignInSoonAsACancelledLogin) {
+    StartRun();
+    const engine::Ticks start = engine::Clock::UtcNowTicks();
+    const auto at = [start](engine::Ticks offset) { engine::Clock::SetUtcNow([t = start + offset] { return t; }); };
+    game.gameManager->OnClickFBLogin();
+    const std::string url = OpenedUrl();
+    // The window had the focus all along: gaining it again says nothing about the browser.
+    player->SetFocus(true);
+    at(DesktopFacebookLogin::RETURN_TIME_LIMIT + engine::TicksPerSecond);
+    Settle();
+    EXPECT_EQ(CaptionText(Service::Facebook), "Signing In");
+
+    // To the browser and back, and nothing came from it: the sign-in ends well before its 5 minutes.
+    player->SetFocus(false);
+    player->SetFocus(true);
+    const engine::Ticks back = DesktopFacebookLogin::RETURN_TIME_LIMIT + engine::TicksPerSecond;
+    at(back + DesktopFacebookLogin::RETURN_TIME_LIMIT / 2);
+    Settle();
+    EXPECT_EQ(CaptionText(Service::Facebook), "Signing In") << "a grace for an answer on its way";
+    at(back + DesktopFacebookLogin::RETURN_TIME_LIMIT + engine::TicksPerSecond);
+    Settle([&] { return log.Contains(LogLevel::Error, "FB Login FAILED; Now what?"); });
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: the player came back to the game with no answer from the browser"));
+    EXPECT_TRUE(log.Contains("User cancelled login"));
+    EXPECT_EQ(DialogText(Message), "Unable to Link to Facebook. Please try again.");
+    EXPECT_EQ(CaptionText(Service::Facebook), "Sign In");
+    Answer(OK);
+    EXPECT_EQ(Browse(url), "(no page)") << "the listener is gone";
 }
 
 TEST_F(SignIn, FacebookLinkFailuresShowTheirMessageAndEndInError) {

@@ -323,6 +323,73 @@ TEST(WebRequests, StalledTransfersFailInsteadOfHanging) {
     }
 }
 
+TEST(WebRequests, ATransferThatTricklesIsEndedByTheMinimumRateAfterItsGrace) {
+    // A byte every 20 ms: fifty a second, never below the stall limit of one a second.
+    LoopbackServer server;
+    const auto drip = [&](std::size_t bytesEachTime) {
+        return [&, bytesEachTime](const httplib::Request&, httplib::Response& response) {
+            // Not a text type, so the server sends each piece as it comes instead of compressing them together.
+            response.set_chunked_content_provider("application/octet-stream", [&, bytesEachTime, sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                if (server.Released() || sent >= 30'000) {
+                    sink.done();
+                    return true;
+                }
+                const std::string bytes(bytesEachTime, 'x');
+                sent += bytesEachTime;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return sink.write(bytes.data(), bytes.size());
+            });
+        };
+    };
+    server.Routes().Get("/trickle", drip(1));
+    server.Routes().Get("/steady", drip(400));  // 20 kB a second: slow, but above the rate
+    server.Start();
+    WebRequestSettings settings;
+    settings.MinBytesPerSecond = 1000;
+    settings.MinRateGraceSeconds = 1;
+    WebRequests web(settings);
+
+    const auto trickle = web.Get(server.Url("/trickle"));
+    const auto steady = web.Get(server.Url("/steady"));
+    ASSERT_TRUE(PollUntil(web, [&] { return trickle->IsDone() && steady->IsDone(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(trickle->Result(), WebResult::ConnectionError);
+    EXPECT_TRUE(trickle->Stalled());
+    EXPECT_EQ(trickle->Error(), "Transfer slower than 1000 bytes a second after 1 s");
+    EXPECT_EQ(steady->Result(), WebResult::Success) << steady->Error();
+    EXPECT_EQ(steady->Text().size(), 30'000u);
+}
+
+TEST(WebRequests, RepliesThatFinishTogetherAreHandedOverInTheFramesThatFollow) {
+    // Whoever waits on a reply parses it in the frame it is handed over: three large replies
+    // finishing at once go over three frames, not one.
+    LoopbackServer server;
+    std::atomic<int> waiting{0};
+    std::atomic<bool> go{false};
+    server.Routes().Get("/large", [&](const httplib::Request&, httplib::Response& response) {
+        ++waiting;
+        while (!go && !server.Released()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        response.set_content(std::string(200'000, 'j'), "application/octet-stream");
+    });
+    server.Start();
+    WebRequests web;  // 256 KiB a frame
+    std::vector<std::shared_ptr<WebRequest>> large;
+    for (int i = 0; i < 3; ++i) large.push_back(web.Get(server.Url("/large")));
+    ASSERT_TRUE(PollUntil(web, [&] { return waiting == 3; }));
+    go = true;
+    // Every transfer done on curl's side before the next frame looks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<int> handedEachFrame;
+    for (int frame = 0; frame < 100 && !std::all_of(large.begin(), large.end(), [](const auto& r) { return r->IsDone(); }); ++frame) {
+        const auto before = std::count_if(large.begin(), large.end(), [](const auto& r) { return r->IsDone(); });
+        web.Poll();
+        const auto after = std::count_if(large.begin(), large.end(), [](const auto& r) { return r->IsDone(); });
+        if (after > before) handedEachFrame.push_back(static_cast<int>(after - before));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(handedEachFrame, (std::vector<int>{1, 1, 1}));
+    for (const auto& r : large) EXPECT_EQ(r->Text().size(), 200'000u);
+}
+
 TEST(WebRequests, ARequestsOwnTimeOutEndsAnAnswerThatNeverComes) {
     LoopbackServer server;
     server.Routes().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {

@@ -658,3 +658,31 @@ TEST_F(ThemesOnTheDevice, AThemeThatCameWithFewerPicturesThanListedDoesNotStartO
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
     EXPECT_TRUE(Game().pieces->Empty());
 }
+
+TEST_F(ThemeCatalog, ALongListIsCutMergedInMemoryAndWrittenOnceAskingForAFewGroups) {
+    // 2,000 themes, each in a group of its own: within the reply's limits, far beyond any catalogue.
+    constexpr std::size_t LISTED = 2'000;
+    std::vector<nlohmann::json> themes;
+    for (std::size_t i = 0; i < LISTED; ++i) themes.push_back(Item("tilvo.theme.t" + std::to_string(i), "g" + std::to_string(i), 12));
+    ServeList(themes);
+    LogCapture log;
+    ReceiveList();
+    ASSERT_EQ(GetThemes().size(), ThemeManager::MAX_THEMES);
+    for (std::size_t i = 0; i < GetThemes().size(); ++i) EXPECT_EQ(GetThemes()[i].themeId, "tilvo.theme.t" + std::to_string(i));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "THEMEMGR The server listed 2000 themes; taking the first 128"));
+    EXPECT_TRUE(log.Contains("THEMEMGR Clearing current theme list..."));
+    EXPECT_EQ(log.Count("THEMEMGR Got theme tilvo.theme.t127 from server"), 1);
+    EXPECT_EQ(log.Count("THEMEMGR Got theme tilvo.theme.t128 from server"), 0);
+    EXPECT_EQ(log.Count("SaveManager saving tilvo local"), 1) << "one write for the whole list";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "THEMEMGR The server's themes name 128 asset groups; asking for the first 16"));
+    int asked = 0;
+    for (const std::string& line : log.Texts()) asked += line.starts_with("ASSETS No asset group labelled g") ? 1 : 0;
+    EXPECT_EQ(asked, static_cast<int>(ThemeManager::MAX_GROUPS));
+
+    // What was written is what the next start reads (with the fixture's own theme after it).
+    const auto merged = Summary();
+    Restart();
+    const auto read = Summary();
+    ASSERT_GE(read.size(), merged.size());
+    EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(merged.size())), merged);
+}

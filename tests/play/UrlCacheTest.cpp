@@ -45,6 +45,14 @@ protected:
             ++downloads;
             res.set_content(png, "image/png");
         });
+        server.Routes().Get(R"(/held/(\d+)\.png)", [this](const httplib::Request&, httplib::Response& res) {
+            const int now = ++held;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+            while (!release && !server.Released()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            --held;
+            res.set_content(png, "image/png");
+        });
         server.Routes().Get("/note.txt", [this](const httplib::Request&, httplib::Response& res) {
             ++downloads;
             res.set_content("hello", "text/plain");
@@ -69,9 +77,29 @@ protected:
     engine::test::LoopbackServer server;
     std::string png;
     std::atomic<int> downloads{0};
+    std::atomic<int> held{0}, most{0};  // picture requests the server holds now, and at most
+    std::atomic<bool> release{false};
     UrlCache* cache = nullptr;
 };
 }  // namespace
+
+TEST_F(UrlCacheFixture, AtMostAFewPicturesDownloadAtOnceAndEveryOneArrives) {
+    // A screen full of avatars, each up to 8 MiB until decoded: they take turns.
+    constexpr int PICTURES = 3 * UrlCache::MAX_PICTURE_DOWNLOADS;
+    int arrived = 0;
+    for (int i = 0; i < PICTURES; ++i) {
+        cache->GetEntry(Url("/held/" + std::to_string(i) + ".png"), UrlCache::EntryType::Texture, [&](bool error, const UrlCache::Value* value) {
+            EXPECT_FALSE(error);
+            arrived += value && value->texture ? 1 : 0;
+        });
+    }
+    RunUntil([&] { return held == UrlCache::MAX_PICTURE_DOWNLOADS; });
+    for (int i = 0; i < 20; ++i) player.Step();
+    EXPECT_EQ(held, UrlCache::MAX_PICTURE_DOWNLOADS) << "the others wait";
+    release = true;
+    RunUntil([&] { return arrived == PICTURES; });
+    EXPECT_EQ(most, UrlCache::MAX_PICTURE_DOWNLOADS);
+}
 
 TEST_F(UrlCacheFixture, RequestsDuringADownloadShareItAndLaterOnesAreHits) {
     LogCapture log;

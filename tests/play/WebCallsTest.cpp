@@ -249,3 +249,35 @@ TEST_F(WebCalls, APictureLargerThanAnApiReplyStillArrives) {
     ASSERT_NE(got.texture, nullptr);
     EXPECT_EQ(got.texture->Width(), 16);
 }
+
+TEST_F(WebCalls, ASignInThatReachedTheCodeExchangeStillEndsWithinItsTimeLimit) {
+    // The token endpoint drips its reply, and the sign-in's time limit passes before the request's deadline.
+    caller = Caller::TokenExchange;
+    fault = Fault::NeverFinishes;
+    SaveManager::Current().GetRemoteData().Social->FBToken.clear();
+    DesktopFacebookLogin login;
+    login.Init({}, {});
+    login.Tick();
+    bool ended = false;
+    login.LogInWithReadPermissions({"public_profile"}, [&] { ended = true; });
+    const std::vector<std::string> opened = Platform::TakeUrlsToOpen();
+    ASSERT_EQ(opened.size(), 1u);
+    httplib::Params query;
+    httplib::detail::parse_query_text(opened[0].substr(opened[0].find('?') + 1), query);
+    const std::string redirect = query.find("redirect_uri")->second;
+    httplib::Client browser(redirect.substr(0, redirect.size() - 1));
+    ASSERT_TRUE(browser.Get("/?code=c-1&state=" + query.find("state")->second));
+    LogCapture log;
+    RunUntil([&] { return log.Contains("FB Exchanging the code at " + hostile.Url("/oauth/access_token")); }, [&] { login.Tick(); });
+
+    const Ticks later = Clock::UtcNowTicks() + DesktopFacebookLogin::LOGIN_TIME_LIMIT + TicksPerSecond;
+    Clock::SetUtcNow([later] { return later; });
+    login.Tick();
+    Clock::SetUtcNow(nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(login.IsLoggedIn());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: the sign-in took longer than its time limit"));
+    // The request's own end, later, finds the sign-in over.
+    RunUntil([&] { return runtime.GetWebRequests()->InFlight() == 0; }, [&] { login.Tick(); });
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "FB Browser sign-in refused: the token endpoint failed: "));
+}

@@ -231,6 +231,12 @@ TEST(AppOptionsTest, OpensOnlyGameLinks) {
         EXPECT_FALSE(AppOptions::Parse({"--open-url", bad}, error)) << bad;
         EXPECT_NE(error.find("--open-url takes a tilvo:// link"), std::string::npos) << error;
     }
+    // What the refusal echoes of the link is escaped and short.
+    error.clear();
+    EXPECT_FALSE(AppOptions::Parse({"--open-url", "x\x1b]0;owned\x07\n" + std::string(10'000, 'y')}, error));
+    EXPECT_NE(error.find("x\\x1b]0;owned\\x07\\x0a"), std::string::npos) << error.substr(0, 200);
+    EXPECT_EQ(error.find('\x1b'), std::string::npos);
+    EXPECT_LT(error.size(), 2'200u);
     EXPECT_FALSE(AppOptions::Parse({"--open-url"}, error));
     EXPECT_EQ(error, "--open-url needs a value");
     EXPECT_NE(AppOptions::Usage().find("--open-url URL"), std::string::npos);

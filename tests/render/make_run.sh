@@ -41,10 +41,16 @@ port=$(sed -n 's|^run: backend on http://127.0.0.1:\([0-9]*\) .*|\1|p' "$out/tak
 [ -n "$port" ] && [ "$port" != 8787 ] || { cat "$out/taken.log"; fail "the backend is not on a port of its own ($port)"; }
 grep -qxF "[info] Backend: http://127.0.0.1:$port" "$out/taken.log" || fail "the game was not pointed at its backend on $port"
 
-free=""
-for candidate in $(shuf -i 20000-60000 -n 20); do listening "$candidate" || { free=$candidate; break; }; done
-[ -n "$free" ] || fail "no free port found to ask for"
-run asked PORT="$free" || { cat "$out/asked.log"; fail "make run failed with PORT=$free"; }
+# A port free when looked at may be taken by a test beside this one before the server binds it:
+# another is tried then.
+asked=""
+for candidate in $(shuf -i 20000-60000 -n 20); do
+  listening "$candidate" && continue
+  free=$candidate
+  if run asked PORT="$free"; then asked=yes; break; fi
+  grep -qF "cannot bind to 127.0.0.1:$free" "$out/xdg/data/tilvo/server.log" 2>/dev/null || break
+done
+[ -n "$asked" ] || { cat "$out/asked.log"; fail "make run failed with PORT=${free:-none}"; }
 grep -qF "run: backend on http://127.0.0.1:$free " "$out/asked.log" || { cat "$out/asked.log"; fail "PORT=$free was not taken"; }
 
 # PORT names the taken port: the backend cannot listen, and the game must not start against the other server.

@@ -113,6 +113,10 @@ int ServerProcess::WaitForExit(std::chrono::seconds limit) {
     return -1;
 }
 
+void ServerProcess::Freeze(bool frozen) {
+    if (_pid > 0) kill(_pid, frozen ? SIGSTOP : SIGCONT);
+}
+
 int ServerProcess::Signal(int signal) {
     if (_pid <= 0) return -1;
     kill(_pid, signal);

@@ -42,6 +42,7 @@ public:
     std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
     int Pid() const { return _pid; }
     int Signal(int signal);  // sends the signal, waits for the exit, returns the exit status (or 128 + signal)
+    void Freeze(bool frozen);  // SIGSTOP or SIGCONT: connections are taken and never answered while frozen
     bool Running();
     // Waits for the process to end by itself; the exit status, or -1 if it still runs after `limit`.
     int WaitForExit(std::chrono::seconds limit);

@@ -75,7 +75,8 @@ std::string MaskLocalId(std::string_view id) {
 }
 
 std::string MaskCredentialsInJson(std::string_view json) {
-    if (!JsonDepthWithin(json)) return std::string(CredentialMask);  // too deep to walk: show nothing of it
+    // Too large, too deep or too many values to walk in a frame: nothing of it is shown.
+    if (json.size() > MaxMaskedReplyBytes || !JsonRefusal(json).empty()) return std::string(CredentialMask);
     auto tree = nlohmann::ordered_json::parse(json, nullptr, false);
     if (tree.is_discarded()) return std::string(CredentialMask);  // unreadable: show nothing of it
     MaskTree(tree, 0);
@@ -118,6 +119,9 @@ std::string MaskCredentials(std::string_view text) {
 }
 
 std::string ReplyForLog(std::string_view reply) {
+    const auto start = reply.find_first_not_of(" \t\r\n");
+    const bool json = start != std::string_view::npos && (reply[start] == '{' || reply[start] == '[');
+    if (json && reply.size() > MaxMaskedReplyBytes) return std::string(CredentialMask) + "... (" + std::to_string(reply.size()) + " bytes)";
     const std::string masked = MaskCredentials(reply);
     std::string out;
     const std::size_t shown = std::min(masked.size(), MaxLoggedReplyBytes);
@@ -135,6 +139,17 @@ std::string ReplyForLog(std::string_view reply) {
     }
     if (shown < masked.size()) out += "... (" + std::to_string(masked.size()) + " bytes)";
     return out;
+}
+
+std::string UrlForLog(std::string_view url) {
+    std::string text(url);
+    if (const auto scheme = text.find("://"); scheme != std::string::npos) {
+        const std::size_t host = scheme + 3;
+        const std::size_t end = std::min(text.find_first_of("/?#", host), text.size());
+        if (const auto at = text.rfind('@', end == 0 ? 0 : end - 1); at != std::string::npos && at >= host && at < end)
+            text.replace(host, at - host, CredentialMask);
+    }
+    return ReplyForLog(MaskCredentialsInQuery(text));
 }
 
 }  // namespace tilvo::engine

@@ -16,13 +16,20 @@ bool IsCredentialKey(std::string_view key);                // "password", "authT
 std::string MaskSecret(std::string_view value);            // the mask, or "" for an empty value
 bool IsLocalIdKey(std::string_view key);                   // "localId", "remoteId", "User" (an event's account)
 std::string MaskLocalId(std::string_view id);              // "abcd********"; the whole mask for a short id
-std::string MaskCredentialsInJson(std::string_view json);  // also inside strings that hold JSON text
+std::string MaskCredentialsInJson(std::string_view json);  // also inside strings that hold JSON text; above MaxMaskedReplyBytes: the mask
 std::string MaskCredentialsInQuery(std::string_view query);  // "a=1&authToken=x" or a URL with '?'
 std::string MaskCredentials(std::string_view text);        // JSON or query, whichever the text is
 
 // A reply body (or any outside text) made fit for one log line: credentials masked, control bytes
-// written as \xNN, and at most MaxLoggedReplyBytes of it followed by "... (N bytes)".
+// written as \xNN, and at most MaxLoggedReplyBytes of it followed by "... (N bytes)". JSON larger
+// than MaxMaskedReplyBytes, a reply or a body the game sends, is not walked for its credentials
+// (that alone would cost the frame tens of milliseconds for what a line shows): the mask stands
+// for all of it.
 inline constexpr std::size_t MaxLoggedReplyBytes = 2000;
+inline constexpr std::size_t MaxMaskedReplyBytes = 16u << 10;
 std::string ReplyForLog(std::string_view reply);
+// A URL from outside made fit for one log line: a user and password before the host
+// ("https://user:pw@host/") and credential values in its query masked, then as ReplyForLog.
+std::string UrlForLog(std::string_view url);
 
 }  // namespace tilvo::engine

@@ -40,6 +40,36 @@ LogState& State() {
     static LogState state;
     return state;
 }
+
+// One line, whatever the text holds: control bytes (a new line, an escape sequence that clears a
+// terminal) written as \xNN, and a text beyond MaxLogLineBytes cut at a whole character.
+std::string OneLine(std::string text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    const bool clean = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+    if (clean && text.size() <= MaxLogLineBytes) return text;
+    std::string out;
+    out.reserve(std::min(text.size(), MaxLogLineBytes) + 32);
+    std::size_t i = 0;
+    for (; i < text.size() && out.size() < MaxLogLineBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (i < text.size()) {
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();  // a character's tail
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();              // ... and its head
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    return out;
+}
 }  // namespace
 
 std::string_view LogLevelName(LogLevel level) {
@@ -83,7 +113,7 @@ int JournalPriority(LogLevel level) {
 }
 
 void detail::Emit(LogLevel level, std::string text) {
-    const LogLine line{level, std::move(text)};
+    const LogLine line{level, OneLine(std::move(text))};
     std::vector<Log::Sink> sinks;
     bool toStderr = false, journal = false;
     {

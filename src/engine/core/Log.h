@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,11 @@
 namespace tilvo::engine {
 
 enum class LogLevel { Info, Warning, Error, Debug };
+
+// Every line is one line: control bytes in it are written as \xNN, and a line longer than this is
+// cut, "... (N bytes)" saying how long it was (outside values are cut far shorter where they are
+// logged: ReplyForLog).
+inline constexpr std::size_t MaxLogLineBytes = 8192;
 
 struct LogLine {
     LogLevel Level;

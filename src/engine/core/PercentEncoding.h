@@ -9,5 +9,8 @@ namespace tilvo::engine {
 
 // `keepSlashes`: a path whose "/" separate its parts.
 std::string PercentEncode(std::string_view text, bool keepSlashes = false);
+// A query's key or value back into text: "%XX" to its byte and "+" to a space; a "%" without two
+// hex digits after it stays as it is.
+std::string PercentDecode(std::string_view text);
 
 }  // namespace tilvo::engine

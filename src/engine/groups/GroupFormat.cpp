@@ -17,13 +17,6 @@ bool IsHexDigest(const std::string& text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-
 std::string Unlisted(const std::string& path) { return "a file the manifest does not list: " + path; }
 
 }  // namespace
@@ -107,19 +100,16 @@ std::string GroupFormat::CheckFile(const std::string& path, const GroupFile& ent
     if (bytes.size() != entry.Size) return "size mismatch for " + path;
     if (Sha256::Hex(bytes) != entry.Sha256) return "digest mismatch for " + path;
     if (EndsWith(path, ".png")) {
-        const std::string why = CheckPicture(bytes, limits.MaxPictureSide);
+        const std::string why = CheckPicture(bytes, limits.Pictures);
         if (!why.empty()) return path + ": " + why;
     }
     return {};
 }
 
-std::string GroupFormat::CheckPicture(std::string_view bytes, int maxSide) {
-    static constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.size() < 24 || bytes.substr(0, 8) != Signature || bytes.substr(12, 4) != "IHDR") return "not a PNG picture";
-    const std::uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
-    if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(maxSide) || height > static_cast<std::uint32_t>(maxSide))
-        return "picture of " + std::to_string(width) + "x" + std::to_string(height) + " beyond " + std::to_string(maxSide) + " pixels";
-    return {};
+std::string GroupFormat::CheckPicture(std::string_view bytes, const PictureLimits& limits) {
+    const PictureHeader header = PictureHeader::Read(bytes);
+    if (header.Kind != PictureHeader::Format::Png) return "not a PNG picture";
+    return header.Beyond(limits);
 }
 
 std::optional<std::vector<std::string>> GroupFormat::AssetNames(const nlohmann::json& index) {

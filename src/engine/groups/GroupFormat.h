@@ -4,6 +4,8 @@
 // refuses is refused whole by the game, and the server does not start with it.
 #pragma once
 
+#include "engine/core/PictureHeader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -22,7 +24,7 @@ struct GroupLimits {
     std::size_t MaxFiles = 4096;
     std::size_t MaxFileBytes = 4u << 20;
     std::size_t MaxGroupBytes = 128u << 20;
-    int MaxPictureSide = 2048;  // pixels, either side
+    PictureLimits Pictures{};  // the limit of every picture the game decodes
 };
 
 struct GroupFile {
@@ -65,7 +67,7 @@ public:
     // One file's bytes against its entry (size, digest, a PNG's header); the reason, or empty.
     static std::string CheckFile(const std::string& path, const GroupFile& entry, std::string_view bytes, const GroupLimits& limits);
     // Signature and header only: a picture that claims to be huge is refused before it is decoded.
-    static std::string CheckPicture(std::string_view bytes, int maxSide);
+    static std::string CheckPicture(std::string_view bytes, const PictureLimits& limits);
 
     // The theme folders index.json names, in load order (names that make no safe path are left
     // out); nothing when it is no index.

@@ -26,6 +26,7 @@ struct WebRequestOptions {
     std::string RedirectOrigin = {};
     std::size_t MaxBodyBytes = 0;      // a lower body limit than the settings'; 0: the settings'
     int StallSeconds = 0;              // a shorter stall limit than the settings'; 0: the settings'
+    int FitPictureSide = 0;            // picture responses: scaled down to this many pixels a side at most; 0: as sent
 };
 
 }  // namespace tilvo::engine

@@ -19,6 +19,13 @@ struct WebRequestSettings {
     int ConnectTimeoutMs = 15'000;         // name look-up, TCP and TLS handshake together
     int LowSpeedLimitBytes = 1;            // a transfer below this many bytes per second ...
     int LowSpeedTimeSeconds = 30;          // ... for this long counts as stalled and fails
+    // A transfer that trickles (a byte a second never trips the stall rule) is ended too: after a
+    // grace it must have moved at least MinBytesPerSecond for every second past the grace.
+    int MinBytesPerSecond = 1024;
+    int MinRateGraceSeconds = 15;
+    // Text bodies one Poll() hands over at most (their readers parse them in that frame): about
+    // sixty milliseconds of parsing on a slow phone. A larger body goes alone.
+    std::size_t MaxTextBytesPerPoll = 256u << 10;
     int MaxRedirects = 8;
     std::size_t MaxBodyBytes = 64u << 20;  // downloads: a larger response body fails instead of filling memory
     // Backend and sign-in calls and the connection check: the largest reply, /mydata, is a few

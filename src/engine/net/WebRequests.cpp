@@ -8,11 +8,21 @@
 
 #include <curl/curl.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <string_view>
-#include <utility>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 namespace tilvo::engine {
 
@@ -69,6 +79,69 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 // ---------------------------------------------------------------- [SECTION] transfers, start-up and shut-down
+// A picture body on its way to pixels. The decode of a large picture takes tens of milliseconds,
+// which the frames must not wait for; the body goes back to its request once decoded.
+struct WebRequests::PictureJob {
+    std::string Bytes;
+    int FitSide = 0;
+    Image Picture;
+    std::string Error;
+    bool Succeeded = false;
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Abandoned{false};  // the request was cancelled: not worth decoding
+};
+
+// One thread decodes the pictures, one after another, so that the memory decodes take at once is
+// one picture's whatever a screen asks for.
+class WebRequests::PictureWorker {
+public:
+    PictureWorker() : _thread([this] { Run(); }) {}
+    ~PictureWorker() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+    PictureWorker(const PictureWorker&) = delete;
+    PictureWorker& operator=(const PictureWorker&) = delete;
+
+    void Add(std::shared_ptr<PictureJob> job) {
+        {
+            std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
+
+private:
+    void Run() {
+#if defined(__linux__)
+        // Below the frame's thread: on a phone's few cores a decode must not take the frame's turn.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+        for (;;) {
+            std::shared_ptr<PictureJob> job;
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+                if (_stopping) return;
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+            }
+            if (!job->Abandoned) job->Succeeded = PictureDecoder::Decode(job->Bytes, job->Picture, job->Error, PictureLimits{}, job->FitSide);
+            job->Done = true;  // publishes the fields above to the main thread
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::shared_ptr<PictureJob>> _jobs;
+    bool _stopping = false;
+    std::thread _thread;  // last: starts once the rest is ready
+};
+
 struct WebRequests::Transfer {
     std::shared_ptr<WebRequest> Request;
     WebCallback OnDone;
@@ -83,6 +156,10 @@ struct WebRequests::Transfer {
     bool BodyTooLarge = false;
     std::string AllowedOrigin;   // where a redirect may lead; empty when redirects are not followed
     std::string RefusedOrigin;   // set when a redirect led elsewhere and the transfer was ended
+    std::shared_ptr<PictureJob> Decoding;  // the body is being decoded; done after that
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+    int MinBytesPerSecond = 0, MinRateGraceSeconds = 0;
+    bool TooSlow = false;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -122,6 +199,15 @@ struct WebRequests::Transfer {
         }
         return size * count;
     }
+    // Bytes moved either way against what the minimum rate asks for by now; non-zero ends the transfer.
+    static int OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        auto& transfer = *static_cast<Transfer*>(self);
+        if (transfer.MinBytesPerSecond <= 0) return 0;
+        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - transfer.Started).count() - transfer.MinRateGraceSeconds;
+        if (elapsed <= 0 || static_cast<double>(downloaded + uploaded) >= elapsed * transfer.MinBytesPerSecond) return 0;
+        transfer.TooSlow = true;
+        return 1;
+    }
     bool IsRedirect() const {
         // "HTTP/1.1 307 Temporary Redirect": the code follows the first space.
         const auto space = StatusLine.find(' ');
@@ -138,6 +224,9 @@ WebRequests::WebRequests(WebRequestSettings settings) : _settings(std::move(sett
 }
 
 WebRequests::~WebRequests() {
+    for (auto& transfer : _transfers)
+        if (transfer->Decoding) transfer->Decoding->Abandoned = true;
+    _pictures.reset();  // waits for a decode under way, if any
     auto* multi = static_cast<CURLM*>(_multi.get());
     for (auto& transfer : _transfers) {
         if (transfer->Attached) curl_multi_remove_handle(multi, transfer->Easy.get());
@@ -201,6 +290,11 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(_settings.LowSpeedLimitBytes));
     const int stallSeconds = opts.StallSeconds > 0 ? std::min(opts.StallSeconds, _settings.LowSpeedTimeSeconds) : _settings.LowSpeedTimeSeconds;
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds));
+    transfer->MinBytesPerSecond = _settings.MinBytesPerSecond;
+    transfer->MinRateGraceSeconds = _settings.MinRateGraceSeconds;
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
     if (opts.TimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(opts.TimeoutMs));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -258,14 +352,34 @@ void WebRequests::Poll() {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-            if (transfer) Finish(*transfer, message->data.result);
+            if (!transfer) continue;
+            Finish(*transfer, message->data.result);
+            if (transfer->Decoding) {  // curl is done with it
+                curl_multi_remove_handle(multi, transfer->Easy.get());
+                transfer->Attached = false;
+            }
         }
     }
+    for (auto& transfer : _transfers)
+        if (transfer->Decoding && transfer->Decoding->Done) Decoded(*transfer);
 
     // Callbacks may start or cancel requests, so the finished ones leave the list before any runs.
+    // What a frame hands over is held to a budget of text bodies, since whoever waits reads them
+    // at once: replies that finish together are handed over in the frames that follow, the first
+    // of them always, however large.
     std::vector<std::unique_ptr<Transfer>> done;
+    std::size_t handed = 0;
     for (auto& transfer : _transfers) {
-        if (transfer->Finished || transfer->Request->Result() == WebResult::Cancelled) done.push_back(std::move(transfer));
+        const WebRequest& request = *transfer->Request;
+        if (request.Result() == WebResult::Cancelled) {
+            if (transfer->Decoding) transfer->Decoding->Abandoned = true;
+            done.push_back(std::move(transfer));
+        } else if (transfer->Finished) {
+            const std::size_t text = request._options.Response == WebBody::Text ? request._text.size() : 0;
+            if (handed > 0 && handed + text > _settings.MaxTextBytesPerPoll) continue;
+            handed += std::max<std::size_t>(text, 1);
+            done.push_back(std::move(transfer));
+        }
     }
     std::erase(_transfers, nullptr);
     for (auto& transfer : done) {
@@ -283,12 +397,17 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
     long status = 0;
     curl_easy_getinfo(transfer.Easy.get(), CURLINFO_RESPONSE_CODE, &status);
     request._statusCode = status;
-    transfer.Finished = true;
+    transfer.Finished = true;  // unless a picture is still to be decoded, below
 
     const auto code = static_cast<CURLcode>(curlCode);
     if (!transfer.RefusedOrigin.empty()) {
         transfer.Outcome = WebResult::ProtocolError;
         transfer.Error = "Redirect to " + transfer.RefusedOrigin + " refused: only " + transfer.AllowedOrigin + " is followed";
+    } else if (transfer.TooSlow) {
+        transfer.Outcome = WebResult::ConnectionError;
+        request._stalled = true;
+        transfer.Error = "Transfer slower than " + std::to_string(transfer.MinBytesPerSecond) + " bytes a second after " +
+                         std::to_string(transfer.MinRateGraceSeconds) + " s";
     } else if (transfer.BodyTooLarge) {
         transfer.Outcome = WebResult::DataProcessingError;
         transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
@@ -310,16 +429,31 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
         transfer.Outcome = WebResult::ProtocolError;
         transfer.Error = transfer.StatusLine.empty() ? "HTTP " + std::to_string(status) : transfer.StatusLine;
     } else if (request._options.Response == WebBody::Picture) {
-        std::string why;
-        if (PictureDecoder::Decode(request._text, request._picture, why)) {
-            transfer.Outcome = WebResult::Success;
-        } else {
-            transfer.Outcome = WebResult::DataProcessingError;
-            transfer.Error = std::move(why);
-        }
+        auto job = std::make_shared<PictureJob>();
+        job->Bytes = std::move(request._text);
+        job->FitSide = request._options.FitPictureSide;
+        transfer.Decoding = job;
+        transfer.Finished = false;
+        if (!_pictures) _pictures = std::make_unique<PictureWorker>();
+        _pictures->Add(std::move(job));
     } else {
         transfer.Outcome = WebResult::Success;
     }
+}
+
+void WebRequests::Decoded(Transfer& transfer) {
+    PictureJob& job = *transfer.Decoding;
+    WebRequest& request = *transfer.Request;
+    request._text = std::move(job.Bytes);
+    if (job.Succeeded) {
+        transfer.Outcome = WebResult::Success;
+        request._picture = std::move(job.Picture);
+    } else {
+        transfer.Outcome = WebResult::DataProcessingError;
+        transfer.Error = std::move(job.Error);
+    }
+    transfer.Decoding.reset();
+    transfer.Finished = true;
 }
 
 void WebRequests::Deliver(Transfer& transfer) {
@@ -328,7 +462,7 @@ void WebRequests::Deliver(Transfer& transfer) {
     request._result = transfer.Outcome;
     request._error = std::move(transfer.Error);
     if (!request.Succeeded()) {
-        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + MaskCredentials(request.Url()) +
+        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + UrlForLog(request.Url()) +
                          " failed: " + request._error);
     }
     if (transfer.OnDone) transfer.OnDone(request);

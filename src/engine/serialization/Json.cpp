@@ -126,9 +126,9 @@ std::optional<float> FloatFromJsonNumber(double parsed) {
 }
 
 Outcome<nlohmann::json> ParseObject(std::string_view text) {
-    if (!JsonDepthWithin(text)) {
-        Log::Warning("JSON Refused a document nested deeper than {0} levels", MaxJsonDepth);
-        return Outcome<nlohmann::json>::Failure("JSON text nested deeper than " + std::to_string(MaxJsonDepth) + " levels");
+    if (const std::string refusal = JsonRefusal(text); !refusal.empty()) {
+        Log::WarningText("JSON Refused a document " + refusal);
+        return Outcome<nlohmann::json>::Failure("JSON text " + refusal);
     }
     nlohmann::json parsed;
     try {

@@ -29,14 +29,26 @@ namespace {
 constexpr int MaxRedirectHops = 3;
 constexpr const char* GroupRecord = "group.json";  // the cache's commit point
 
-bool ReadFile(const fs::path& path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream out;
-    out << file.rdbuf();
-    bytes = out.str();
+constexpr const char* RefusedRecord = "refused.json";  // the downloaded version refused last, and why
+
+// A cache file is read as saves are: a regular file within `maxBytes`, checked before it is opened
+// and opened without blocking, so a FIFO, a device or a huge file put in its place is refused
+// instead of hanging or filling memory.
+bool ReadFile(const fs::path& path, std::string& bytes, std::size_t maxBytes) {
+    auto read = AtomicFile::Read(path, maxBytes);
+    if (!read) return false;
+    bytes.assign(read.Value().begin(), read.Value().end());
     return true;
 }
+
+// Why a file could not be read: gone, or there as something that is no file of its size.
+std::string Unreadable(const fs::path& folder, const std::string& relative) {
+    std::error_code ec;
+    return (fs::symlink_status(folder / relative, ec).type() == fs::file_type::not_found ? "missing " : "unreadable ") + relative;
+}
+
+// The group's record holds its manifest, which may be at most the manifest's limit.
+std::size_t MaxRecordBytes(const GroupLimits& limits) { return 2 * limits.MaxManifestBytes + 4096; }
 
 std::string Origin(const std::string& url) {
     const auto scheme = url.find("://");
@@ -96,6 +108,8 @@ struct AssetLoader::Fetch {
     std::unique_ptr<CachedGroup> Cached;
     std::string ManifestText;
     std::string ETag;
+    std::string Version;  // of the manifest downloaded: its digest's first 16 hex digits
+    std::string RefusedVersion, RefusedReason;  // a downloaded version refused at an earlier start
     FileList Files;
     std::vector<std::string> Queue;             // paths still to request
     std::map<std::string, std::string> Bytes;   // verified, by path
@@ -190,14 +204,14 @@ void AssetLoader::Run(Load& load) {
     // A verified group reads only the files its manifest lists, each checked against it.
     std::string refusal;
     auto read = [&](const std::string& relative, std::string& bytes) {
-        if (!load.Verify) return ReadFile(load.Folder / relative, bytes);
+        if (!load.Verify) return ReadFile(load.Folder / relative, bytes, load.Limits.MaxFileBytes);
         const auto it = load.Files.find(relative);
         if (it == load.Files.end()) {
             refusal = "a file the manifest does not list: " + relative;
             return false;
         }
-        if (!ReadFile(load.Folder / relative, bytes)) {
-            refusal = "missing " + relative;
+        if (!ReadFile(load.Folder / relative, bytes, it->second.Size)) {
+            refusal = Unreadable(load.Folder, relative);
             return false;
         }
         refusal = GroupFormat::CheckFile(relative, it->second, bytes, load.Limits);
@@ -205,8 +219,15 @@ void AssetLoader::Run(Load& load) {
     };
     auto refuseCached = [&] {
         Log::WarningText("ASSETS Refused cached group " + load.Label + ": " + refusal);
+        // Nothing of it is read again: the next start downloads the group afresh. A version just
+        // downloaded is remembered as refused, so that it is not downloaded again for nothing.
         std::error_code ec;
-        fs::remove(load.Folder.parent_path() / GroupRecord, ec);  // downloaded afresh at the next start
+        fs::remove_all(load.Folder.parent_path(), ec);
+        if (!load.Write.empty()) {
+            fs::create_directories(load.Folder.parent_path(), ec);
+            const nlohmann::json refused{{"version", load.Folder.filename().string()}, {"reason", refusal}};
+            (void)AtomicFile::Write(load.Folder.parent_path() / RefusedRecord, refused.dump());
+        }
         std::lock_guard lock(load.Mutex);
         load.Ready.clear();
         load.Finished = true;
@@ -241,13 +262,13 @@ void AssetLoader::Run(Load& load) {
                 error = file.is_string() ? "cannot read " + file.get<std::string>() : "bad picture entry";
                 return false;
             }
-            return PictureDecoder::Decode(bytes, into, error);
+            return PictureDecoder::Decode(bytes, into, error, load.Limits.Pictures);
         };
         bool ok = true;
         for (const auto& file : asset.Manifest["pictures"]) {
             std::string error, bytes;
             Image decoded;
-            if (!file.is_string() || !read(asset.Name + "/" + file.get<std::string>(), bytes) || !PictureDecoder::Decode(bytes, decoded, error)) {
+            if (!file.is_string() || !read(asset.Name + "/" + file.get<std::string>(), bytes) || !PictureDecoder::Decode(bytes, decoded, error, load.Limits.Pictures)) {
                 if (error.empty()) error = file.is_string() ? "cannot read " + file.get<std::string>() : "bad picture entry";
                 if (!refusal.empty()) return refuseCached();
                 Log::Warning("ASSETS {0}/{1}: {2}", load.Label, asset.Name, error);
@@ -277,7 +298,7 @@ Image EncodedPicture::Decode() const {
     std::string error, read;
     const std::string* bytes = Bytes.get();
     if (!bytes && !File.empty()) {
-        if (!ReadFile(File, read)) {
+        if (!ReadFile(File, read, GroupLimits{}.MaxFileBytes)) {
             Log::WarningText("ASSETS picture no longer readable: " + File.string());
             return picture;
         }
@@ -294,14 +315,28 @@ void AssetLoader::StartFetch(const std::string& label, OnAsset onAsset, std::sha
     fetch->Callback = std::move(onAsset);
     fetch->Report = std::move(progress);
     std::string record;
-    if (ReadFile(_settings.CacheRoot / label / GroupRecord, record)) {
-        const auto json = ParseJsonDocument(record);
+    std::error_code ec;
+    const fs::path folder = _settings.CacheRoot / label;
+    if (fs::symlink_status(folder / GroupRecord, ec).type() != fs::file_type::not_found) {
+        const bool read = ReadFile(folder / GroupRecord, record, MaxRecordBytes(_settings.Limits));
+        const auto json = read ? ParseJsonDocument(record) : nlohmann::json();
         auto cached = std::make_unique<CachedGroup>();
         if (json.is_object() && json.contains("manifest") && json.value("version", "").size() == 16 &&
             ReadFileList(json["manifest"], label, _settings.Limits, cached->Files).empty()) {
             cached->ETag = json.value("etag", "");
             cached->Version = json.value("version", "");
             fetch->Cached = std::move(cached);
+        } else {
+            Log::WarningText("ASSETS Refused cached group " + label + ": " + (read ? "unreadable " : "cannot read ") + GroupRecord);
+            fs::remove_all(folder, ec);
+        }
+    }
+    std::string refused;
+    if (ReadFile(folder / RefusedRecord, refused, 8192)) {
+        const auto json = ParseJsonDocument(refused);
+        if (json.is_object() && json.value("version", "").size() == 16) {
+            fetch->RefusedVersion = json.value("version", "");
+            fetch->RefusedReason = json.value("reason", "");
         }
     }
     _fetches.push_back(fetch);
@@ -355,10 +390,13 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
         return EndFetch(fetch);
     }
     if (request.StatusCode() != 200) return Refuse(fetch, "manifest answered HTTP " + std::to_string(request.StatusCode()));
+    fetch->Version = Sha256::Hex(request.Text()).substr(0, 16);
+    if (!fetch->RefusedVersion.empty() && fetch->Version == fetch->RefusedVersion)
+        return Refuse(fetch, fetch->RefusedReason + " (this version was refused before)");
     GroupManifest manifest;
     const std::string why = GroupFormat::ParseManifest(request.Text(), fetch->Label, _settings.Limits, manifest);
     fetch->Files = std::move(manifest.Files);
-    if (!why.empty()) return Refuse(fetch, why);
+    if (!why.empty()) return Refuse(fetch, why, true);
     fetch->ManifestText = request.Text();
     fetch->ETag = request.ResponseHeader("ETag");
 
@@ -368,7 +406,7 @@ void AssetLoader::OnManifest(const std::shared_ptr<Fetch>& fetch, const WebReque
         now.BytesTotal += entry.Size;
         std::string bytes;
         const bool reusable = fetch->Cached && fetch->Cached->Files.contains(path) && fetch->Cached->Files.at(path).Sha256 == entry.Sha256 &&
-                              ReadFile(_settings.CacheRoot / fetch->Label / fetch->Cached->Version / path, bytes) &&
+                              ReadFile(_settings.CacheRoot / fetch->Label / fetch->Cached->Version / path, bytes, entry.Size) &&
                               GroupFormat::CheckFile(path, entry, bytes, _settings.Limits).empty();
         if (reusable) {
             now.BytesDone += entry.Size;
@@ -414,7 +452,7 @@ void AssetLoader::OnFile(const std::shared_ptr<Fetch>& fetch, const std::string&
     if (Failed(fetch, request, path, "size mismatch for " + path + ": more bytes than listed")) return;
     if (request.StatusCode() != 200) return Refuse(fetch, path + " answered HTTP " + std::to_string(request.StatusCode()));
     const std::string why = GroupFormat::CheckFile(path, fetch->Files.at(path), request.Text(), _settings.Limits);
-    if (!why.empty()) return Refuse(fetch, why);
+    if (!why.empty()) return Refuse(fetch, why, true);
     fetch->Bytes[path] = request.Text();
     fetch->Report->Now.BytesDone += fetch->Files.at(path).Size;
     Report(fetch->Report);
@@ -446,7 +484,7 @@ bool AssetLoader::Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& 
     if (request.Stalled()) {
         Refuse(fetch, what + ": download stalled");
     } else if (request.Result() == WebResult::DataProcessingError) {
-        Refuse(fetch, tooLarge);
+        Refuse(fetch, tooLarge, true);
     } else if (request.Result() == WebResult::ProtocolError) {
         Refuse(fetch, what + ": " + request.Error());
     } else {
@@ -461,18 +499,26 @@ bool AssetLoader::Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& 
     return true;
 }
 
-void AssetLoader::Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason) {
+void AssetLoader::Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason, bool ofTheVersion) {
     if (fetch->Over) return;
     fetch->Over = true;
     for (auto& request : fetch->InFlight) request->Cancel();
     Log::WarningText("ASSETS Refused group " + fetch->Label + ": " + reason);
+    // What the version holds is refused again at every start, so it is not downloaded again; a
+    // stall or a failing host may go by, so those are tried again.
+    if (ofTheVersion && !fetch->Version.empty()) {
+        std::error_code ec;
+        fs::create_directories(_settings.CacheRoot / fetch->Label, ec);
+        const nlohmann::json refused{{"version", fetch->Version}, {"reason", reason}};
+        (void)AtomicFile::Write(_settings.CacheRoot / fetch->Label / RefusedRecord, refused.dump());
+    }
     if (!LoadCached(fetch)) Ended(fetch->Report);  // the cached copy stays as it was and stays in use
     EndFetch(fetch);
 }
 
 void AssetLoader::Commit(const std::shared_ptr<Fetch>& fetch) {
     fetch->Over = true;
-    const std::string version = Sha256::Hex(fetch->ManifestText).substr(0, 16);
+    const std::string& version = fetch->Version;
     auto load = std::make_unique<Load>();
     load->Label = fetch->Label;
     load->Callback = fetch->Callback;

@@ -12,7 +12,10 @@
 // committed by one atomic write of "<cache>/<label>/group.json"; later starts ask with the stored
 // ETag (an unchanged group costs one small request) and play the cached copy, also offline. A
 // hostile or broken group is refused with one log line and changes nothing: the cached copy, if
-// any, is loaded instead, and the group is asked for again at the next start.
+// any, is loaded instead, and the group is asked for again at the next start; a version refused
+// for what it holds is remembered ("<cache>/<label>/refused.json") and not downloaded again.
+// Cache files are read as saves are (a regular file of its listed size, opened without blocking);
+// a cached group that fails any check is removed whole and downloaded afresh at the next start.
 //
 // Files are read, verified and decoded on a worker thread; each asset is reported on the main
 // thread, in the group's order, from the scene's frame hook. A label with no group reports no
@@ -128,7 +131,8 @@ private:
     void OnFile(const std::shared_ptr<Fetch>& fetch, const std::string& path, const WebRequest& request, int hops);
     bool FollowOrRefuse(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, int hops, std::string& next);
     bool Failed(const std::shared_ptr<Fetch>& fetch, const WebRequest& request, const std::string& what, const std::string& tooLarge);
-    void Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason);
+    // `ofTheVersion`: the refusal is the downloaded version's own (its manifest or files), kept for later starts.
+    void Refuse(const std::shared_ptr<Fetch>& fetch, const std::string& reason, bool ofTheVersion = false);
     void Commit(const std::shared_ptr<Fetch>& fetch);
     void EndFetch(const std::shared_ptr<Fetch>& fetch);
 

@@ -124,8 +124,8 @@ void RemoteConfig::Complete(ConfigOrigin origin, ConfigRequestStatus status, std
 
 bool RemoteConfig::Adopt(std::string_view documentText, std::string& error) {
     // Copying the settings below recurses once per level.
-    if (!JsonDepthWithin(documentText)) {
-        error = "The configuration is nested deeper than " + std::to_string(MaxJsonDepth) + " levels";
+    if (const std::string refusal = JsonRefusal(documentText); !refusal.empty()) {
+        error = "The configuration is " + refusal;
         return false;
     }
     const auto document = nlohmann::json::parse(documentText, nullptr, false);

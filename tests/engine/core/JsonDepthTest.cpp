@@ -1,5 +1,6 @@
-// Documents nested deeper than the game walks are refused before they are parsed, and the log's
-// view of outside text is masked, escaped and short, whatever the text is.
+// Documents nested deeper than the game walks, or holding more values than a frame can parse, are
+// refused before they are parsed, and the log's view of outside text is masked, escaped and short,
+// whatever the text is.
 #include "engine/core/Credentials.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
@@ -54,10 +55,43 @@ TEST(JsonDepth, ADeepDocumentIsRefusedWithOneLineAndMaskingItNeverRecurses) {
     EXPECT_EQ(deep.find("hunter2"), std::string::npos) << "too deep to look inside: masked whole";
 }
 
+TEST(JsonDepth, ADocumentOfMoreValuesThanAFrameCanParseIsRefusedUnparsed) {
+    // A list of `count` values, each `value`.
+    const auto list = [](std::size_t count, const std::string& value) {
+        std::string text = "{\"scores\":[";
+        for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + value;
+        return text + "]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"as many values as may be", list(MaxJsonValues - 2, "0"), ""},  // the list and the object count too
+        {"one more", list(MaxJsonValues - 1, "0"), "of more than 16384 values"},
+        {"a megabyte of empty records", list(340'000, "{}"), "of more than 16384 values"},
+        {"commas inside strings", "{\"a\":\"" + std::string(100'000, ',') + "\"}", ""},
+        {"deep before large", Nested(MaxJsonDepth + 1), "nested deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JsonRefusal(c.text), c.refusal);
+        LogCapture log;
+        EXPECT_EQ(ParseJsonDocument(c.text).is_discarded(), !c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "JSON Refused a document " + c.refusal));
+        }
+    }
+}
+
 TEST(JsonDepth, ALoggedReplyIsMaskedEscapedAndCapped) {
     EXPECT_EQ(ReplyForLog(R"({"error":0,"message":"","code":""})"), R"({"error":0,"message":"","code":""})");
     EXPECT_EQ(ReplyForLog("ok\r\n\x1b[31mred\x7f"), "ok\\x0d\\x0a\\x1b[31mred\\x7f");
     EXPECT_EQ(ReplyForLog(R"({"token":"abc"})"), R"({"token":"********"})");
     const std::string huge(100'000, 'x');
     EXPECT_EQ(ReplyForLog(huge), std::string(MaxLoggedReplyBytes, 'x') + "... (100000 bytes)");
+    // A large JSON reply is not walked for its credentials: the mask stands for all of it.
+    const std::string large = R"({"token":"abc","pad":")" + std::string(MaxMaskedReplyBytes, 'p') + R"("})";
+    EXPECT_EQ(ReplyForLog(large), std::string(CredentialMask) + "... (" + std::to_string(large.size()) + " bytes)");
 }

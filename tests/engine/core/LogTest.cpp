@@ -75,6 +75,29 @@ TEST(Credentials, MasksValuesInJsonQueriesAndNestedSaveText) {
     EXPECT_EQ(MaskSecret(""), "");
 }
 
+TEST(Log, EveryLineIsOneLineWhateverItHolds) {
+    LogCapture capture;
+    Log::InfoText("name: evil\n[error] forged line\x1b[2J\x7f");
+    Log::WarningText("big: " + std::string(200'000, 'b'));
+    Log::InfoText(std::string(MaxLogLineBytes - 1, 'c') + "\xC3\xA9" + "tail");  // a letter cut at the limit goes whole
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Text, "name: evil\\x0a[error] forged line\\x1b[2J\\x7f");
+    EXPECT_EQ(lines[1].Text, "big: " + std::string(MaxLogLineBytes - 5, 'b') + "... (200005 bytes)");
+    EXPECT_EQ(lines[2].Text, std::string(MaxLogLineBytes - 1, 'c') + "... (" + std::to_string(MaxLogLineBytes + 5) + " bytes)");
+}
+
+TEST(Credentials, AUrlForTheLogHasNoUserPasswordOrTokenAndStaysOneShortLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://admin:hunter2@api.example.test/v1?authToken=abc&x=1", "https://********@api.example.test/v1?authToken=********&x=1"},
+        {"http://user@127.0.0.1:9/a", "http://********@127.0.0.1:9/a"},
+        {"https://api.example.test/people/@me", "https://api.example.test/people/@me"},  // in the path: no user
+        {"https://api.example.test/p\n[error] forged", "https://api.example.test/p\\x0a[error] forged"},
+    };
+    for (const auto& [url, shown] : cases) EXPECT_EQ(UrlForLog(url), shown) << url;
+    EXPECT_EQ(UrlForLog("https://h/" + std::string(5000, 'p')).size(), MaxLoggedReplyBytes + std::string("... (5010 bytes)").size());
+}
+
 // A local id proves the account at sign-up: logs keep only enough of it to tell devices apart.
 TEST(Credentials, MasksLocalIdsKeepingAShortPrefix) {
     const std::string id = "3f2a9c41-7b1e-4d2a-9f00-5c1d2e3f4a5b";

@@ -189,7 +189,7 @@ TEST(GroupFormat, AManifestTextBeyondItsLimitOrNestedTooDeepIsRefusedUnread) {
     EXPECT_EQ(GroupFormat::ParseManifest("{\"files\": [", "extra", {}, manifest), "manifest without a file list");
 }
 
-TEST(GroupFormat, AFileMatchesItsEntryAndAPictureItsHeaderWithinTheSideLimit) {
+TEST(GroupFormat, AFileMatchesItsEntryAndAPictureItsHeaderWithinThePictureLimits) {
     struct Case {
         const char* path;
         std::string bytes;
@@ -201,6 +201,8 @@ TEST(GroupFormat, AFileMatchesItsEntryAndAPictureItsHeaderWithinTheSideLimit) {
         {"Kiwi/00.png", PngHeader(2049, 16), "Kiwi/00.png: picture of 2049x16 beyond 2048 pixels"},
         {"Kiwi/00.png", PngHeader(16, 70000), "Kiwi/00.png: picture of 16x70000 beyond 2048 pixels"},
         {"Kiwi/00.png", PngHeader(0, 16), "Kiwi/00.png: picture of 0x16 beyond 2048 pixels"},
+        {"Kiwi/00.png", PngHeader(2048, 1024), ""},
+        {"Kiwi/00.png", PngHeader(2048, 2048), "Kiwi/00.png: picture of 2048x2048 beyond 2097152 pixels in all"},
         {"Kiwi/00.png", "GIF89a" + std::string(64, '\0'), "Kiwi/00.png: not a PNG picture"},
         {"Kiwi/00.png", PngHeader(16, 16).substr(0, 20), "Kiwi/00.png: not a PNG picture"},
         {"notice.txt", "GIF89a", ""},  // only pictures are read as pictures
