@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <unistd.h>
 
@@ -73,6 +74,71 @@ TEST(DrawListBuilderTest, PiecesSharingAMeshAreOneBatchWithTheirOwnTransitionAnd
     EXPECT_EQ(batch.pictures[static_cast<std::size_t>(batch.instances[1].params.y)], blue);
     EXPECT_EQ(batch.instances[0].params.y, batch.instances[2].params.y);
     EXPECT_FLOAT_EQ(batch.instances[1].model[3].x, 2.0f);
+}
+
+TEST(DrawListBuilderTest, AKeptPieceShowsEveryChangeOfItsMaterialAndPlaceAndOnlyThose) {
+    HeadlessPlayer player;
+    Scene& scene = player.GetScene();
+    scene.CreateObject("cam").AddComponent<Camera>();
+    const MeshPtr mesh = Mesh::Box({1, 1, 0.1f});
+    auto shared = std::make_shared<Material>(PieceHelper::Shader);
+    auto other = std::make_shared<Material>(PieceHelper::Shader);
+    other->SetColor("Color", Color{0.2f, 0.9f, 0.1f, 1});
+    GameObject& board = scene.CreateObject("board");
+    GameObject& piece = scene.CreateObject("piece", &board.GetTransform());
+    auto& renderer = piece.AddComponent<MeshRenderer>();
+    renderer.mesh = mesh;
+    renderer.SetSharedMaterial(shared);
+    player.Step();
+    DrawListBuilder builder(PieceHelper::MaterialKeys());
+    auto built = [&] {
+        const DrawList& list = builder.Build(scene, {800, 600});
+        EXPECT_EQ(list.InstanceCount(), 1u);
+        const MeshBatch& batch = list.batches.at(0);
+        std::string picture = batch.instances.at(0).params.y >= 0 ? batch.pictures.at(static_cast<std::size_t>(batch.instances[0].params.y))->Name() : "";
+        return std::pair{batch.instances.at(0), picture};
+    };
+    const auto same = [](const MeshInstance& a, const MeshInstance& b) { return a.model == b.model && a.params == b.params && a.color == b.color; };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the shared material's colour", [&] { shared->SetColor("Color", Color{1, 0, 0, 1}); }, true},
+        {"its own material made (a copy: nothing to see)", [&] { renderer.GetMaterial(); }, false},
+        {"its own material's transition", [&] { renderer.GetMaterial().SetFloat(PieceHelper::Transition, 0.5f); }, true},
+        {"its picture", [&] { renderer.GetMaterial().SetTexture(PieceHelper::DestinationTexture, Texture::SolidColor("red", 255, 0, 0)); }, true},
+        {"another picture", [&] { renderer.GetMaterial().SetTexture(PieceHelper::DestinationTexture, Texture::SolidColor("blue", 0, 0, 255)); }, true},
+        {"the shared material, now that it has its own", [&] { shared->SetColor("Color", Color{0, 0, 1, 1}); }, false},
+        {"another shared material set", [&] { renderer.SetSharedMaterial(other); }, true},
+        {"its position", [&] { piece.GetTransform().localPosition.x += 0.5f; }, true},
+        {"its rotation", [&] { piece.GetTransform().localRotation = EulerDegrees({0, 30, 0}); }, true},
+        {"its scale", [&] { piece.GetTransform().localScale = Vector3(1.5f); }, true},
+        {"its parent's place", [&] { board.GetTransform().localPosition.y -= 1.0f; }, true},
+    };
+    auto [before, beforePicture] = built();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const auto [after, afterPicture] = built();
+        EXPECT_EQ(!same(before, after) || beforePicture != afterPicture, c.shows);
+        // What it now shows is what a builder that never saw it before makes of it.
+        DrawListBuilder fresh(PieceHelper::MaterialKeys());
+        const MeshInstance& first = fresh.Build(scene, {800, 600}).batches.at(0).instances.at(0);
+        EXPECT_TRUE(same(first, after));
+        before = after;
+        beforePicture = afterPicture;
+    }
+    // Gone and made again: the new renderer's own.
+    scene.DestroyImmediate(piece);
+    GameObject& again = scene.CreateObject("again", &board.GetTransform());
+    auto& newRenderer = again.AddComponent<MeshRenderer>();
+    newRenderer.mesh = mesh;
+    newRenderer.SetSharedMaterial(shared);
+    player.Step();
+    EXPECT_EQ(built().first.color, Vector4(0, 0, 1, 1));
 }
 
 TEST(DrawListBuilderTest, OnlyTheMaterialTheBuilderIsToldOfDrawsAsAPieceReadingTheNamedProperties) {
@@ -198,6 +264,52 @@ TEST(DrawListBuilderTest, WhatLiesWhollyBehindAnOccluderIsLeftOutAndWhatPeeksPas
         EXPECT_EQ(renderer.LastFrame().instances, c.drawn ? 2 : 1) << c.what;
         EXPECT_EQ(renderer.LastFrame().culled, c.drawn ? 0 : 1) << c.what;
         player.Quit();
+    }
+}
+
+TEST(DrawListBuilderTest, AStillViewKeepsItsCullingUntilAPieceTheCameraOrTheOccluderMoves) {
+    HeadlessPlayer player;
+    Scene& scene = player.GetScene();
+    GameObject& camera = scene.CreateObject("cam");
+    camera.AddComponent<Camera>();
+    GameObject& core = scene.CreateObject("core");
+    core.GetTransform().localPosition = {0, 0, 6};
+    auto& box = core.AddComponent<MeshRenderer>();
+    box.mesh = Mesh::Box(Vector3(2));
+    box.SetSharedMaterial(std::make_shared<Material>());
+    box.occluder = true;
+    GameObject& piece = Piece(scene, Mesh::Box({0.5f, 0.5f, 0.1f}), std::make_shared<Material>(), {0, 0, 8});
+    player.Step();
+    NullRenderer renderer;  // one builder throughout: what it keeps must follow every move
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"straight behind the box", [] {}, false},
+        {"nothing moved", [] {}, false},
+        {"the piece reaches past the box's edge", [&] { piece.GetTransform().localPosition = {1.4f, 0, 8}; }, true},
+        {"and goes back", [&] { piece.GetTransform().localPosition = {0, 0, 8}; }, false},
+        {"the camera goes round behind it",
+         [&] {
+             camera.GetTransform().localPosition = {0, 0, 14};
+             camera.GetTransform().localRotation = EulerDegrees({0, 180, 0});
+         },
+         true},
+        {"and comes back",
+         [&] {
+             camera.GetTransform().localPosition = {0, 0, 0};
+             camera.GetTransform().localRotation = EulerDegrees({0, 0, 0});
+         },
+         false},
+        {"the box moves aside", [&] { core.GetTransform().localPosition = {5, 0, 6}; }, true},
+    };
+    for (const Step& step : steps) {
+        step.move();
+        renderer.Render(scene);
+        EXPECT_EQ(renderer.LastFrame().instances, step.drawn ? 2 : 1) << step.what;
+        EXPECT_EQ(renderer.LastFrame().culled, step.drawn ? 0 : 1) << step.what;
     }
 }
 

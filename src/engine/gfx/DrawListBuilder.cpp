@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace tilvo::engine {
@@ -69,14 +70,17 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, Vector2 screenPixels)
         b.pictures.clear();
     }
     _lastBatch = 0;
+    _meshesSeen = 0;
     _canvases.clear();
     _occluders.clear();
     if (_pictureLayer.size() > MostRememberedPictures) _pictureLayer.clear();
 
     for (std::size_t i = 0; i < scene.RootCount(); ++i) Walk(scene.Root(i), Matrix4(1.0f));
 
-    // Drop batches no object used this frame (keeps the list short after a board goes away).
+    // Drop batches no object used this frame (keeps the list short after a board goes away), and
+    // what renderers gone from the scene (or out of it for now) gave.
     std::erase_if(_list.batches, [](const MeshBatch& b) { return b.instances.empty(); });
+    _meshes.resize(_meshesSeen);  // fewer renderers than before: what the rest gave goes
     InsertionSort(_list.cameras, [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
     CullHidden();
 
@@ -94,8 +98,31 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, Vector2 screenPixels)
 
 void DrawListBuilder::CullHidden() {
     if (_occluders.empty() || _list.cameras.empty()) return;
-    for (MeshBatch& batch : _list.batches) {
+    // A view that did not change culls what did not move as it did last time.
+    bool sameView = _cullEyes.size() == _list.cameras.size() && _cullOccluders.size() == _occluders.size() &&
+                    std::memcmp(_cullOccluders.data(), _occluders.data(), _occluders.size() * sizeof(Occluder)) == 0;
+    _cullEyes.resize(_list.cameras.size());
+    for (std::size_t c = 0; c < _list.cameras.size(); ++c) {
+        sameView = sameView && _cullEyes[c] == _list.cameras[c].position;
+        _cullEyes[c] = _list.cameras[c].position;
+    }
+    _cullOccluders.assign(_occluders.begin(), _occluders.end());
+    _culls.resize(_list.batches.size());
+    for (std::size_t b = 0; b < _list.batches.size(); ++b) {
+        MeshBatch& batch = _list.batches[b];
+        KeptCull& last = _culls[b];
         const Vector3 lo = batch.mesh->BoundsMin, hi = batch.mesh->BoundsMax;
+        if (sameView && last.lo == lo && last.hi == hi && last.walkedOccluders == batch.occluders && last.walked.size() == batch.instances.size() &&
+            std::memcmp(last.walked.data(), batch.instances.data(), batch.instances.size() * sizeof(MeshInstance)) == 0) {
+            batch.instances.assign(last.visible.begin(), last.visible.end());
+            batch.occluders.assign(last.visibleOccluders.begin(), last.visibleOccluders.end());
+            _list.culled += last.culled;
+            continue;
+        }
+        last.lo = lo;
+        last.hi = hi;
+        last.walked.assign(batch.instances.begin(), batch.instances.end());
+        last.walkedOccluders.assign(batch.occluders.begin(), batch.occluders.end());
         const Vector3 corners[9] = {(lo + hi) * 0.5f,        {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z},
                                     {lo.x, lo.y, hi.z},      {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}};
         std::size_t kept = 0;
@@ -124,18 +151,19 @@ void DrawListBuilder::CullHidden() {
                 }
                 hidden = behindOne;
             }
-            if (hidden) {
-                ++_list.culled;
-                continue;
-            }
+            if (hidden) continue;
             if (kept != i) {
                 batch.instances[kept] = instance;
                 batch.occluders[kept] = batch.occluders[i];
             }
             ++kept;
         }
+        last.culled = batch.instances.size() - kept;
+        _list.culled += last.culled;
         batch.instances.resize(kept);
         batch.occluders.resize(kept);
+        last.visible.assign(batch.instances.begin(), batch.instances.end());
+        last.visibleOccluders.assign(batch.occluders.begin(), batch.occluders.end());
     }
 }
 
@@ -156,22 +184,27 @@ DrawListBuilder::Role DrawListBuilder::RoleOf(const Component& component) {
 
 void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    const Matrix4 world = parentWorld * object.GetTransform().LocalMatrix();
+    const Transform& transform = object.GetTransform();
+    std::optional<Matrix4> world;  // made when something needs it: a piece at rest has its own kept
+    const auto World = [&]() -> const Matrix4& {
+        if (!world) world = parentWorld * transform.LocalMatrix();
+        return *world;
+    };
     for (const auto& component : object.Components()) {
         Component* c = component.get();
         const Role role = RoleOf(*c);
         if (role == Role::None || !c->IsActiveAndEnabled()) continue;
         if (role == Role::Mesh) {
-            AddMesh(*static_cast<const MeshRenderer*>(c), world);
+            AddMesh(*static_cast<const MeshRenderer*>(c), transform, parentWorld, world);
         } else if (role == Role::Camera) {
             const auto* camera = static_cast<const Camera*>(c);
-            _list.cameras.push_back({camera->ViewMatrix(), camera->ProjectionMatrix(), object.GetTransform().Position(),
+            _list.cameras.push_back({camera->ViewMatrix(), camera->ProjectionMatrix(), transform.Position(),
                                      camera->PixelRect(), camera->backgroundColor, camera->depth});
         } else if (role == Role::Light) {
             if (_haveLight) continue;
             const auto* light = static_cast<const DirectionalLight*>(c);
             _haveLight = true;
-            const Vector3 forward = glm::normalize(Vector3(world * Vector4(VectorForward, 0)));
+            const Vector3 forward = glm::normalize(Vector3(World() * Vector4(VectorForward, 0)));
             _list.light.direction = forward;
             _list.light.color = {light->color.r * light->intensity, light->color.g * light->intensity, light->color.b * light->intensity, 1};
             _list.light.ambient = light->ambient;
@@ -186,7 +219,9 @@ void DrawListBuilder::Walk(const GameObject& object, const Matrix4& parentWorld)
             return;  // an interface tree is drawn by the interface pass, not here
         }
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), world);
+    if (object.ChildCount() == 0) return;
+    const Matrix4& own = World();
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), own);
 }
 
 MeshBatch& DrawListBuilder::BatchFor(const MeshPtr& mesh, ShaderKind shader, const TexturePtr& main) {
@@ -216,30 +251,40 @@ int DrawListBuilder::PictureLayer(MeshBatch& batch, const TexturePtr& picture) {
     return known.layer;
 }
 
-void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Matrix4& world) {
+void DrawListBuilder::AddMesh(const MeshRenderer& renderer, const Transform& transform, const Matrix4& parentWorld, std::optional<Matrix4>& world) {
     if (!renderer.visible || !renderer.mesh) return;
+    if (_meshesSeen == _meshes.size()) _meshes.emplace_back();
+    KeptMesh& kept = _meshes[_meshesSeen++];
     const Material* material = renderer.DrawnMaterial();
-    const bool piece = material && !_piece.shader.empty() && material->Shader() == _piece.shader;
-    const ShaderKind shader = piece ? ShaderKind::Piece : ShaderKind::Standard;
-    const TexturePtr main = !piece && material ? material->MainTexture() : nullptr;
-    MeshBatch& batch = BatchFor(renderer.mesh, shader, main);
-
-    MeshInstance instance;
-    instance.model = world;
-    if (piece) {
-        instance.color = ToVec(material->GetColor(ColorKey, DefaultTile));
-        instance.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
-        if (!_piece.pattern.empty()) instance.params.z = material->GetFloat(_piece.pattern, 0.0f);
-        if (TexturePtr picture = material->GetTexture(_piece.picture); picture && !picture->Empty())
-            instance.params.y = static_cast<float>(PictureLayer(batch, picture));
-    } else {
-        instance.color = ToVec(material ? material->GetColor(ColorKey, Color{}) : Color{});
+    const std::uint64_t revision = material ? material->Revision() : 0;
+    if (!material || kept.materialRevision != revision) {
+        kept.materialRevision = revision;
+        kept.piece = material && !_piece.shader.empty() && material->Shader() == _piece.shader;
+        kept.main = !kept.piece && material ? material->MainTexture() : nullptr;
+        kept.picture = nullptr;
+        kept.params = {0, -1, 0, 0};
+        if (kept.piece) {
+            kept.color = ToVec(material->GetColor(ColorKey, DefaultTile));
+            kept.params.x = std::clamp(material->GetFloat(_piece.blend, 0.0f), 0.0f, 1.0f);
+            if (!_piece.pattern.empty()) kept.params.z = material->GetFloat(_piece.pattern, 0.0f);
+            kept.picture = material->GetTexture(_piece.picture);
+        } else {
+            kept.color = ToVec(material ? material->GetColor(ColorKey, Color{}) : Color{});
+        }
     }
+    if (!world) world = parentWorld * transform.LocalMatrix();
+
+    MeshBatch& batch = BatchFor(renderer.mesh, kept.piece ? ShaderKind::Piece : ShaderKind::Standard, kept.main);
+    MeshInstance instance;
+    instance.model = *world;
+    instance.color = kept.color;
+    instance.params = kept.params;
+    if (kept.picture && !kept.picture->Empty()) instance.params.y = static_cast<float>(PictureLayer(batch, kept.picture));
     batch.instances.push_back(instance);
     batch.occluders.push_back(renderer.occluder ? 1 : 0);
     // A flattened occluder (the board while it grows in from nothing) hides nothing.
-    if (renderer.occluder && std::abs(glm::determinant(world)) > 1e-9f)
-        _occluders.push_back({glm::inverse(world), renderer.mesh->BoundsMin, renderer.mesh->BoundsMax});
+    if (renderer.occluder && std::abs(glm::determinant(*world)) > 1e-9f)
+        _occluders.push_back({glm::inverse(*world), renderer.mesh->BoundsMin, renderer.mesh->BoundsMax});
 }
 
 void DrawListBuilder::WalkUi(const GameObject& object, const UiSpace& space, float alpha, float canvasFactor, Clip clip) {

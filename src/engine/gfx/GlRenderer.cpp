@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/gfx/internal/AtlasPacker.h"
 #include "engine/gfx/internal/ImageResize.h"
 #include "engine/gfx/internal/Shaders.h"
 #include "engine/ui/TextLabel.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace tilvo::engine {
 
 namespace {
 constexpr std::int64_t ForgetAfterFrames = 300;  // GPU objects unused this long are freed
+constexpr std::int64_t AtlasRestartFrames = 120;
 
 // ---------------------------------------------------------------- [SECTION] programs
 GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
@@ -85,7 +88,12 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0, instances = 0;
     GLsizei indexCount = 0;
     std::int64_t lastUsed = 0;
+    std::vector<MeshInstance> uploaded;  // what the instance buffer holds
 };
+
+bool SameInstances(const std::vector<MeshInstance>& a, const std::vector<MeshInstance>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(MeshInstance)) == 0;
+}
 
 struct GpuTexture {
     std::weak_ptr<Texture> source;
@@ -103,6 +111,33 @@ struct PictureArray {
     bool compressed = false;
     std::vector<std::pair<std::weak_ptr<Texture>, std::uint64_t>> layers;
     std::int64_t lastUsed = 0;
+};
+
+// Labels' texts share one texture: a page of coverage (one channel, read as white with that
+// alpha) that also holds a white block for plain-colour panels, so an interface of texts and
+// panels draws in one call. Space is taken as texts come and given back all at once: a text that
+// finds no room keeps a texture of its own for that frame, and the page starts afresh with the next.
+struct TextAtlas {
+    static constexpr int Size = 1024;
+    static constexpr int Largest = 512;  // a text wider or taller keeps a texture of its own
+    static constexpr int Border = 1;     // clear texels round each text, so filtering never reads a neighbour
+    GLuint id = 0;
+    internal::AtlasPacker packer{Size};
+    struct Entry {
+        std::weak_ptr<Texture> source;
+        std::uint64_t revision = 0;
+        Vector4 uvRect;
+    };
+    std::unordered_map<const Texture*, Entry> entries;
+    Vector4 white;      // where the white block is, as the interface shader's uvRect
+    bool full = false;  // a text found no room this frame
+    std::vector<std::uint8_t> scratch;  // one text's coverage on its way up
+
+    // The interface shader's uvRect of a block of texels (rows from the page's top).
+    static Vector4 UvRect(float x, float y, float w, float h) {
+        const float k = 1.0f / static_cast<float>(Size);
+        return {x * k, 1.0f - (y + h) * k, w * k, h * k};
+    }
 };
 
 void DeleteMesh(GpuMesh& m) {
@@ -153,6 +188,8 @@ struct GlRenderer::Impl {
     GLuint particleVao = 0, particleVbo = 0, particleInstances = 0;
     GLuint emptyVao = 0;                        // the background draws without attributes
     GLuint white = 0;
+    TextAtlas atlas;
+    std::int64_t atlasStarted = 0;  // the frame the atlas last started afresh
     DrawListBuilder builder;
     std::unique_ptr<TextRasterizer> text;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -171,6 +208,8 @@ struct GlRenderer::Impl {
     GpuMesh& MeshFor(const MeshPtr& mesh, bool backless);
     GLuint TextureFor(const TexturePtr& texture);
     GLuint PicturesFor(const MeshBatch& batch);
+    void StartAtlas();                                 // empty but for the white block
+    const Vector4* InAtlas(const TexturePtr& text);    // where a text is on the page; null: not there
     void DrawViews(const DrawList& list);
     void DrawBackground(const Color& base);
     void DrawParticles(const DrawList& list, const CameraView& view);
@@ -255,6 +294,51 @@ GLuint GlRenderer::Impl::TextureFor(const TexturePtr& texture) {
     return t.id;
 }
 
+void GlRenderer::Impl::StartAtlas() {
+    TextAtlas& a = atlas;
+    a.entries.clear();
+    a.packer.Reset();
+    a.full = false;
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(TextAtlas::Size) * TextAtlas::Size, 0);  // not kept: a megabyte
+    constexpr int WhiteBlock = 4;  // sampled at its centre: bilinear filtering sees only white there
+    for (int y = 0; y < WhiteBlock; ++y)
+        for (int x = 0; x < WhiteBlock; ++x) page[static_cast<std::size_t>(y) * TextAtlas::Size + x] = 255;
+    (void)a.packer.Place(WhiteBlock + TextAtlas::Border, WhiteBlock + TextAtlas::Border);
+    a.white = TextAtlas::UvRect(WhiteBlock * 0.5f, WhiteBlock * 0.5f, 0, 0);
+    glBindTexture(GL_TEXTURE_2D, a.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, TextAtlas::Size, TextAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE, page.data());
+}
+
+const Vector4* GlRenderer::Impl::InAtlas(const TexturePtr& text) {
+    TextAtlas& a = atlas;
+    const Image& pixels = text->Pixels();
+    if (pixels.Width > TextAtlas::Largest || pixels.Height > TextAtlas::Largest || pixels.Empty()) return nullptr;
+    auto it = a.entries.find(text.get());
+    if (it != a.entries.end() && it->second.revision == text->Revision() && !it->second.source.expired()) return &it->second.uvRect;
+    // A new text, one refilled with another (the rasteriser reuses its textures), or a new texture at a reused address.
+    const int w = pixels.Width + 2 * TextAtlas::Border, h = pixels.Height + 2 * TextAtlas::Border;
+    const auto spot = a.packer.Place(w, h);
+    if (!spot) {
+        a.full = true;
+        return nullptr;
+    }
+    a.scratch.assign(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < pixels.Height; ++y)
+        for (int x = 0; x < pixels.Width; ++x)
+            a.scratch[static_cast<std::size_t>(y + TextAtlas::Border) * w + x + TextAtlas::Border] =
+                pixels.Rgba[(static_cast<std::size_t>(y) * pixels.Width + x) * 4 + 3];
+    glBindTexture(GL_TEXTURE_2D, a.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, spot->x, spot->y, w, h, GL_RED, GL_UNSIGNED_BYTE, a.scratch.data());
+    TextAtlas::Entry& entry = a.entries[text.get()];
+    entry.source = text;
+    entry.revision = text->Revision();
+    entry.uvRect = TextAtlas::UvRect(static_cast<float>(spot->x + TextAtlas::Border), static_cast<float>(spot->y + TextAtlas::Border),
+                                     static_cast<float>(pixels.Width), static_cast<float>(pixels.Height));
+    return &entry.uvRect;
+}
+
 GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
     PictureArray& a = pictures[batch.mesh.get()];
     a.lastUsed = frame;
@@ -316,6 +400,8 @@ GLuint GlRenderer::Impl::PicturesFor(const MeshBatch& batch) {
 }
 
 void GlRenderer::Impl::Collect() {
+    // A text gone from the rasteriser's cache is gone from the atlas too (its texels wait for the next start).
+    std::erase_if(atlas.entries, [](const auto& entry) { return entry.second.source.expired(); });
     for (auto* cache : {&meshes, &backlessMeshes}) {
         for (auto it = cache->begin(); it != cache->end();) {
             if (it->second.source.expired() || frame - it->second.lastUsed > ForgetAfterFrames) {
@@ -392,8 +478,13 @@ void GlRenderer::Impl::DrawViews(const DrawList& list) {
             }
             GpuMesh& mesh = MeshFor(batch.mesh, isPiece);
             glBindVertexArray(mesh.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(MeshInstance)), batch.instances.data(), GL_STREAM_DRAW);
+            // Pieces at rest are the same instances frame after frame: the buffer keeps them.
+            if (!SameInstances(mesh.uploaded, batch.instances)) {
+                glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(MeshInstance)), batch.instances.data(),
+                             GL_STREAM_DRAW);
+                mesh.uploaded.assign(batch.instances.begin(), batch.instances.end());
+            }
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instances.size()));
             ++stats.drawCalls;
             stats.instances += static_cast<int>(batch.instances.size());
@@ -458,7 +549,9 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
                     uv = {-(1 - k) * 0.5f / k, 0, 1 / k, 1};
                 }
             }
-            UiQuad(d, d.rect, d.color, TextureFor(d.texture), d.cornerRadius, d.fillMethod, d.fillAmount, uv);
+            // A plain colour is the atlas's white block: panels draw in the same call as the texts.
+            const bool plain = !d.texture || d.texture->Empty();
+            UiQuad(d, d.rect, d.color, plain ? atlas.id : TextureFor(d.texture), d.cornerRadius, d.fillMethod, d.fillAmount, plain ? atlas.white : uv);
             continue;
         }
         if (!text || !d.label) continue;
@@ -474,10 +567,12 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
         at.y += row == 2 ? 0.0f : row == 1 ? (d.rect.Size.y - size.y) * 0.5f : d.rect.Size.y - size.y;
         if (d.scale == 1.0f) at = glm::round(at);  // whole pixels keep unscaled text crisp
         // A soft drop shadow keeps labels readable over the lit board and bright pictures.
-        const GLuint glyphs = TextureFor(t);
+        const Vector4* region = InAtlas(t);
+        const GLuint glyphs = region ? atlas.id : TextureFor(t);
+        const Vector4& uv = region ? *region : fullUv;
         const float offset = std::max(1.0f, std::round(d.fontPixels / 18.0f)) * d.scale;
-        UiQuad(d, Rect{at + Vector2(offset, -offset), size}, Color{0, 0, 0, d.color.a * 0.45f}, glyphs, 0.0f, 0, 1.0f, fullUv);
-        UiQuad(d, Rect{at, size}, d.color, glyphs, 0.0f, 0, 1.0f, fullUv);
+        UiQuad(d, Rect{at + Vector2(offset, -offset), size}, Color{0, 0, 0, d.color.a * 0.45f}, glyphs, 0.0f, 0, 1.0f, uv);
+        UiQuad(d, Rect{at, size}, d.color, glyphs, 0.0f, 0, 1.0f, uv);
     }
     if (uiInstances.empty()) {
         glDisable(GL_BLEND);
@@ -601,6 +696,20 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
+    glGenTextures(1, &impl->atlas.id);
+    glBindTexture(GL_TEXTURE_2D, impl->atlas.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // Coverage alone is stored; the interface shader reads white with that alpha, as from the texts' own RGBA.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    impl->StartAtlas();
+
     impl->text = std::make_unique<TextRasterizer>(options.fonts);
     impl->description = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + " / " +
                         reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -615,6 +724,7 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, texture] : i.textures) glDeleteTextures(1, &texture.id);
     for (auto& [key, array] : i.pictures) glDeleteTextures(1, &array.id);
     glDeleteTextures(1, &i.white);
+    glDeleteTextures(1, &i.atlas.id);
     GLuint buffers[] = {i.quadVbo, i.particleVbo, i.particleInstances, i.uiInstanceVbo};
     glDeleteBuffers(4, buffers);
     GLuint arrays[] = {i.quadVao, i.particleVao, i.emptyVao};
@@ -636,6 +746,12 @@ void GlRenderer::Draw() {
     ++i.frame;
     i.stats = {};
     const DrawList& list = i.builder.Last();
+    // A page that ran out of room starts afresh, though not again while the texts of a few frames
+    // do not fit it together (they would be placed anew every frame).
+    if (i.atlas.full && i.frame - i.atlasStarted > AtlasRestartFrames) {
+        i.StartAtlas();
+        i.atlasStarted = i.frame;
+    }
 
     glViewport(0, 0, i.width, i.height);
     glDisable(GL_SCISSOR_TEST);
@@ -650,7 +766,7 @@ void GlRenderer::Draw() {
     i.stats.culled = static_cast<int>(list.culled);
     i.text->EndFrame();
     i.Collect();
-    i.stats.textures = static_cast<int>(i.textures.size() + i.pictures.size());
+    i.stats.textures = static_cast<int>(i.textures.size() + i.pictures.size()) + 1;  // and the atlas
     i.drawn = true;
     i.stale = false;
     i.drawnDigest = i.prepared;

@@ -1,5 +1,6 @@
 // The OpenGL back end (3.3 core or ES 3.0). Needs a current context; draws the cameras' views
-// of the meshes (instanced per mesh and shader), particles, then the interface on top.
+// of the meshes (instanced per mesh and shader), particles, then the interface on top, its texts
+// and plain panels from one atlas texture so that they batch into one call.
 #pragma once
 
 #include "engine/gfx/DrawListBuilder.h"

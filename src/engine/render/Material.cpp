@@ -2,6 +2,11 @@
 
 namespace tilvo::engine {
 
+std::uint64_t Material::NextRevision() {
+    static std::uint64_t last = 0;  // stamps, not state: only ever counted up
+    return ++last;
+}
+
 TexturePtr Material::GetTexture(const std::string& name) const {
     const auto it = _textures.find(name);
     return it == _textures.end() ? nullptr : it->second;
