@@ -12,11 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <optional>
 
 namespace tilvo::server {
@@ -254,31 +250,14 @@ private:
                 return Respond(std::move(req), std::move(res));
             }
         }
-        const bool keepAlive = _keepAlive;
-        net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req), keepAlive,
+        // The reply comes back to the connection's strand, which alone writes to the socket.
+        net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req),
                                           guard = net::make_work_guard(_stream.get_executor())]() mutable {
             auto res = Answer(self->_transport.Routes(), *req);
-            std::string wire;
-            size_t sent = 0;
-            const bool alive = keepAlive && !self->_stopping;
-            if constexpr (!TLS) {
-                if (SendableAtOnce(*req, *res)) {
-                    wire = self->Serialize(*res, alive, res->body);
-                    sent = self->SendNow(wire);
-                }
-            }
-            net::post(self->_stream.get_executor(), [self, req = std::move(req), res = std::move(res), wire = std::move(wire), sent, alive]() mutable {
-                if (wire.empty()) return self->Respond(std::move(req), std::move(res));
-                self->RespondRest(std::move(req), std::move(res), std::move(wire), sent, alive);
+            net::post(self->_stream.get_executor(), [self, req = std::move(req), res = std::move(res)]() mutable {
+                self->Respond(std::move(req), std::move(res));
             });
         });
-    }
-
-    // A plain reply in memory goes out from the handler's thread as soon as it is made, sparing
-    // the client the wait for the socket thread; what the socket does not take at once, and
-    // everything else, is written by the socket thread.
-    static bool SendableAtOnce(const httplib::Request& req, const httplib::Response& res) {
-        return !res.content_provider_ && req.method != "HEAD" && res.status != 304 && res.status != 204 && !(res.status == 200 && req.has_header("Range"));
     }
 
     // The whole reply in one buffer: one write, and no walk over a buffer for each header.
@@ -299,30 +278,6 @@ private:
         else wire.append("Connection: close\r\n");
         wire.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n\r\n").append(body);
         return wire;
-    }
-
-    // Runs on the handler's thread, while the socket thread has no operation on this connection;
-    // the lock keeps a close by the socket thread (stop, grace over) from happening meanwhile.
-    size_t SendNow(const std::string& wire) {
-        std::lock_guard lock(_sendMutex);
-        if (_shut) return 0;
-        const ssize_t sent = ::send(Lowest().socket().native_handle(), wire.data(), wire.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        return sent > 0 ? static_cast<size_t>(sent) : 0;
-    }
-
-    void RespondRest(std::unique_ptr<httplib::Request> req, std::unique_ptr<httplib::Response> res, std::string wire, size_t sent, bool keepAlive) {
-        _request = std::move(req);
-        _response = std::move(res);
-        if (_phase == Phase::Closing) return;
-        _keepAlive = keepAlive;  // as the reply said; a stop since then closes the connection in Finish all the same
-        if (sent == wire.size()) return Finish();
-        _wire = std::move(wire);
-        Lowest().expires_after(WRITE_TIMEOUT);
-        net::async_write(_stream, net::buffer(_wire.data() + sent, _wire.size() - sent), [self = this->shared_from_this()](const beast::error_code& error, size_t) {
-            if (error) return self->Shut();
-            self->_wire = std::string();
-            self->Finish();
-        });
     }
 
     // A request refused before any handler saw it: its reply, then the connection is closed.
@@ -451,8 +406,6 @@ private:
 
     void Shut() {
         _phase = Phase::Closing;
-        std::lock_guard lock(_sendMutex);
-        _shut = true;
         Lowest().close();
     }
 
@@ -468,9 +421,7 @@ private:
     const std::string _keepAliveValue;
     std::optional<http::request_parser<http::string_body>> _parser;
     Phase _phase = Phase::Idle;
-    std::atomic<bool> _stopping{false};  // read by the handler's thread too
-    std::mutex _sendMutex;
-    bool _shut = false;
+    bool _stopping = false;
     std::string _wire;
     bool _keepAlive = false;
     Clock::time_point _requestStart;

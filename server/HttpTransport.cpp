@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
 
 #include <sys/resource.h>
@@ -28,12 +29,6 @@ constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
 constexpr std::chrono::milliseconds SLOW_STORAGE_CALL{50};
 constexpr std::chrono::seconds POOL_AFTER_SLOW_CALL{5};
 
-std::vector<std::unique_ptr<net::io_context>> MakeContexts(int count) {
-    std::vector<std::unique_ptr<net::io_context>> contexts;
-    for (int i = 0; i < count; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
-    return contexts;
-}
-
 // Every connection is a descriptor: the soft limit (often 1024) goes up to the hard one as the
 // connection limit needs.
 void RaiseOpenFileLimit(int connections) {
@@ -57,11 +52,13 @@ HttpTransport::HttpTransport(const Settings& settings, const Router& router, Acc
       _handlers(static_cast<size_t>(settings.EffectiveThreads())),
       // At least one socket thread stays out of storage calls, reading and answering the rest.
       _inlineStorage(settings.EffectiveIoThreads() - 1, SLOW_STORAGE_CALL, POOL_AFTER_SLOW_CALL),
-      _io(MakeContexts(settings.EffectiveIoThreads())),
-      _acceptor(*_io.front()),
-      _retry(*_io.front()),
-      _stopTimer(*_io.front()) {
-    for (auto& io : _io) _keepRunning.push_back(net::make_work_guard(*io));
+      _ioThreads(settings.EffectiveIoThreads()),
+      _io(_ioThreads),
+      _keepRunning(net::make_work_guard(_io)),
+      _control(net::make_strand(_io)),
+      _acceptor(_control),
+      _retry(_control),
+      _stopTimer(_control) {
     if (_settings.UsesTls()) {
         _tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
         _tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
@@ -75,14 +72,14 @@ HttpTransport::HttpTransport(const Settings& settings, const Router& router, Acc
 }
 
 HttpTransport::~HttpTransport() {
-    for (auto& io : _io) io->stop();
+    _io.stop();
     _handlers.join();
 }
 
 int HttpTransport::Bind(const std::string& address, int port) {
     const std::string where = port == 0 ? address : address + ":" + std::to_string(port);
     boost::system::error_code ec;
-    tcp::resolver resolver(*_io.front());
+    tcp::resolver resolver(_io);
     const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
     if (ec || endpoints.empty()) throw std::runtime_error("cannot bind to " + where);
     const tcp::endpoint endpoint = *endpoints.begin();
@@ -98,22 +95,24 @@ int HttpTransport::Bind(const std::string& address, int port) {
 }
 
 void HttpTransport::Run() {
-    net::post(*_io.front(), [this] { Accept(); });
+    net::post(_control, [this] { Accept(); });
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < _io.size(); ++i) threads.emplace_back([io = _io[i].get()] { io->run(); });
-    _io.front()->run();
+    for (int i = 1; i < _ioThreads; ++i) threads.emplace_back([this] { _io.run(); });
+    _io.run();
     for (auto& thread : threads) thread.join();
     _handlers.join();
 }
 
 void HttpTransport::Stop() {
-    net::post(*_io.front(), [this] { BeginStop(); });
+    net::post(_control, [this] { BeginStop(); });
 }
 
 void HttpTransport::Accept() {
     if (_stopping) return;
-    net::io_context& next = *_io[_nextIo++ % _io.size()];
-    _acceptor.async_accept(next, [this](const boost::system::error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
+    // Each connection gets a strand of its own; the handler comes back on the acceptor's.
+    _acceptor.async_accept(net::make_strand(_io), net::bind_executor(_control, [this](const boost::system::error_code& error, tcp::socket socket) {
+                               OnAccept(error, std::move(socket));
+                           }));
 }
 
 void HttpTransport::OnAccept(const boost::system::error_code& error, tcp::socket socket) {
@@ -168,7 +167,7 @@ void HttpTransport::BeginStop() {
     boost::system::error_code ec;
     _acceptor.close(ec);
     _retry.cancel();
-    _keepRunning.clear();  // each socket thread ends once its connections have
+    _keepRunning.reset();  // the socket threads end once every connection has
     std::vector<std::shared_ptr<HttpSessionBase>> sessions;
     {
         std::lock_guard lock(_mutex);
@@ -190,7 +189,7 @@ void HttpTransport::AwaitSessions(std::chrono::steady_clock::time_point deadline
             // End the socket threads outright: an operation a closed connection left queued
             // kept one of them waiting for ever after every connection had gone.
             if (!gone) engine::Log::Warning("SERVER connections still open after being closed: {0}; stopping anyway", _sessions.size());
-            for (auto& io : _io) io->stop();
+            _io.stop();
             return;
         }
         if (!forced && now >= deadline) {

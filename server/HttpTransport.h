@@ -2,6 +2,11 @@
 // asynchronously and handlers run on a pool of their own, so a connection costs memory, not a
 // thread, and a client that is slow or silent holds nothing a handler needs. Every limit on what
 // one client, or all of them, can hold comes from Settings.
+//
+// Threading: the socket threads share one I/O context, and each connection has a strand of it.
+// Everything that touches a connection (reads, writes, timers, closing) runs on its strand;
+// a handler on the pool hands its reply back to the strand. A socket thread held up (a storage
+// call) is one thread fewer, never a connection stuck.
 #pragma once
 
 #include "server/AccessLog.h"
@@ -14,6 +19,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -69,12 +75,11 @@ private:
     std::unique_ptr<boost::asio::ssl::context> _tls;
     boost::asio::thread_pool _handlers;
     StorageInlineBudget _inlineStorage;
-    // One context a socket thread, each with its share of the connections: a connection's work
-    // stays on one thread, needing no strand and no lock but the context's own. The first also
-    // carries the acceptor and the timers of the transport.
-    std::vector<std::unique_ptr<boost::asio::io_context>> _io;
-    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> _keepRunning;
-    size_t _nextIo = 0;
+    const int _ioThreads;
+    boost::asio::io_context _io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> _keepRunning;
+    // The acceptor and the transport's timers: one strand, so stopping and accepting take turns.
+    boost::asio::strand<boost::asio::io_context::executor_type> _control;
     boost::asio::ip::tcp::acceptor _acceptor;
     boost::asio::steady_timer _retry;
     boost::asio::steady_timer _stopTimer;

@@ -17,7 +17,8 @@ class PostgresConnection;
 
 class PostgresStorage : public Storage {
 public:
-    PostgresStorage(const std::string& url, int poolSize);
+    // `timeout`: the longest one call may take, waits for a connection and the database included.
+    PostgresStorage(const std::string& url, int poolSize, std::chrono::milliseconds timeout);
     ~PostgresStorage() override;
 
     std::string EngineName() const override { return "postgresql"; }
@@ -45,6 +46,7 @@ private:
 
     std::string _url;
     size_t _poolSize;
+    std::chrono::milliseconds _timeout;
     std::mutex _mutex;
     std::condition_variable _released;
     size_t _open = 0;  // idle and leased

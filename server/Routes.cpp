@@ -40,7 +40,7 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     http.Post("/glink", bind(&LinkHandler::Google));
     http.Post("/alink", bind(&LinkHandler::Apple));
     http.Get("/config", bind(&StatusHandler::Config), Router::Runs::InMemory);
-    http.Get("/health", bind(&StatusHandler::Health), Router::Runs::Storage);
+    http.Get("/health", bind(&StatusHandler::Health), Router::Runs::InMemory);  // storage's last known state
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
     http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group), Router::Runs::InMemory);
     http.Get("/groups/([^/]+)/(.+)", bind(&ThemeHandler::GroupFile));

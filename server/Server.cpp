@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace tilvo::server {
@@ -16,7 +17,8 @@ constexpr size_t TOKEN_CACHE_SIZE = 65536;  // a few MiB
 
 Server::Server(Settings settings)
     : _settings(std::move(settings)),
-      _storage(Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize)),
+      _storage(std::make_unique<WatchedStorage>(
+          Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize, std::chrono::seconds(_settings.DbTimeoutSeconds)))),
       _themes(ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl())),
       _content(_settings.ContentDir),
       _events(std::make_unique<EventSink>(*_storage)),
@@ -28,10 +30,13 @@ Server::Server(Settings settings)
                                                                _eventLimiter, _tokens, StatusHandler::BuildConfigReply(_settings)});
     RegisterRoutes(_router, *_context);
     _transport = std::make_unique<HttpTransport>(_settings, _router, _accessLog);
+    // A storage call hanging in flight sends storage work off the socket threads before it returns.
+    _storage->SetInFlightReport([&budget = _transport->InlineStorage()](auto oldestStart, auto now) { budget.InFlightSince(oldestStart, now); });
 }
 
 Server::~Server() {
     Stop();
+    _storage->SetInFlightReport({});
     _transport.reset();  // every handler has returned
     _events.reset();   // writes queued events while storage is still open
     _context.reset();

@@ -6,6 +6,7 @@
 #include "server/Router.h"
 #include "server/ServiceContext.h"
 #include "server/Settings.h"
+#include "server/WatchedStorage.h"
 
 #include <memory>
 
@@ -24,7 +25,7 @@ public:
 
 private:
     Settings _settings;
-    std::unique_ptr<Storage> _storage;
+    std::unique_ptr<WatchedStorage> _storage;
     BoardRules _boards;
     ThemeCatalog _themes;
     ContentFolder _content;

@@ -13,6 +13,7 @@
 #include "server/Storage.h"
 #include "server/ThemeCatalog.h"
 #include "server/TokenCache.h"
+#include "server/WatchedStorage.h"
 
 #include <httplib.h>
 
@@ -25,7 +26,7 @@ namespace tilvo::server {
 
 struct ServiceContext {
     const Settings& Config;
-    Storage& Store;
+    WatchedStorage& Store;  // the engine's calls, and what the service knows of its health
     const BoardRules& Boards;
     const ThemeCatalog& Themes;
     const ContentFolder& Content;

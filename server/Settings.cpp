@@ -78,6 +78,7 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
         return true;
     }
     if (name == "db-pool") return number(s.DbPoolSize, 1, 1024);
+    if (name == "db-timeout") return number(s.DbTimeoutSeconds, 1, 600);
     if (name == "signin-rate") return number(s.SigninPerMinute, 0, 1000000);
     if (name == "signin-id-rate") return number(s.SigninPerIdPerMinute, 0, 1000000);
     if (name == "signin-backoff") return number(s.SigninBackoffSeconds, 0, 24 * 3600);
@@ -207,6 +208,7 @@ std::string Settings::HelpText() {
   --apple-client-id ID   client id Apple identity tokens must be issued to; turns /alink on
   --apple-jwks-url URL   Apple's signing keys (default https://appleid.apple.com/auth/keys)
   --db-pool N            PostgreSQL connections per instance (default 16)
+  --db-timeout SECONDS   longest a storage call may take; beyond it the call answers unavailable (default 5)
   --signin-rate N        sign-ins per minute per client address (default 60; 0 = no limit)
   --signin-id-rate N     sign-ins per minute per local id (default 10; 0 = no limit)
   --signin-backoff SECS  longest wait after repeated failed sign-ins (default 300; 0 = none)

@@ -43,6 +43,7 @@ struct Settings {
     // Limits against hostile clients and for storage that does not grow without end. A rate of 0
     // turns that limit off; a retention of 0 keeps those rows for ever.
     int DbPoolSize = 16;           // PostgreSQL connections per instance: six instances fit the default max_connections (100)
+    int DbTimeoutSeconds = 5;      // the longest a storage call may take before it answers that storage is unavailable
     int SigninPerMinute = 60;      // per client address
     int SigninPerIdPerMinute = 10; // per local id
     int SigninBackoffSeconds = 300;  // the longest wait imposed after repeated failed sign-ins

@@ -121,7 +121,7 @@ void KeepPrivate(const std::filesystem::path& file) {
 }
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
+SqliteStorage::SqliteStorage(const std::string& path, std::chrono::milliseconds busyTimeout) : _path(path), _busyTimeout(busyTimeout) {
     KeepPrivate(path);
     _writer = OpenConnection();
     Migrate();
@@ -196,7 +196,7 @@ SqliteStorage::~SqliteStorage() {
     _writer.reset();
 }
 
-std::unique_ptr<SqliteConnection> SqliteStorage::OpenConnection() const { return std::make_unique<SqliteConnection>(_path); }
+std::unique_ptr<SqliteConnection> SqliteStorage::OpenConnection() const { return std::make_unique<SqliteConnection>(_path, _busyTimeout); }
 
 void SqliteStorage::Migrate() {
     std::lock_guard lock(_writeMutex);

@@ -567,13 +567,18 @@ TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
     // A failed call has no reply to read the code of.
     const auto code = [](const json& reply) { return reply.is_object() ? reply.value("code", "") : std::string("(no reply)"); };
     ASSERT_TRUE(_cluster->Stop());
-    // The client gives up after 5 s, so a server that waits for the database fails here.
-    for (int i = 0; i < 2; ++i) {
-        int status = 0;
-        const json health = server->Get("/health", &status);
-        EXPECT_EQ(status, 503);
-        EXPECT_EQ(code(health), "HEALTH-ESTORAGE") << Log();
-    }
+    // The client gives up after 5 s, so a server that waits for the database fails here. Health
+    // is what storage's last ping or call found: the next one, a fifth of a second later at most.
+    json health;
+    int status = 0;
+    const bool reported = tilvo::engine::test::WaitUntil([&] { return status == 503; },
+                                                         [&] {
+                                                             health = server->Get("/health", &status);
+                                                             if (status != 503) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                         },
+                                                         std::chrono::seconds(2));
+    EXPECT_TRUE(reported) << status;
+    EXPECT_EQ(code(health), "HEALTH-ESTORAGE") << Log();
     json later = ScoreBody(p, 810, 18, 70, 6);
     later["scoreAt"] = later["scoreAt"].get<int64_t>() + 1;
     const std::pair<std::string, json> calls[] = {{"/score", later}, {"/signup", {{"localId", "restart-other"}, {"environment", ""}}}};

@@ -99,6 +99,25 @@ TEST(StorageInlineBudget, GivesAFewSlotsAndSendsEverythingToThePoolAfterASlowCal
     EXPECT_TRUE(budget.TryTake(later + 30ms + 5s));
 }
 
+// A call that never returns must not go on taking slots: it counts as slow while still in flight.
+TEST(StorageInlineBudget, ACallStillInFlightPastTheThresholdSendsWorkToThePool) {
+    using namespace std::chrono_literals;
+    using Clock = StorageInlineBudget::Clock;
+    StorageInlineBudget budget(4, 20ms, 5s);
+    const Clock::time_point t0 = Clock::now();
+    ASSERT_TRUE(budget.TryTake(t0));  // this call hangs
+    budget.InFlightSince(t0, t0 + 19ms);
+    EXPECT_TRUE(budget.TryTake(t0 + 19ms)) << "not slow yet";
+    budget.InFlightSince(t0, t0 + 20ms);
+    EXPECT_FALSE(budget.TryTake(t0 + 21ms)) << "in flight past the threshold";
+    for (int i = 1; i < 100; ++i) budget.InFlightSince(t0, t0 + 20ms + i * 100ms);  // still hanging, reported as it hangs
+    EXPECT_FALSE(budget.TryTake(t0 + 10s + 20ms));
+    const Clock::time_point back = t0 + 10s + 30ms;
+    budget.InFlightSince(back, back);  // nothing in flight any more
+    EXPECT_FALSE(budget.TryTake(back + 4s)) << "the pool for a while after the last slow sight";
+    EXPECT_TRUE(budget.TryTake(t0 + 9'920ms + 5s + 1ms));
+}
+
 TEST(SigninGuard, EachFailureBeyondTheFreeOnesDoublesTheWaitUpToTheLongest) {
     using namespace std::chrono_literals;
     SigninGuard guard(0, 0, 5);
