@@ -1,6 +1,7 @@
 #include "server/HttpSession.h"
 
 #include "server/ByteRange.h"
+#include "server/ProxyHeader.h"
 #include "server/Reply.h"
 
 #include "engine/core/Log.h"
@@ -84,11 +85,12 @@ class HttpSession final : public HttpSessionBase, public std::enable_shared_from
 public:
     static constexpr bool TLS = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    HttpSession(HttpTransport& transport, uint64_t id, std::string address, tcp::socket&& socket, net::ssl::context* tls)
+    HttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted, tcp::socket&& socket, net::ssl::context* tls)
         : _transport(transport),
           _limits(transport.Limits()),
           _id(id),
           _address(std::move(address)),
+          _counted(std::move(counted)),
           _stream(MakeStream<Stream>(std::move(socket), tls)),
           _buffer(static_cast<size_t>(_limits.MaxHeaderBytes) + READ_SLACK),
           _keepAliveValue("timeout=" + std::to_string(_limits.IdleTimeoutSeconds)) {
@@ -100,7 +102,7 @@ public:
         _sink.done = [] {};
     }
 
-    ~HttpSession() override { _transport.Unregister(_id, _address); }
+    ~HttpSession() override { _transport.Unregister(_id, _counted); }
 
     void Start() override {
         beast::error_code ec;
@@ -111,16 +113,71 @@ public:
             _localAddress = local.address().to_string();
             _localPort = local.port();
         }
+        if (_transport.Proxies().Trusts(_address)) return ReadProxyHeader();
+        Begin();
+    }
+
+    void Begin() {
         if constexpr (TLS) {
             _phase = Phase::Head;
             Lowest().expires_after(std::chrono::seconds(_limits.HeadTimeoutSeconds));
-            _stream.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](const beast::error_code& error) {
-                if (error) return self->Shut();
-                self->AwaitRequest();
-            });
+            // What came with a PROXY header of the handshake is handed to it. (Beast's constraint on
+            // this overload asks for a handler callable without the count too.)
+            _stream.async_handshake(net::ssl::stream_base::server, _buffer.cdata(),
+                                    [self = this->shared_from_this()](const beast::error_code& error, size_t used = 0) {
+                                        if (error) return self->Shut();
+                                        self->_buffer.consume(used);
+                                        self->AwaitRequest();
+                                    });
         } else {
             AwaitRequest();
         }
+    }
+
+    // A trusted proxy may begin the connection with a PROXY header naming the client; the limits
+    // per address then count the client, and the logs and rates see it.
+    void ReadProxyHeader() {
+        _phase = Phase::Head;
+        const auto bytes = _buffer.data();
+        const auto header = ProxyHeader::Parse(std::string_view(static_cast<const char*>(bytes.data()), bytes.size()));
+        switch (header.What) {
+        case ProxyHeader::State::NoHeader:
+            return Begin();
+        case ProxyHeader::State::Bad:
+            return Shut();
+        case ProxyHeader::State::Incomplete:
+            if (_buffer.size() == 0) Lowest().expires_after(std::chrono::seconds(_limits.HeadTimeoutSeconds));
+            Lowest().async_read_some(_buffer.prepare(FIRST_READ), [self = this->shared_from_this()](const beast::error_code& error, size_t size) {
+                if (error) return self->Shut();
+                self->_buffer.commit(size);
+                self->ReadProxyHeader();
+            });
+            return;
+        case ProxyHeader::State::Done:
+            break;
+        }
+        _buffer.consume(header.Length);
+        if (!header.Client.empty() && header.Client != _address) {
+            if (!_transport.Recount(_counted, _transport.Proxies().Trusts(header.Client) ? std::string() : header.Client)) {
+                if constexpr (TLS) return Shut();  // no reply before a handshake
+                else return RefuseBusy();
+            }
+            _counted = _transport.Proxies().Trusts(header.Client) ? std::string() : header.Client;
+            _address = header.Client;
+        }
+        Begin();
+    }
+
+    void RefuseBusy() {
+        _phase = Phase::Busy;
+        _requestStart = Clock::now();
+        _keepAlive = false;
+        _parser.reset();
+        auto req = MakeRequest(false);
+        auto res = std::make_unique<httplib::Response>();
+        Reply::Fail(*res, "SERVER-EBUSY", "too many connections; try again later", 503);
+        res->set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
+        Respond(std::move(req), std::move(res));
     }
 
     void BeginStop() override {
@@ -226,6 +283,13 @@ private:
             if (mark != std::string::npos) httplib::detail::parse_query_text(req->target.substr(mark + 1), req->params);
         }
         req->remote_addr = _address;
+        if (!_transport.Proxies().Empty() && _parser && _parser->is_header_done()) {
+            std::vector<std::string_view> forwarded;
+            for (const auto& field : _parser->get()) {
+                if (beast::iequals(field.name_string(), "X-Forwarded-For")) forwarded.push_back(field.value());
+            }
+            req->remote_addr = _transport.Proxies().ClientOf(_address, forwarded);
+        }
         req->remote_port = _remotePort;
         req->local_addr = _localAddress;
         req->local_port = _localPort;
@@ -245,7 +309,11 @@ private:
             StorageInlineBudget& budget = _transport.InlineStorage();
             const auto started = Clock::now();
             if (budget.TryTake(started)) {
-                auto res = Answer(_transport.Routes(), *req);
+                std::unique_ptr<httplib::Response> res;
+                {
+                    HttpTransport::InlineCall call(_transport);
+                    res = Answer(_transport.Routes(), *req);
+                }
                 budget.Release(started, Clock::now());
                 return Respond(std::move(req), std::move(res));
             }
@@ -412,7 +480,8 @@ private:
     HttpTransport& _transport;
     const Settings& _limits;
     const uint64_t _id;
-    const std::string _address;
+    std::string _address;  // the client's: the peer, or whom a trusted proxy's PROXY header names
+    std::string _counted;  // the address the connection is counted under ("": not counted per address)
     int _remotePort = -1;
     std::string _localAddress;
     int _localPort = -1;
@@ -441,10 +510,12 @@ private:
 
 }  // namespace
 
-std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, tcp::socket socket,
-                                                 net::ssl::context* tls) {
-    if (tls) return std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(transport, id, std::move(address), std::move(socket), tls);
-    return std::make_shared<HttpSession<beast::tcp_stream>>(transport, id, std::move(address), std::move(socket), nullptr);
+std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted,
+                                                 tcp::socket socket, net::ssl::context* tls) {
+    if (tls)
+        return std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(transport, id, std::move(address), std::move(counted),
+                                                                                   std::move(socket), tls);
+    return std::make_shared<HttpSession<beast::tcp_stream>>(transport, id, std::move(address), std::move(counted), std::move(socket), nullptr);
 }
 
 }  // namespace tilvo::server

@@ -31,7 +31,7 @@ Server::Server(Settings settings)
     RegisterRoutes(_router, *_context);
     _transport = std::make_unique<HttpTransport>(_settings, _router, _accessLog);
     // A storage call hanging in flight sends storage work off the socket threads before it returns.
-    _storage->SetInFlightReport([&budget = _transport->InlineStorage()](auto oldestStart, auto now) { budget.InFlightSince(oldestStart, now); });
+    _storage->SetInFlightReport([transport = _transport.get()](auto oldestStart, auto now) { transport->StorageInFlight(oldestStart, now); });
 }
 
 Server::~Server() {

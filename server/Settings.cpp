@@ -72,6 +72,27 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "max-headers") return number(s.MaxHeaderCount, 1, 10000);
     if (name == "max-header-bytes") return number(s.MaxHeaderBytes, 1024, 1024 * 1024);
     if (name == "stop-grace") return number(s.StopGraceSeconds, 0, 3600);
+    if (name == "trusted-proxy") {
+        // A list in the file, or one text of ranges between commas; given again, it replaces the first.
+        std::vector<std::string> ranges;
+        if (value.is_array()) {
+            for (const auto& item : value) {
+                if (!item.is_string()) { error = "trusted-proxy needs addresses or CIDR ranges as text"; return false; }
+                ranges.push_back(item.get<std::string>());
+            }
+        } else if (value.is_string()) {
+            std::stringstream list(value.get<std::string>());
+            for (std::string range; std::getline(list, range, ',');) ranges.push_back(range);
+        } else {
+            error = "trusted-proxy needs addresses or CIDR ranges";
+            return false;
+        }
+        s.TrustedProxy = TrustedProxies();
+        for (const auto& range : ranges) {
+            if (!s.TrustedProxy.Add(range, error)) return false;
+        }
+        return true;
+    }
     if (name == "remote-config") {
         if (!value.is_object()) { error = "remote-config needs an object"; return false; }
         s.RemoteConfig = value;
@@ -225,6 +246,8 @@ std::string Settings::HelpText() {
   --max-headers N        most request headers (default 64)
   --max-header-bytes N   request line and headers together (default 16384)
   --stop-grace SECONDS   on SIGTERM, time requests in flight have to finish (default 10)
+  --trusted-proxy LIST   proxies (addresses or CIDR ranges, between commas) whose PROXY protocol
+                         header or X-Forwarded-For gives the client's address (default none)
   --help                 this text
 )";
 }

@@ -1,6 +1,8 @@
 // Everything an operator can set: a JSON configuration file first, then command-line flags on top.
 #pragma once
 
+#include "server/TrustedProxies.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -38,6 +40,8 @@ struct Settings {
     int MaxHeaderCount = 64;
     int MaxHeaderBytes = 16 * 1024;         // request line and headers together
     int StopGraceSeconds = 10;              // requests in flight at SIGTERM, before they are cut
+    // Proxies whose PROXY header or X-Forwarded-For names the client (limits, logs); none by default.
+    TrustedProxies TrustedProxy;
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
     std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
     // Limits against hostile clients and for storage that does not grow without end. A rate of 0

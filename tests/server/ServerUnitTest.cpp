@@ -11,7 +11,9 @@
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
 #include "server/SigninGuard.h"
+#include "server/ProxyHeader.h"
 #include "server/StorageInlineBudget.h"
+#include "server/TrustedProxies.h"
 #include "server/TokenCache.h"
 
 #include <gtest/gtest.h>
@@ -383,4 +385,50 @@ TEST(Settings, TransportLimitsHaveSafeDefaultsAndComeFromTheFileOrFlags) {
     for (const char* bad : {"--max-connections=0", "--head-timeout=0", "--max-header-bytes=10", "--min-body-rate=0"}) {
         EXPECT_FALSE(Settings::FromCommandLine({bad}, message, help)) << bad;
     }
+}
+
+// A PROXY header arrives in pieces like any bytes; one that cannot be read closes the connection.
+TEST(ProxyHeader, ReadsBothVersionsInPiecesAndRefusesWhatIsNotOne) {
+    using State = ProxyHeader::State;
+    const std::string v2 = std::string("\r\n\r\n\0\r\nQUIT\n", 12) + std::string("\x21\x21\x00\x24", 4) + std::string(15, '\0') + "\x01" +
+                           std::string(20, '\0');  // TCP over IPv6 from ::1
+    const struct {
+        std::string bytes;
+        State what;
+        size_t length;
+        const char* client;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n", State::NoHeader, 0, ""},
+        {"PRO", State::Incomplete, 0, ""},
+        {"PROXY TCP4 192.0.2.1 127.0.0.1 1 2", State::Incomplete, 0, ""},
+        {"PROXY TCP4 192.0.2.1 127.0.0.1 1 2\r\nGET", State::Done, 36, "192.0.2.1"},
+        {"PROXY TCP6 ::ffff:192.0.2.2 ::1 1 2\r\n", State::Done, 37, "192.0.2.2"},
+        {"PROXY TCP4 nowhere 127.0.0.1 1 2\r\n", State::Bad, 0, ""},
+        {"PROXY " + std::string(120, 'x'), State::Bad, 0, ""},
+        {v2.substr(0, 14), State::Incomplete, 0, ""},
+        {v2 + "GET", State::Done, 52, "::1"},
+        {std::string("\r\n\r\n\0\r\nQUIT\n", 12) + std::string("\x20\x00\x00\x00", 4), State::Done, 16, ""},  // LOCAL
+        {std::string("\r\n\r\n\0\r\nQUIT\n", 12) + std::string("\x31\x11\x00\x0c", 4), State::Bad, 0, ""},  // version 3
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ProxyHeader::Parse(c.bytes);
+        EXPECT_EQ(parsed.What, c.what) << c.bytes;
+        EXPECT_EQ(parsed.Length, c.length) << c.bytes;
+        EXPECT_EQ(parsed.Client, c.client) << c.bytes;
+    }
+}
+
+TEST(TrustedProxies, RangesMatchByTheirBitsAndBadOnesAreRefused) {
+    TrustedProxies proxies;
+    std::string error;
+    for (const char* range : {"10.1.0.0/16", " 192.0.2.7 ", "2001:db8::/32", "0.0.0.0/0"}) {
+        TrustedProxies one;
+        ASSERT_TRUE(one.Add(range, error)) << range << error;
+    }
+    ASSERT_TRUE(proxies.Add("10.1.0.0/16", error));
+    ASSERT_TRUE(proxies.Add("2001:db8::/32", error));
+    for (const char* bad : {"10.1.0.0/33", "10.1.0.0/", "example.org", "2001:db8::/129", ""}) EXPECT_FALSE(TrustedProxies().Add(bad, error)) << bad;
+    const std::pair<const char*, bool> addresses[] = {
+        {"10.1.200.3", true}, {"10.2.0.1", false}, {"::ffff:10.1.0.9", true}, {"2001:db8:ff::1", true}, {"2001:db9::1", false}, {"nonsense", false}};
+    for (const auto& [address, trusted] : addresses) EXPECT_EQ(proxies.Trusts(address), trusted) << address;
 }

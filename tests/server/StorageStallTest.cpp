@@ -26,6 +26,7 @@ namespace {
 struct Answer {
     int Status = -1;
     std::string Code = "(no reply)";
+    Clock::time_point Sent;
     Clock::time_point At;
 };
 
@@ -33,8 +34,9 @@ struct Answer {
 Answer Call(int port, const std::string& method, const std::string& path, const std::string& body = "") {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(30, 0);
-    const auto res = method == "GET" ? client.Get(path) : client.Post(path, body, "application/json");
     Answer answer;
+    answer.Sent = Clock::now();
+    const auto res = method == "GET" ? client.Get(path) : client.Post(path, body, "application/json");
     answer.At = Clock::now();
     if (!res) return answer;
     answer.Status = res->status;
@@ -46,7 +48,7 @@ Answer Call(int port, const std::string& method, const std::string& path, const 
 class StorageStalls : public ::testing::Test {
 protected:
     std::unique_ptr<ServerProcess> Start(const std::string& db, std::vector<std::string> args) {
-        args.insert(args.end(), {"--db", db, "--signup-rate", "0", "--access-log", "off", "--db-timeout", "1"});
+        args.insert(args.end(), {"--db", db, "--signup-rate", "0", "--access-log", "off"});
         return std::make_unique<ServerProcess>(args, _dir.Path() / "server.log");
     }
     std::string Log() const {
@@ -71,7 +73,9 @@ TEST_F(StorageStalls, APausedPostgresAnswersUnavailableAtTheDeadlineAndEveryOthe
     std::string why;
     PgCluster* cluster = PgCluster::Shared(why);
     if (!cluster) TILVO_SKIP_OR_FAIL_MISSING("PostgreSQL (" + why + ")");
-    auto server = Start(cluster->CreateDatabase(), {"--io-threads", "4", "--threads", "8"});
+    // Storage calls answer at 2.5 s (the deadline and half a second for an answer); socket threads
+    // held in them until then must not hold the configuration's connections.
+    auto server = Start(cluster->CreateDatabase(), {"--db-timeout", "2", "--io-threads", "4", "--threads", "12"});
     const auto [localId, token] = Signup(*server, "stalled-device");
     const std::string mine = "/mydata?localId=" + localId + "&authToken=" + token;
     ASSERT_EQ(Call(server->Port(), "GET", mine).Code, "");
@@ -101,7 +105,7 @@ TEST_F(StorageStalls, APausedPostgresAnswersUnavailableAtTheDeadlineAndEveryOthe
     ASSERT_GE(config.size(), 10u);
     for (const auto& answer : config) {
         EXPECT_EQ(answer.Status, 200) << "/config during the stall";
-        EXPECT_LT(after(answer), STALL) << "/config waited for the database";
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(answer.At - answer.Sent), 1s) << "/config waited for a storage call";
     }
     for (const auto& answer : storage) {
         EXPECT_EQ(answer.Status, 503) << "a storage call during the stall";
@@ -120,7 +124,7 @@ TEST_F(StorageStalls, APausedPostgresAnswersUnavailableAtTheDeadlineAndEveryOthe
 // then answers that storage is unavailable, instead of holding its request for as long as the lock.
 TEST_F(StorageStalls, ASqliteWriteLockHeldElsewhereIsWaitedForUpToTheDeadline) {
     const auto file = _dir.Path() / "tilvo.db";
-    auto server = Start("sqlite:" + file.string(), {});
+    auto server = Start("sqlite:" + file.string(), {"--db-timeout", "1"});
     const auto [localId, token] = Signup(*server, "locked-device");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
