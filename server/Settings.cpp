@@ -101,7 +101,6 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "db-pool") return number(s.DbPoolSize, 1, 1024);
     if (name == "db-timeout") return number(s.DbTimeoutSeconds, 1, 600);
     if (name == "signin-rate") return number(s.SigninPerMinute, 0, 1000000);
-    if (name == "signin-id-rate") return number(s.SigninPerIdPerMinute, 0, 1000000);
     if (name == "signin-backoff") return number(s.SigninBackoffSeconds, 0, 24 * 3600);
     if (name == "score-rate") return number(s.ScoresPerMinute, 0, 1000000);
     if (name == "event-retention-days") return number(s.EventRetentionDays, 0, 100000);
@@ -231,8 +230,7 @@ std::string Settings::HelpText() {
   --db-pool N            PostgreSQL connections per instance (default 16)
   --db-timeout SECONDS   longest a storage call may take; beyond it the call answers unavailable (default 5)
   --signin-rate N        sign-ins per minute per client address (default 60; 0 = no limit)
-  --signin-id-rate N     sign-ins per minute per local id (default 10; 0 = no limit)
-  --signin-backoff SECS  longest wait after repeated failed sign-ins (default 300; 0 = none)
+  --signin-backoff SECS  longest wait of an address after repeated failed sign-ins (default 300; 0 = none)
   --score-rate N         results per minute per account (default 30; 0 = no limit)
   --event-retention-days N  days analytics events are kept (default 30; 0 = for ever)
   --score-retention-days N  days results beyond each account's bests are kept (default 90; 0 = for ever)

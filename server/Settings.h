@@ -49,7 +49,6 @@ struct Settings {
     int DbPoolSize = 16;           // PostgreSQL connections per instance: six instances fit the default max_connections (100)
     int DbTimeoutSeconds = 5;      // the longest a storage call may take before it answers that storage is unavailable
     int SigninPerMinute = 60;      // per client address
-    int SigninPerIdPerMinute = 10; // per local id
     int SigninBackoffSeconds = 300;  // the longest wait imposed after repeated failed sign-ins
     int ScoresPerMinute = 30;      // results per account
     int EventRetentionDays = 30;

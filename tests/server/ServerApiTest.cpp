@@ -685,31 +685,43 @@ TEST_F(ServerOps, SignupsAndEventsAreRateLimitedPerClient) {
     EXPECT_EQ(server->PostJson("/event", event)["code"], "RATE-ELIMIT");
 }
 
-// Guessing passwords costs the guesser: after a few failures a local id waits before its next
-// check (the right password included), and sign-ins are limited per address and per id.
-TEST_F(ServerOps, FailedSigninsBackOffAndSigninsAreLimitedPerAddressAndPerId) {
+// Guessing passwords costs the guesser's address: after a few failures it waits before its next
+// check, and sign-ins are limited per address. Nobody else waits for it: failing a player's local
+// id from elsewhere never keeps their correct password out, and a correct sign-in clears the
+// failures of its address. Players are told apart by X-Forwarded-For from a trusted proxy.
+TEST_F(ServerOps, FailedSigninsBackOffTheirAddressAndNeverLockAPlayerOut) {
     {
-        auto server = Start({"--signin-rate", "100", "--signin-id-rate", "100"});
-        const json p = server->PostJson("/signup", {{"localId", "guessed-device"}, {"environment", ""}});
-        const json q = server->PostJson("/signup", {{"localId", "other-device"}, {"environment", ""}});
-        auto signin = [&](const char* id, const std::string& password) {
-            return server->PostJson("/signin", {{"localId", id}, {"password", password}, {"environment", ""}, {"saveData", ""}}).value("code", "");
+        auto server = Start({"--signup-rate", "0", "--signin-rate", "1000", "--trusted-proxy", "127.0.0.1"});
+        const json victim = server->PostJson("/signup", {{"localId", "targeted-device"}, {"environment", ""}});
+        auto signin = [&](const char* from, const std::string& password) {
+            httplib::Client client("127.0.0.1", server->Port());
+            const json body = {{"localId", "targeted-device"}, {"password", password}, {"environment", ""}, {"saveData", ""}};
+            const auto res = client.Post("/signin", httplib::Headers{{"X-Forwarded-For", from}}, body.dump(), "application/json");
+            return res ? json::parse(res->body, nullptr, false).value("code", "?") : std::string("(no reply)");
         };
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(signin("guessed-device", "wrong.password"), "SIGNIN-EINVALID") << i;
-        EXPECT_EQ(signin("guessed-device", p["password"]), "RATE-ELIMIT");  // waits 1 s after the fourth failure
-        EXPECT_EQ(signin("other-device", q["password"]), "");               // another id does not wait
+        // Attackers fail the player's id over and over from a few addresses; the player signs in
+        // between, every time.
+        for (int round = 0; round < 5; ++round) {
+            const std::string attacker = "198.51.100." + std::to_string(round + 1);
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(signin(attacker.c_str(), "wrong.password"), "SIGNIN-EINVALID") << round << " " << i;
+            EXPECT_EQ(signin("203.0.113.5", victim["password"]), "") << "round " << round;
+        }
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(signin("198.51.100.1", "wrong.password"), "SIGNIN-EINVALID");
+        EXPECT_EQ(signin("198.51.100.1", "wrong.password"), "RATE-ELIMIT") << "the attacker's address waits after its eleventh failure";
+        EXPECT_EQ(signin("198.51.100.1", victim["password"]), "RATE-ELIMIT") << "a waiting address is not checked at all";
+        EXPECT_EQ(signin("203.0.113.5", victim["password"]), "");
+        // A success clears its address's failures: the eleventh failure after it costs no wait.
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(signin("192.0.2.8", "wrong.password"), "SIGNIN-EINVALID") << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        EXPECT_EQ(signin("guessed-device", "wrong.password"), "SIGNIN-EINVALID");
-        EXPECT_EQ(signin("guessed-device", p["password"]), "RATE-ELIMIT");  // now 2 s
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-        EXPECT_EQ(signin("guessed-device", p["password"]), "");
+        EXPECT_EQ(signin("192.0.2.8", victim["password"]), "");
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(signin("192.0.2.8", "wrong.password"), "SIGNIN-EINVALID") << "after the success " << i;
+        EXPECT_EQ(signin("192.0.2.8", victim["password"]), "") << "ten failures after a success are free again";
     }
-    auto server = Start({"--signup-rate", "0", "--signin-rate", "4", "--signin-id-rate", "2"});
+    auto server = Start({"--signup-rate", "0", "--signin-rate", "3"});
     std::map<std::string, std::string> passwords;
     for (const char* id : {"limited-a", "limited-b"}) passwords[id] = server->PostJson("/signup", {{"localId", id}, {"environment", ""}})["password"];
     const std::pair<const char*, const char*> attempts[] = {
-        {"limited-a", ""}, {"limited-a", ""}, {"limited-a", "RATE-ELIMIT"},  // the id's two a minute
-        {"limited-b", ""}, {"limited-b", "RATE-ELIMIT"},                     // the address's four a minute
+        {"limited-a", ""}, {"limited-a", ""}, {"limited-b", ""}, {"limited-b", "RATE-ELIMIT"},  // the address's three a minute
     };
     for (const auto& [id, code] : attempts) {
         EXPECT_EQ(server->PostJson("/signin", {{"localId", id}, {"password", passwords[id]}, {"environment", ""}, {"saveData", ""}}).value("code", ""), code)

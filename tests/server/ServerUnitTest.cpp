@@ -120,31 +120,31 @@ TEST(StorageInlineBudget, ACallStillInFlightPastTheThresholdSendsWorkToThePool) 
     EXPECT_TRUE(budget.TryTake(t0 + 9'920ms + 5s + 1ms));
 }
 
-TEST(SigninGuard, EachFailureBeyondTheFreeOnesDoublesTheWaitUpToTheLongest) {
+TEST(SigninGuard, EachFailureOfAnAddressBeyondTheFreeOnesDoublesItsWaitAndASuccessClearsThem) {
     using namespace std::chrono_literals;
-    SigninGuard guard(0, 0, 5);
+    SigninGuard guard(0, 5);
     auto t = SigninGuard::Clock::time_point{} + 1h;
-    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ID; ++i) {
-        EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));
-        guard.Failed("10.0.0.1", "dev", t);
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS; ++i) {
+        EXPECT_TRUE(guard.Allow("10.0.0.1", t));
+        guard.Failed("10.0.0.1", t);
     }
-    EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));
-    // Waits after failures 4, 5, 6, 7: 1 s, 2 s, 4 s, then the longest, 5 s.
+    EXPECT_TRUE(guard.Allow("10.0.0.1", t));
+    // Waits after failures 11, 12, 13, 14: 1 s, 2 s, 4 s, then the longest, 5 s.
     for (const auto wait : {1s, 2s, 4s, 5s}) {
-        guard.Failed("10.0.0.1", "dev", t);
-        EXPECT_FALSE(guard.Allow("10.0.0.1", "dev", t + wait - 1ms)) << wait.count();
-        EXPECT_TRUE(guard.Allow("10.0.0.2", "other", t + wait - 1ms));
+        guard.Failed("10.0.0.1", t);
+        EXPECT_FALSE(guard.Allow("10.0.0.1", t + wait - 1ms)) << wait.count();
+        EXPECT_TRUE(guard.Allow("10.0.0.2", t + wait - 1ms)) << "another address does not wait";
         t += wait;
-        EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t)) << wait.count();
+        EXPECT_TRUE(guard.Allow("10.0.0.1", t)) << wait.count();
     }
-    guard.Succeeded("dev");
-    guard.Failed("10.0.0.1", "dev", t);
-    EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));  // forgiven: free failures again
-    // The address counts every id's failures, with more of them free.
-    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS; ++i) guard.Failed("10.0.0.3", "id-" + std::to_string(i), t);
-    EXPECT_TRUE(guard.Allow("10.0.0.3", "fresh", t));
-    guard.Failed("10.0.0.3", "id-x", t);
-    EXPECT_FALSE(guard.Allow("10.0.0.3", "fresh", t));
+    guard.Succeeded("10.0.0.1");
+    guard.Failed("10.0.0.1", t);
+    EXPECT_TRUE(guard.Allow("10.0.0.1", t)) << "forgiven: free failures again";
+    // Quiet for the longest wait: a fresh start too.
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS + 1; ++i) guard.Failed("10.0.0.3", t);
+    EXPECT_FALSE(guard.Allow("10.0.0.3", t));
+    guard.Failed("10.0.0.3", t + 6s);
+    EXPECT_TRUE(guard.Allow("10.0.0.3", t + 6s));
 }
 
 TEST(Settings, TheLoopbackRuleChecksAddressesNotText) {
