@@ -12,6 +12,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <boost/range/iterator_range.hpp>
 
 #include <algorithm>
 #include <optional>
@@ -53,6 +54,42 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
+}
+
+// Each coding of every line of a header that lists codings ("a, b" and a second line alike).
+template <class Visit>
+void ForEachCoding(const http::request_parser<http::string_body>::value_type& head, http::field field, Visit visit) {
+    for (const auto& line : boost::make_iterator_range(head.equal_range(field))) {
+        std::string_view list = line.value();
+        while (true) {
+            const size_t comma = list.find(',');
+            visit(Trim(list.substr(0, comma)));
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+}
+
+// What a request's framing and head must be before its body is read: 0 when they are, else the
+// status it is refused with (and the connection closed, as its end cannot be known).
+int FramingProblem(const http::request_parser<http::string_body>::value_type& head) {
+    // Chunked, alone, is the only transfer coding: any other would leave the body's end unknown,
+    // and what followed would be read as the next request (RFC 9112, 6.3).
+    int transferCodings = 0;
+    bool chunkedLast = false;
+    ForEachCoding(head, http::field::transfer_encoding, [&](std::string_view coding) {
+        ++transferCodings;
+        chunkedLast = beast::iequals(coding, "chunked");
+    });
+    if (transferCodings > 0 && (transferCodings > 1 || !chunkedLast)) return 400;
+    // Bodies are taken as sent; inflating one would let a small request become a large one.
+    bool encoded = false;
+    ForEachCoding(head, http::field::content_encoding, [&](std::string_view coding) { encoded = encoded || !beast::iequals(coding, "identity"); });
+    if (encoded) return 415;
+    // HTTP/1.1 names its host once (RFC 9112, 3.2).
+    const auto hosts = head.equal_range(http::field::host);
+    if (head.version() >= 11 && std::distance(hosts.first, hosts.second) != 1) return 400;
+    return 0;
 }
 
 // Runs on the handler pool: the route's handler, or the reply for no route and for a handler that threw.
@@ -240,9 +277,7 @@ private:
         _requestStart = Clock::now();
         const auto& head = _parser->get();
         if (std::distance(head.begin(), head.end()) > _limits.MaxHeaderCount) return Refuse(431);
-        // Bodies are taken as sent; inflating one would let a small request become a large one.
-        const std::string_view encoding = Trim(head[http::field::content_encoding]);
-        if (!encoding.empty() && !beast::iequals(encoding, "identity")) return Refuse(415);
+        if (const int status = FramingProblem(head); status != 0) return Refuse(status);
         if (_parser->is_done()) return Handle();
         _bodyStart = Clock::now();
         _bodyBytes = 0;
@@ -278,9 +313,17 @@ private:
             req->version = message.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
             for (const auto& field : message) req->headers.emplace(std::string(field.name_string()), std::string(field.value()));
             if (withBody) req->body = std::move(message.body());
-            const size_t mark = req->target.find('?');
-            req->path = httplib::detail::decode_url(req->target.substr(0, mark), false);
-            if (mark != std::string::npos) httplib::detail::parse_query_text(req->target.substr(mark + 1), req->params);
+            // The absolute form ("http://host/path?query", as to a proxy) names the same path.
+            std::string_view target = req->target;
+            if (beast::iequals(target.substr(0, 7), "http://") || beast::iequals(target.substr(0, 8), "https://")) {
+                const size_t authority = target.find("//") + 2;
+                const size_t path = target.find_first_of("/?", authority);
+                target = path == std::string_view::npos ? std::string_view("/") : target.substr(path);
+            }
+            const size_t mark = target.find('?');
+            const std::string path(target.substr(0, mark));
+            req->path = httplib::detail::decode_url(path.empty() ? std::string("/") : path, false);
+            if (mark != std::string_view::npos) httplib::detail::parse_query_text(std::string(target.substr(mark + 1)), req->params);
         }
         req->remote_addr = _address;
         if (!_transport.Proxies().Empty() && _parser && _parser->is_header_done()) {

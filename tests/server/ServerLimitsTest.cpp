@@ -380,4 +380,52 @@ TEST_F(ServerLimits, AConnectionOverALimitIsAnsweredBusyAndAProxyIsNotOneClient)
     }
 }
 
+// A request whose end cannot be known is refused and its connection closed, so nothing after it
+// is read as a request of its own; the head must say where it goes.
+TEST_F(ServerLimits, FramingTheServerCannotReadExactlyIsRefusedAndEndsTheConnection) {
+    auto server = Start({});
+    const std::string smuggled = "GET /config?smuggled=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string event = R"({"Time":1,"Name":"app_start","User":"u","Data":""})";
+    const std::string post = "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"chunked, then gzip", post + "Transfer-Encoding: chunked, gzip\r\n\r\n" + smuggled, 400},
+        {"gzip alone", post + "Transfer-Encoding: gzip\r\n\r\n" + smuggled, 400},
+        {"identity", post + "Transfer-Encoding: identity\r\n\r\n" + smuggled, 400},
+        {"xchunked with a length", post + "Transfer-Encoding: xchunked\r\nContent-Length: 0\r\n\r\n" + smuggled, 400},
+        {"chunked on two lines", post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled, 400},
+        {"a second Content-Encoding line", post + "Content-Encoding: identity\r\nContent-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}" + smuggled, 415},
+        {"HTTP/1.1 without Host", "GET /config HTTP/1.1\r\n\r\n" + smuggled, 400},
+        {"two Host lines", "GET /config HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" + smuggled, 400},
+    };
+    for (const auto& c : cases) {
+        RawClient client(server->Port());
+        ASSERT_TRUE(client.Send(c.request)) << c.what;
+        const std::string reply = client.ReadAll(5s);
+        EXPECT_EQ(StatusOf(reply), c.status) << c.what << ": " << reply;
+        EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << c.what << ": what followed was answered as a request: " << reply;
+        EXPECT_TRUE(client.ClosedByPeer(2s)) << c.what;
+    }
+    const std::pair<const char*, std::string> served[] = {
+        {"HTTP/1.0 without Host", "GET /config HTTP/1.0\r\n\r\n"},
+        {"the absolute form", "GET http://127.0.0.1/config?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"},
+        {"chunked", post + "Transfer-Encoding: Chunked\r\nConnection: close\r\n\r\n" + [&] {
+             char size[16];
+             std::snprintf(size, sizeof size, "%zx", event.size());
+             return std::string(size) + "\r\n" + event + "\r\n0\r\n\r\n";
+         }()},
+    };
+    for (const auto& [what, request] : served) {
+        RawClient client(server->Port());
+        ASSERT_TRUE(client.Send(request)) << what;
+        const std::string reply = client.ReadAll(5s);
+        EXPECT_EQ(StatusOf(reply), 200) << what << ": " << reply;
+        EXPECT_EQ(json::parse(BodyOf(reply), nullptr, false).value("error", -1), 0) << what << ": " << reply;
+    }
+}
+
 }  // namespace
