@@ -39,6 +39,10 @@ constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 void ErrorReply(httplib::Response& res, int status) {
     res = httplib::Response();
     if (status == 413) Reply::Fail(res, "REQ-ETOOLARGE", "request body is too large");
+    else if (status == 503) {
+        Reply::Fail(res, "SERVER-EBUSY", "server is busy; try again later", 503);
+        res.set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
+    }
     else if (status == 404) Reply::Fail(res, "REQ-ENOTFOUND", "no such path", 404);
     else Reply::Fail(res, "HTTP-E" + std::to_string(status), "request not served", status);
 }
@@ -139,7 +143,15 @@ public:
         _sink.done = [] {};
     }
 
-    ~HttpSession() override { _transport.Unregister(_id, _counted); }
+    ~HttpSession() override {
+        ReleaseBody();
+        _transport.Unregister(_id, _counted);
+    }
+
+    void ReleaseBody() {
+        if (_bodyReserved > 0) _transport.GiveBodyMemory(_bodyReserved);
+        _bodyReserved = 0;
+    }
 
     void Start() override {
         beast::error_code ec;
@@ -278,6 +290,14 @@ private:
         const auto& head = _parser->get();
         if (std::distance(head.begin(), head.end()) > _limits.MaxHeaderCount) return Refuse(431);
         if (const int status = FramingProblem(head); status != 0) return Refuse(status);
+        if (!_parser->is_done()) {
+            // The body is held whole until its reply has gone: counted in the budget of all bodies
+            // before any of it is read (a chunked one at the largest size a body may have).
+            const auto length = _parser->content_length();
+            const size_t want = length ? static_cast<size_t>(*length) : _limits.MaxBodyBytes;
+            if (!_transport.TakeBodyMemory(want)) return Refuse(503);
+            _bodyReserved = want;
+        }
         if (_parser->is_done()) return Handle();
         _bodyStart = Clock::now();
         _bodyBytes = 0;
@@ -484,6 +504,8 @@ private:
         _response->content_provider_success_ = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _requestStart).count();
         _transport.Access().Write(*_request, *_response, ms);
+        _request.reset();  // the body goes with it
+        ReleaseBody();
         _head.reset();
         _chunk = std::string();
         _requestStart = Clock::time_point();
@@ -539,6 +561,7 @@ private:
     Clock::time_point _requestStart;
     Clock::time_point _bodyStart;
     uint64_t _bodyBytes = 0;
+    size_t _bodyReserved = 0;  // of the transport's body budget
     size_t _lingered = 0;
 
     std::unique_ptr<httplib::Request> _request;

@@ -274,6 +274,18 @@ void HttpTransport::RefuseConnection(tcp::socket socket) {
     std::make_shared<Refusal>(std::move(socket))->Start(!_tls);
 }
 
+bool HttpTransport::TakeBodyMemory(size_t bytes) {
+    // One body of the largest size always fits, so that a budget below it still serves requests.
+    const size_t budget = std::max(_settings.MaxBodyMemoryBytes, _settings.MaxBodyBytes);
+    size_t held = _bodyMemory.load(std::memory_order_relaxed);
+    do {
+        if (held + bytes > budget) return false;
+    } while (!_bodyMemory.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+    return true;
+}
+
+void HttpTransport::GiveBodyMemory(size_t bytes) { _bodyMemory.fetch_sub(bytes, std::memory_order_relaxed); }
+
 void HttpTransport::Unregister(uint64_t id, const std::string& countedAddress) {
     std::lock_guard lock(_mutex);
     _sessions.erase(id);

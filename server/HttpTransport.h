@@ -60,6 +60,9 @@ public:
     boost::asio::thread_pool& Handlers() { return _handlers; }
     StorageInlineBudget& InlineStorage() { return _inlineStorage; }
     const TrustedProxies& Proxies() const { return _settings.TrustedProxy; }
+    // Room for a request body of `bytes` in the budget of bodies held at once; false: none now.
+    bool TakeBodyMemory(size_t bytes);
+    void GiveBodyMemory(size_t bytes);
     // The connection is counted under `to` instead of `from` ("": not counted, a proxy's); false,
     // and nothing changed, when `to` has all the connections it may have.
     bool Recount(const std::string& from, const std::string& to);
@@ -111,6 +114,7 @@ private:
     std::unordered_map<uint64_t, std::weak_ptr<HttpSessionBase>> _sessions;
     uint64_t _nextId = 0;
     std::atomic<bool> _stopping{false};
+    std::atomic<size_t> _bodyMemory{0};
     std::unique_ptr<boost::asio::ssl::context> _tls;
     boost::asio::thread_pool _handlers;
     StorageInlineBudget _inlineStorage;

@@ -55,6 +55,7 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "signup-rate") return number(s.SignupPerMinute, 0, 1000000);
     if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
+    if (name == "max-body-memory") return number(s.MaxBodyMemoryBytes, 64 * 1024, 64LL * 1024 * 1024 * 1024);
     if (name == "clock-file") return text(s.ClockFile);
     if (name == "fb-graph-url") return text(s.FbGraphUrl);
     if (name == "fb-app-id") return text(s.FbAppId);
@@ -219,6 +220,8 @@ std::string Settings::HelpText() {
   --signup-rate N        sign-ups per minute per client address (default 30; 0 = no limit)
   --event-rate N         events per minute per client address (default 600; 0 = no limit)
   --max-body BYTES       largest request body accepted (default 262144)
+  --max-body-memory BYTES  request bodies held at once, all connections together; a request beyond
+                         it is answered 503 (default 67108864)
   --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken
   --fb-app-id ID         Facebook app whose access tokens /fblink accepts (with the secret)
   --fb-app-secret SECRET the app's secret; better in the --config file or TILVO_FB_APP_SECRET

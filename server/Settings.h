@@ -30,6 +30,7 @@ struct Settings {
     int SignupPerMinute = 30;      // per client address; 0 turns the limit off
     int EventsPerMinute = 600;
     size_t MaxBodyBytes = 256 * 1024;
+    size_t MaxBodyMemoryBytes = 64 * 1024 * 1024;  // request bodies held at once, all connections together
     // Transport limits: what one client, or many, can hold of the server.
     int IoThreads = 0;                      // socket threads; 0: one a core (at most 16)
     int MaxConnections = 10000;             // open at once, all clients together

@@ -428,4 +428,41 @@ TEST_F(ServerLimits, FramingTheServerCannotReadExactlyIsRefusedAndEndsTheConnect
     }
 }
 
+// Many clients each holding a large body half sent: the bodies held at once stay within their
+// budget (the rest are told 503 before any of their body is read), and the memory they took is
+// handed back once they are gone.
+TEST_F(ServerLimits, BodiesHeldAtOnceStayWithinTheirBudgetAndTheirMemoryIsReturned) {
+    auto server = Start({"--max-body-memory", std::to_string(8 << 20), "--max-connections-per-address", "100"});
+    ASSERT_EQ(server->Get("/health")["error"], 0);
+    const long before = ResidentKiB(server->Pid());
+    constexpr size_t BODY = 250 * 1024;
+    const std::string head = "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(BODY) + "\r\n\r\n";
+    const std::string part(BODY - 1024, ' ');  // all but the last KiB
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (int i = 0; i < 200; ++i) {
+        const std::string source = "127.0.3." + std::to_string(1 + i / 50);
+        flood.push_back(std::make_unique<RawClient>(server->Port(), source.c_str()));
+        ASSERT_TRUE(flood.back()->Connected());
+        flood.back()->Send(head);
+        flood.back()->Send(part);  // a refused client may find the connection closed meanwhile
+    }
+    std::this_thread::sleep_for(500ms);
+    const long held = ResidentKiB(server->Pid());
+    int busy = 0;
+    for (auto& client : flood) {
+        const std::string reply = client->ReadAll(20ms);
+        if (StatusOf(reply) == 503) {
+            ++busy;
+            EXPECT_NE(reply.find("Retry-After: 2\r\n"), std::string::npos) << reply;
+        }
+    }
+    EXPECT_GE(busy, 150) << "bodies beyond 8 MiB were taken";
+    EXPECT_LT(held - before, 40 * 1024) << "KiB grown while 200 clients each held 249 KiB of a body";
+    EXPECT_EQ(server->Get("/config")["error"], 0) << "a request without a body is served meanwhile";
+    flood.clear();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(ResidentKiB(server->Pid()) - before, 16 * 1024) << "KiB still held after the flood";
+    EXPECT_EQ(server->PostJson("/event", {{"Time", 1}, {"Name", "app_start"}, {"User", "u"}, {"Data", ""}})["error"], 0) << "the budget is free again";
+}
+
 }  // namespace
