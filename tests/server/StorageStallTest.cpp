@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -139,6 +140,35 @@ TEST_F(StorageStalls, ASqliteWriteLockHeldElsewhereIsWaitedForUpToTheDeadline) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Call(server->Port(), "POST", "/save", save.dump()).Code, "");
+}
+
+// Writes failing while reads answer (a full disk, here the server's file-size limit): /health
+// says so while they fail and is well again once one succeeds.
+TEST_F(StorageStalls, HealthIsUnwellWhileWritesFailAndWellOnceOneSucceeds) {
+    const auto file = _dir.Path() / "tilvo.db";
+    auto server = Start("sqlite:" + file.string(), {});
+    const auto [localId, token] = Signup(*server, "full-disk-device");
+    ASSERT_EQ(Call(server->Port(), "GET", "/health").Status, 200);
+    std::error_code ec;
+    uintmax_t largest = 0;
+    for (const char* suffix : {"", "-wal"}) largest = std::max(largest, std::filesystem::file_size(file.string() + suffix, ec));
+    const auto limit = [&](rlim_t bytes) {
+        const rlimit value{bytes, RLIM_INFINITY};
+        return prlimit(server->Pid(), RLIMIT_FSIZE, &value, nullptr) == 0;
+    };
+    ASSERT_TRUE(limit(largest + 4096));  // no file of the server's may grow: the disk is full
+    const json save = {{"localId", localId}, {"authToken", token}, {"saveData", json{{"blob", std::string(200 * 1024, 'x')}}.dump()}};
+    const Answer failed = Call(server->Port(), "POST", "/save", save.dump());
+    EXPECT_EQ(failed.Code, "SERVER-EINTERNAL");
+    int status = 0;
+    const json health = server->Get("/health", &status);
+    EXPECT_EQ(status, 503);
+    EXPECT_EQ(health.value("message", ""), "storage writes failing") << health.dump();
+    EXPECT_EQ(Call(server->Port(), "GET", "/mydata?localId=" + localId + "&authToken=" + token).Code, "") << "reads still answer";
+
+    ASSERT_TRUE(limit(RLIM_INFINITY));  // room again
+    EXPECT_EQ(Call(server->Port(), "POST", "/save", save.dump()).Code, "") << Log();
+    EXPECT_EQ(Call(server->Port(), "GET", "/health").Status, 200);
 }
 
 }  // namespace
