@@ -1,5 +1,5 @@
-// One JSON line per request. Queries go through the credential mask (local ids keep a short
-// prefix only); bodies are never logged.
+// One JSON line per request. Queries go through the credential mask once percent-decoded, as the
+// handlers read them (local ids keep a short prefix only); bodies are never logged.
 #pragma once
 
 #include <httplib.h>

@@ -15,6 +15,7 @@
 #include <boost/range/iterator_range.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace tilvo::server {
@@ -141,6 +142,11 @@ public:
         };
         _sink.is_writable = [] { return true; };
         _sink.done = [] {};
+        // Chunk extensions are held while read like the body: they count toward --max-body.
+        _chunkHeader = [this](uint64_t size, std::string_view extensions, beast::error_code& ec) {
+            _extensionBytes += extensions.size();
+            if (_extensionBytes + _parser->get().body().size() + size > _limits.MaxBodyBytes) ec = http::error::body_limit;
+        };
     }
 
     ~HttpSession() override {
@@ -253,6 +259,8 @@ private:
         _parser.emplace();
         _parser->header_limit(static_cast<uint32_t>(_limits.MaxHeaderBytes));
         _parser->body_limit(static_cast<uint64_t>(_limits.MaxBodyBytes));
+        _extensionBytes = 0;
+        _parser->on_chunk_header(_chunkHeader);
         if (_stopping) return Close();
         if (_buffer.size() > 0) return BeginHead();  // a pipelined request has begun already
         if (_buffer.capacity() > FIRST_READ * 8) _buffer.shrink_to_fit();  // what a large body took, an idle connection need not keep
@@ -316,9 +324,10 @@ private:
     void ReadBody() {
         const auto earned = std::chrono::milliseconds(static_cast<int64_t>(_bodyBytes * 1000 / static_cast<uint64_t>(_limits.MinBodyBytesPerSecond)));
         Lowest().expires_at(_bodyStart + std::chrono::seconds(_limits.HeadTimeoutSeconds) + earned);
-        http::async_read_some(_stream, _buffer, *_parser, [self = this->shared_from_this()](const beast::error_code& error, size_t size) {
+        http::async_read_some(_stream, _buffer, *_parser, [self = this->shared_from_this()](const beast::error_code& error, size_t) {
             if (error) return self->ReadFailed(error);
-            self->_bodyBytes += size;
+            // Progress is what the body holds: chunk framing and extensions earn no time.
+            self->_bodyBytes = self->_parser->get().body().size();
             if (self->_parser->is_done()) return self->Handle();
             self->ReadBody();
         });
@@ -562,6 +571,8 @@ private:
     Clock::time_point _bodyStart;
     uint64_t _bodyBytes = 0;
     size_t _bodyReserved = 0;  // of the transport's body budget
+    uint64_t _extensionBytes = 0;
+    std::function<void(uint64_t, std::string_view, beast::error_code&)> _chunkHeader;  // the parser keeps a reference
     size_t _lingered = 0;
 
     std::unique_ptr<httplib::Request> _request;

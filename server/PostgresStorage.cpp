@@ -249,6 +249,13 @@ bool PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
     return true;
 }
 
+bool PostgresStorage::HasScore(int64_t accountId, const ScoreEntry& e) {
+    Lease c(*this);
+    auto r = c->Run("SELECT 1 FROM scores WHERE account_id = $1 AND score_at = $2 AND board_id = $3 AND mode = $4 AND theme_id = $5 AND score = $6",
+                    {S(accountId), S(e.ScoreAt), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score})});
+    return PQntuples(r.get()) > 0;
+}
+
 std::vector<BestScore> PostgresStorage::BestScores(int64_t accountId) {
     Lease c(*this);
     auto r = c->Run(

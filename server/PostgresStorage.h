@@ -34,6 +34,7 @@ public:
     std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
     bool AddScore(int64_t accountId, const ScoreEntry& entry) override;
+    bool HasScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;

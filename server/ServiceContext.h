@@ -5,6 +5,7 @@
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
 #include "server/EventSink.h"
+#include "server/FileETagCache.h"
 #include "server/IdentityVerifiers.h"
 #include "server/RateLimiter.h"
 #include "server/RetentionTask.h"
@@ -40,6 +41,7 @@ struct ServiceContext {
     // Made from the settings with the context itself.
     std::unique_ptr<SigninGuard> Signins =
         std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninBackoffSeconds);
+    std::unique_ptr<FileETagCache> FileTags = std::make_unique<FileETagCache>();
     std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
     std::unique_ptr<RetentionTask> Retention =
         std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays, &ServiceContext::NowSeconds);

@@ -420,6 +420,13 @@ std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& 
     }
 }
 
+bool SqliteStorage::HasScore(int64_t accountId, const ScoreEntry& e) {
+    ReaderLease c(*this);
+    auto q = c->Prepare("SELECT 1 FROM scores WHERE account_id = ?1 AND score_at = ?2 AND board_id = ?3 AND mode = ?4 AND theme_id = ?5 AND score = ?6");
+    q.Bind(1, accountId).Bind(2, e.ScoreAt).Bind(3, e.Key.BoardId).Bind(4, e.Key.Mode).Bind(5, e.Key.ThemeId).Bind(6, int64_t{e.Score});
+    return q.Step();
+}
+
 std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {
     ReaderLease c(*this);
     auto q = c->Prepare(

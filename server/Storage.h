@@ -57,6 +57,8 @@ public:
     // Records the result and folds it into the account's bests, in one transaction. False when
     // the same result was recorded before (nothing changed).
     virtual bool AddScore(int64_t accountId, const ScoreEntry& entry) = 0;
+    // Whether that result (account, board, mode, theme, scoreAt and score) is recorded already.
+    virtual bool HasScore(int64_t accountId, const ScoreEntry& entry) = 0;
     virtual std::vector<BestScore> BestScores(int64_t accountId) = 0;
     // All three lists from one snapshot of the bests, ranked.
     virtual LeaderboardLists Leaderboards(const ScoreKey& key, int limit) = 0;

@@ -182,6 +182,10 @@ bool WatchedStorage::AddScore(int64_t accountId, const ScoreEntry& entry) {
     return Write([&] { return _engine->AddScore(accountId, entry); });
 }
 
+bool WatchedStorage::HasScore(int64_t accountId, const ScoreEntry& entry) {
+    return Read([&] { return _engine->HasScore(accountId, entry); });
+}
+
 std::vector<BestScore> WatchedStorage::BestScores(int64_t accountId) {
     return Read([&] { return _engine->BestScores(accountId); });
 }

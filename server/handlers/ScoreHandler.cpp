@@ -72,7 +72,11 @@ void ScoreHandler::Submit(const ServiceContext& ctx, const httplib::Request& req
     if (!problem.empty()) return Reply::Fail(res, "SCORE-EIMPOSSIBLE", problem);
 
     const std::string limitKey = std::to_string(*account);
-    if (!ctx.ScoreLimiter->Allow(limitKey)) return Reply::Fail(res, "RATE-ELIMIT", "too many results; try again later");
+    if (!ctx.ScoreLimiter->Allow(limitKey)) {
+        // A device resending what it kept offline: a result stored already is answered as stored.
+        if (ctx.Store.HasScore(*account, entry)) return Reply::Ok(res);
+        return Reply::Fail(res, "RATE-ELIMIT", "too many results; try again later");
+    }
     entry.ReceivedAt = ServiceContext::NowSeconds();
     // A result sent again changes nothing, so it does not count against the limit.
     if (!ctx.Store.AddScore(*account, entry)) ctx.ScoreLimiter->Refund(limitKey);

@@ -742,7 +742,8 @@ TEST_F(ServerOps, ResultsAreLimitedPerAccountAndAResultSentAgainIsNotCounted) {
         body["scoreAt"] = body["scoreAt"].get<int64_t>() + game;
         return server->PostJson("/score", body).value("code", "");
     };
-    const std::pair<int64_t, const char*> sent[] = {{1, ""}, {1, ""}, {1, ""}, {2, ""}, {3, ""}, {4, "RATE-ELIMIT"}};
+    // Once the allowance is used up, a result stored already is still answered as stored.
+    const std::pair<int64_t, const char*> sent[] = {{1, ""}, {1, ""}, {1, ""}, {2, ""}, {3, ""}, {4, "RATE-ELIMIT"}, {2, ""}, {5, "RATE-ELIMIT"}};
     for (const auto& [game, code] : sent) EXPECT_EQ(result(p, game), code) << game;
     EXPECT_EQ(result(signup("calm-device"), 1), "");
     EXPECT_EQ(server->Get("/mydata?localId=busy-device&authToken=" + p.Token)["scores"][0]["games"], 3);
@@ -821,6 +822,11 @@ TEST_F(ServerOps, AGroupIsServedWithTheContentToolsManifestOnlyWhileItsFilesMatc
     EXPECT_EQ(extra->body, slurp(content / "groups" / "extra" / "manifest.json"));  // as written, not made anew
     EXPECT_EQ(server->Raw("/groups/world")->status, 404);
     EXPECT_EQ(server->Raw("/groups/nature")->status, 404);
+    // Nor are the files of a group that is not published, by either path.
+    for (const char* path : {"/groups/world/index.json", "/downloads/groups/world/index.json", "/groups/nature/index.json",
+                             "/downloads/groups/nature/index.json"})
+        EXPECT_EQ(server->Raw(path)->status, 404) << path;
+    EXPECT_EQ(server->Raw("/groups/extra/index.json")->status, 200);
     EXPECT_NE(slurp(_dir.Path() / "server.log").find("CONTENT Group world not published: index.json does not match the manifest"), std::string::npos);
 }
 
@@ -849,9 +855,14 @@ TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmall
     const auto file = http.Get("/groups/extra/" + first, {{"If-None-Match", "\"" + files[0]["sha256"].get<std::string>() + "\""}});
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 304);
-    const auto other = http.Get("/groups/extra", {{"If-None-Match", "\"0\""}});
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->status, 200);
+    // If-None-Match as RFC 9110 reads it: weak comparison, lists, and "*" for any version.
+    const std::pair<std::string, int> conditions[] = {
+        {"\"0\"", 200}, {"W/" + etag, 304}, {"\"0\", " + etag, 304}, {"\"0\",W/" + etag + " ", 304}, {"*", 304}, {"\"0\", \"1\"", 200}};
+    for (const auto& [condition, status] : conditions) {
+        const auto answer = http.Get("/groups/extra", {{"If-None-Match", condition}});
+        ASSERT_TRUE(answer) << condition;
+        EXPECT_EQ(answer->status, status) << condition;
+    }
     EXPECT_EQ(http.Get("/groups/nowhere")->status, 404);
 
     // The theme list is the groups' own: every theme with its name, description, thumbnail and label.
@@ -934,6 +945,9 @@ TEST_F(ServerOps, AccessLogMasksCredentialsAndSavesKeepAShortHistory) {
     const json signup = server->PostJson("/signup", {{"localId", "logged"}, {"environment", ""}});
     const std::string token = signup["token"];
     ASSERT_EQ(server->Get("/mydata?localId=logged&version=1&authToken=" + token)["error"], 0);
+    // Keys spelt in escapes are read as the handlers read them, and masked as such.
+    const std::string longId = "9d8c7b6a-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
+    server->Get("/mydata?%6cocalId=" + longId + "&%61uthToken=" + token + "x");
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(server->PostJson("/save", {{"localId", "logged"}, {"authToken", token}, {"saveData", "{\"n\":" + std::to_string(i) + "}"}})["error"], 0);
     }
@@ -944,6 +958,8 @@ TEST_F(ServerOps, AccessLogMasksCredentialsAndSavesKeepAShortHistory) {
     EXPECT_NE(text.str().find("\"path\":\"/mydata\""), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("authToken=********"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find(token), std::string::npos);
+    EXPECT_EQ(text.str().find(longId), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("localId=9d8c****"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find(signup["password"].get<std::string>()), std::string::npos);
 
     sqlite3* db = nullptr;

@@ -465,4 +465,28 @@ TEST_F(ServerLimits, BodiesHeldAtOnceStayWithinTheirBudgetAndTheirMemoryIsReturn
     EXPECT_EQ(server->PostJson("/event", {{"Time", 1}, {"Name", "app_start"}, {"User", "u"}, {"Data", ""}})["error"], 0) << "the budget is free again";
 }
 
+// Chunk extensions are held while read, like the body: they count toward --max-body, and trickled
+// they earn no time against the minimum body rate.
+TEST_F(ServerLimits, ChunkExtensionsCountTowardTheBodyLimitButNotTowardItsRate) {
+    auto server = Start({"--max-body", "65536", "--head-timeout", "1", "--min-body-rate", "100"});
+    const std::string head = "POST /event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    {
+        RawClient client(server->Port());
+        ASSERT_TRUE(client.Send(head));
+        const std::string chunk = "1;note=" + std::string(8000, 'x') + "\r\n \r\n";  // one byte of body, 8 KB of extension
+        for (int i = 0; i < 12 && client.Send(chunk); ++i) {
+        }
+        const std::string reply = client.ReadAll(5s);
+        const json body = json::parse(BodyOf(reply), nullptr, false);
+        EXPECT_EQ(body.is_object() ? body.value("code", "?") : "(no JSON)", "REQ-ETOOLARGE") << reply.substr(0, 300);
+    }
+    RawClient slow(server->Port());
+    ASSERT_TRUE(slow.Send(head));
+    bool cut = false;
+    // 400 bytes a second, four times the minimum rate, for 6 s: but 5 of them a second are body.
+    const std::string chunk = "1;note=" + std::string(70, 'x') + "\r\n \r\n";
+    for (int i = 0; i < 30 && !cut; ++i) cut = !slow.Send(chunk) || slow.ClosedByPeer(200ms);
+    EXPECT_TRUE(cut) << "a body that was nearly all extension kept the connection";
+}
+
 }  // namespace
