@@ -1,5 +1,7 @@
 #include "server/AccessLog.h"
 
+#include "server/Query.h"
+
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 
@@ -30,25 +32,8 @@ AccessLog::AccessLog(const std::string& where) {
     }
 }
 
-namespace {
-// "%XX" decoded, as the handlers read the query: a key spelt in escapes ("%6cocalId") is masked too.
-std::string PercentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-}  // namespace
 
-std::string AccessLog::Line(const httplib::Request& req, const httplib::Response& res, double milliseconds) {
+std::string AccessLog::Line(const Request& req, const Response& res, double milliseconds) {
     nlohmann::ordered_json line;
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     line["ts"] = now;
@@ -56,14 +41,14 @@ std::string AccessLog::Line(const httplib::Request& req, const httplib::Response
     line["method"] = req.method;
     line["path"] = req.path;
     const auto mark = req.target.find('?');
-    line["query"] = mark == std::string::npos ? "" : engine::MaskCredentialsInQuery(PercentDecoded(std::string_view(req.target).substr(mark + 1)));
+    line["query"] = mark == std::string::npos ? "" : engine::MaskCredentialsInQuery(Query::Decode(std::string_view(req.target).substr(mark + 1)));
     line["status"] = res.status;
     line["bytes"] = res.content_provider_ ? res.content_length_ : res.body.size();  // a streamed file has no body in memory
     line["ms"] = static_cast<double>(static_cast<int64_t>(milliseconds * 1000)) / 1000.0;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void AccessLog::Write(const httplib::Request& req, const httplib::Response& res, double milliseconds) {
+void AccessLog::Write(const Request& req, const Response& res, double milliseconds) {
     if (!_enabled) return;
     std::string line = Line(req, res, milliseconds);
     if (!_toFile) {

@@ -2,6 +2,7 @@
 
 #include "server/ByteRange.h"
 #include "server/ProxyHeader.h"
+#include "server/Query.h"
 #include "server/Reply.h"
 
 #include "engine/core/Log.h"
@@ -37,8 +38,8 @@ constexpr size_t READ_SLACK = 64 * 1024;  // beyond the head limit, for what one
 constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The replies a request gets when no handler answers it; failures the game reads go out with 200.
-void ErrorReply(httplib::Response& res, int status) {
-    res = httplib::Response();
+void ErrorReply(Response& res, int status) {
+    res = Response();
     if (status == 413) Reply::Fail(res, "REQ-ETOOLARGE", "request body is too large");
     else if (status == 503) {
         Reply::Fail(res, "SERVER-EBUSY", "server is busy; try again later", 503);
@@ -98,8 +99,8 @@ int FramingProblem(const http::request_parser<http::string_body>::value_type& he
 }
 
 // Runs on the handler pool: the route's handler, or the reply for no route and for a handler that threw.
-std::unique_ptr<httplib::Response> Answer(const Router& routes, httplib::Request& req) {
-    auto res = std::make_unique<httplib::Response>();
+std::unique_ptr<Response> Answer(const Router& routes, Request& req) {
+    auto res = std::make_unique<Response>();
     try {
         // A NUL would cut a decoded path short wherever it meets the file system.
         if (!KnownMethod(req.method) || req.path.find('\0') != std::string::npos) ErrorReply(*res, 400);
@@ -140,8 +141,6 @@ public:
             _chunk.append(data, size);
             return true;
         };
-        _sink.is_writable = [] { return true; };
-        _sink.done = [] {};
         // Chunk extensions are held while read like the body: they count toward --max-body.
         _chunkHeader = [this](uint64_t size, std::string_view extensions, beast::error_code& ec) {
             _extensionBytes += extensions.size();
@@ -229,7 +228,7 @@ public:
         _keepAlive = false;
         _parser.reset();
         auto req = MakeRequest(false);
-        auto res = std::make_unique<httplib::Response>();
+        auto res = std::make_unique<Response>();
         Reply::Fail(*res, "SERVER-EBUSY", "too many connections; try again later", 503);
         res->set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
         Respond(std::move(req), std::move(res));
@@ -333,8 +332,8 @@ private:
         });
     }
 
-    std::unique_ptr<httplib::Request> MakeRequest(bool withBody) {
-        auto req = std::make_unique<httplib::Request>();
+    std::unique_ptr<Request> MakeRequest(bool withBody) {
+        auto req = std::make_unique<Request>();
         if (_parser && _parser->is_header_done()) {
             auto& message = _parser->get();
             req->method = std::string(message.method_string());
@@ -351,8 +350,7 @@ private:
             }
             const size_t mark = target.find('?');
             const std::string path(target.substr(0, mark));
-            req->path = httplib::detail::decode_url(path.empty() ? std::string("/") : path, false);
-            if (mark != std::string_view::npos) httplib::detail::parse_query_text(std::string(target.substr(mark + 1)), req->params);
+            req->path = Query::Decode(path.empty() ? std::string_view("/") : std::string_view(path));
         }
         req->remote_addr = _address;
         if (!_transport.Proxies().Empty() && _parser && _parser->is_header_done()) {
@@ -381,7 +379,7 @@ private:
             StorageInlineBudget& budget = _transport.InlineStorage();
             const auto started = Clock::now();
             if (budget.TryTake(started)) {
-                std::unique_ptr<httplib::Response> res;
+                std::unique_ptr<Response> res;
                 {
                     HttpTransport::InlineCall call(_transport);
                     res = Answer(_transport.Routes(), *req);
@@ -401,7 +399,7 @@ private:
     }
 
     // The whole reply in one buffer: one write, and no walk over a buffer for each header.
-    std::string Serialize(const httplib::Response& res, bool keepAlive, std::string_view body) const {
+    std::string Serialize(const Response& res, bool keepAlive, std::string_view body) const {
         std::string wire;
         wire.reserve(256 + body.size());
         wire.append("HTTP/1.1 ").append(std::to_string(res.status)).append(" ");
@@ -427,7 +425,7 @@ private:
         _keepAlive = false;
         auto req = MakeRequest(false);
         _parser.reset();
-        auto res = std::make_unique<httplib::Response>();
+        auto res = std::make_unique<Response>();
         ErrorReply(*res, status);
         Respond(std::move(req), std::move(res));
     }
@@ -439,7 +437,7 @@ private:
         if (_keepAlive) message.set(http::field::keep_alive, _keepAliveValue);
     }
 
-    void Respond(std::unique_ptr<httplib::Request> req, std::unique_ptr<httplib::Response> res) {
+    void Respond(std::unique_ptr<Request> req, std::unique_ptr<Response> res) {
         _request = std::move(req);
         _response = std::move(res);
         if (_stopping || _phase == Phase::Closing) _keepAlive = false;
@@ -510,7 +508,6 @@ private:
     }
 
     void Finish() {
-        _response->content_provider_success_ = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _requestStart).count();
         _transport.Access().Write(*_request, *_response, ms);
         _request.reset();  // the body goes with it
@@ -575,14 +572,14 @@ private:
     std::function<void(uint64_t, std::string_view, beast::error_code&)> _chunkHeader;  // the parser keeps a reference
     size_t _lingered = 0;
 
-    std::unique_ptr<httplib::Request> _request;
-    std::unique_ptr<httplib::Response> _response;
+    std::unique_ptr<Request> _request;
+    std::unique_ptr<Response> _response;
     std::unique_ptr<http::response<http::empty_body>> _head;
     std::unique_ptr<http::response_serializer<http::empty_body>> _headWriter;
     uint64_t _streamOffset = 0;
     uint64_t _streamLeft = 0;
     std::string _chunk;
-    httplib::DataSink _sink;
+    DataSink _sink;
 };
 
 }  // namespace

@@ -16,7 +16,8 @@
 #include "server/TokenCache.h"
 #include "server/WatchedStorage.h"
 
-#include <httplib.h>
+#include "server/Request.h"
+#include "server/Response.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,7 @@ struct ServiceContext {
     // Tests move the clock by writing seconds into this file, instead of waiting; empty: the real clock.
     static void UseClockFile(std::string path);
     // The account that the local id and token prove; otherwise the failure reply is written and nothing returned.
-    std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const;
+    std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, Response& res) const;
     // A new token for the account, stored hashed with its expiry.
     std::string IssueToken(int64_t accountId) const;
     // A new device credential for the account, "<selector>.<secret>"; only its hash is kept.

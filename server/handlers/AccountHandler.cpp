@@ -38,7 +38,7 @@ const std::string& DummyHash() {
 }
 }  // namespace
 
-void AccountHandler::Signup(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void AccountHandler::Signup(const ServiceContext& ctx, const Request& req, Response& res) {
     if (!ctx.SignupLimiter.Allow(req.remote_addr)) return Reply::Fail(res, "RATE-ELIMIT", "too many sign-ups; try again later");
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
@@ -66,7 +66,7 @@ void AccountHandler::Signup(const ServiceContext& ctx, const httplib::Request& r
     Reply::Send(res, reply);
 }
 
-void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void AccountHandler::Signin(const ServiceContext& ctx, const Request& req, Response& res) {
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
     ReadCommon(body);
@@ -97,7 +97,7 @@ void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& r
     Reply::Send(res, reply);
 }
 
-void AccountHandler::Save(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void AccountHandler::Save(const ServiceContext& ctx, const Request& req, Response& res) {
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
     ReadCommon(body);

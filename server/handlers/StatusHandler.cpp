@@ -25,13 +25,13 @@ std::string StatusHandler::BuildConfigReply(const Settings& settings) {
     return reply.dump();
 }
 
-void StatusHandler::Config(const ServiceContext& ctx, const httplib::Request&, httplib::Response& res) {
+void StatusHandler::Config(const ServiceContext& ctx, const Request&, Response& res) {
     res.status = 200;
     res.set_content(ctx.ConfigReply, "application/json");
 }
 
 // From what storage's calls and pings have found, so that it answers at once while storage does not.
-void StatusHandler::Health(const ServiceContext& ctx, const httplib::Request&, httplib::Response& res) {
+void StatusHandler::Health(const ServiceContext& ctx, const Request&, Response& res) {
     const WatchedStorage::Health state = ctx.Store.State();
     const bool healthy = state == WatchedStorage::Health::Ok;
     Json reply = Reply::Success();

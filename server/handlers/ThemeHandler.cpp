@@ -5,12 +5,12 @@
 
 namespace tilvo::server {
 
-void ThemeHandler::List(const ServiceContext& ctx, const httplib::Request&, httplib::Response& res) {
+void ThemeHandler::List(const ServiceContext& ctx, const Request&, Response& res) {
     res.status = 200;
     res.set_content(ctx.Themes.ReplyText(), "application/json");
 }
 
-void ThemeHandler::Download(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void ThemeHandler::Download(const ServiceContext& ctx, const Request& req, Response& res) {
     const std::string relative = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     // A group's files by this path too only while it is published.
     const bool unpublishedGroup = relative.rfind("groups/", 0) == 0 && !ctx.Content.Manifest(relative.substr(7, relative.find('/', 7) - 7));
@@ -39,7 +39,7 @@ bool NoneMatchFails(std::string_view header, std::string_view etag) {
     return false;
 }
 
-bool NotModified(const httplib::Request& req, httplib::Response& res, const std::string& etag) {
+bool NotModified(const Request& req, Response& res, const std::string& etag) {
     res.set_header("ETag", etag);
     res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
     if (!req.has_header("If-None-Match") || !NoneMatchFails(req.get_header_value("If-None-Match"), etag)) return false;
@@ -48,7 +48,7 @@ bool NotModified(const httplib::Request& req, httplib::Response& res, const std:
 }
 }  // namespace
 
-void ThemeHandler::Group(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void ThemeHandler::Group(const ServiceContext& ctx, const Request& req, Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     const GroupManifest* manifest = ContentFolder::IsValidLabel(label) ? ctx.Content.Manifest(label) : nullptr;
     if (!manifest) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
@@ -57,7 +57,7 @@ void ThemeHandler::Group(const ServiceContext& ctx, const httplib::Request& req,
     res.set_content(manifest->Text, "application/json");
 }
 
-void ThemeHandler::GroupFile(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void ThemeHandler::GroupFile(const ServiceContext& ctx, const Request& req, Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     const std::string relative = req.matches.size() > 2 ? std::string(req.matches[2]) : std::string();
     // Only a published group's files: one whose manifest does not match is not offered at all.
