@@ -163,7 +163,7 @@ TEST_F(StorageStalls, HealthIsUnwellWhileWritesFailAndWellOnceOneSucceeds) {
     int status = 0;
     const json health = server->Get("/health", &status);
     EXPECT_EQ(status, 503);
-    EXPECT_EQ(health.value("message", ""), "storage writes failing") << health.dump();
+    EXPECT_EQ(health.is_object() ? health.value("message", "") : "(no reply)", "storage writes failing") << health.dump();
     EXPECT_EQ(Call(server->Port(), "GET", "/mydata?localId=" + localId + "&authToken=" + token).Code, "") << "reads still answer";
 
     ASSERT_TRUE(limit(RLIM_INFINITY));  // room again
