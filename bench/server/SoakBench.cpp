@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
                 }
                 if (health < 0) ++stallFailures;
             } else {
-                const double ms = Probe(port);
+                // Around a stall /health says 503 until storage answers again: any answer counts.
+                const double ms = Probe(port, "/health", stalls);
                 if (ms < 0) ++failures;
                 latencies.push_back(std::abs(ms));
             }
