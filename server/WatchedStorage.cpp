@@ -2,18 +2,21 @@
 
 namespace tilvo::server {
 
-// The calling thread's slot holds the call's start while it runs.
+// The calling thread's slot holds the call's start while it runs. Batches written in the
+// background (events, retention) are long by nature and hold no request: they are not timed.
 class WatchedStorage::Call {
 public:
-    explicit Call(WatchedStorage& owner) : _slot(owner.ThreadSlot()) {
-        _slot.Since.store(std::max<Clock::rep>(1, Clock::now().time_since_epoch().count()), std::memory_order_relaxed);
+    explicit Call(WatchedStorage& owner, bool timed = true) : _slot(timed ? &owner.ThreadSlot() : nullptr) {
+        if (_slot) _slot->Since.store(std::max<Clock::rep>(1, Clock::now().time_since_epoch().count()), std::memory_order_relaxed);
     }
-    ~Call() { _slot.Since.store(0, std::memory_order_relaxed); }
+    ~Call() {
+        if (_slot) _slot->Since.store(0, std::memory_order_relaxed);
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
 private:
-    Slot& _slot;
+    Slot* _slot;
 };
 
 namespace {
@@ -118,8 +121,8 @@ auto WatchedStorage::Read(Work&& work) {
 }
 
 template <class Work>
-auto WatchedStorage::Write(Work&& work) {
-    Call call(*this);
+auto WatchedStorage::Write(Work&& work, bool timed) {
+    Call call(*this, timed);
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
@@ -195,7 +198,7 @@ LeaderboardLists WatchedStorage::Leaderboards(const ScoreKey& key, int limit) {
 }
 
 void WatchedStorage::AddEvents(const std::vector<EventRecord>& events) {
-    Write([&] { _engine->AddEvents(events); });
+    Write([&] { _engine->AddEvents(events); }, false);
 }
 
 Account WatchedStorage::BindIdentity(int64_t accountId, const IdentityLink& link) {
@@ -203,7 +206,7 @@ Account WatchedStorage::BindIdentity(int64_t accountId, const IdentityLink& link
 }
 
 void WatchedStorage::Prune(int64_t eventsBefore, int64_t scoresBefore) {
-    Write([&] { _engine->Prune(eventsBefore, scoresBefore); });
+    Write([&] { _engine->Prune(eventsBefore, scoresBefore); }, false);
 }
 
 }  // namespace tilvo::server

@@ -1,6 +1,7 @@
 // Storage as the service uses it: every call goes through to the engine while this keeps what
 // the service must know of it without waiting on it. Calls in flight are timed as they run, so a
-// database that stops answering is seen while its calls hang, not once they end; a ping every
+// database that stops answering is seen while its calls hang, not once they end (background
+// batches, events and retention, are long by nature and not timed); a ping every
 // fifth of a second finds a stall while no call is made; and the outcome of the last write says
 // whether writes fail (a full disk) though reads still answer.
 #pragma once
@@ -68,7 +69,7 @@ private:
     template <class Work>
     auto Read(Work&& work);
     template <class Work>
-    auto Write(Work&& work);
+    auto Write(Work&& work, bool timed = true);  // untimed: a background batch (events, retention)
     Slot& ThreadSlot();
     void PingLoop();
     void WatchLoop();
