@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <array>
@@ -26,6 +27,8 @@ constexpr std::chrono::milliseconds ACCEPT_RETRY{50};
 constexpr std::chrono::milliseconds STOP_POLL{50};
 constexpr std::chrono::seconds FORCED_CLOSE_WAIT{5};  // after the grace: how long closed connections may take to go
 constexpr rlim_t SPARE_FILES = 256;  // storage, logs, content files
+constexpr size_t BODY_BURST = 8 << 20;          // bodies held at once that make a burst
+constexpr size_t BODIES_AFTER_BURST = 1 << 20;  // what is left of them when it is over
 // A storage call is well under a millisecond; one this long means the database is slow or away
 // (a busy machine alone delays one by tens of milliseconds at times, and must not count).
 constexpr std::chrono::milliseconds SLOW_STORAGE_CALL{50};
@@ -281,10 +284,25 @@ bool HttpTransport::TakeBodyMemory(size_t bytes) {
     do {
         if (held + bytes > budget) return false;
     } while (!_bodyMemory.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+    if (held + bytes >= BODY_BURST) _bodyBurst.store(true, std::memory_order_relaxed);
     return true;
 }
 
-void HttpTransport::GiveBodyMemory(size_t bytes) { _bodyMemory.fetch_sub(bytes, std::memory_order_relaxed); }
+void HttpTransport::GiveBodyMemory(size_t bytes) {
+    const size_t held = _bodyMemory.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+    // After a burst of bodies the heap keeps their pages: once it is over they go back to the
+    // system, on the pool, at most once a second. (A fixed mmap threshold would do it for every
+    // body, but costs every large allocation, a password hash's 19 MiB among them, its page faults.)
+    if (held > BODIES_AFTER_BURST || !_bodyBurst.exchange(false, std::memory_order_relaxed)) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = _lastTrim.load(std::memory_order_relaxed);
+    if (now - last < std::chrono::steady_clock::duration(std::chrono::seconds(1)).count() ||
+        !_lastTrim.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+        _bodyBurst = true;  // the next release tries again
+        return;
+    }
+    net::post(_handlers, [] { malloc_trim(0); });
+}
 
 void HttpTransport::Unregister(uint64_t id, const std::string& countedAddress) {
     std::lock_guard lock(_mutex);

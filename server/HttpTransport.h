@@ -115,6 +115,8 @@ private:
     uint64_t _nextId = 0;
     std::atomic<bool> _stopping{false};
     std::atomic<size_t> _bodyMemory{0};
+    std::atomic<bool> _bodyBurst{false};  // bodies held reached a burst since the last trim
+    std::atomic<std::chrono::steady_clock::rep> _lastTrim{0};
     std::unique_ptr<boost::asio::ssl::context> _tls;
     boost::asio::thread_pool _handlers;
     StorageInlineBudget _inlineStorage;

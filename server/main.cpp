@@ -4,8 +4,6 @@
 
 #include "engine/core/Log.h"
 
-#include <malloc.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -42,11 +40,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Request bodies (up to --max-body each) are mapped on their own and handed back to the system
-    // when freed, rather than left in the heap after a burst of them; glibc would otherwise raise
-    // this threshold past their size after the first one.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);  // a file-size limit fails the write (and storage says so) instead of ending the process
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (and storage says so) instead of ending the process
 
     try {
         tilvo::server::Server server(*settings);

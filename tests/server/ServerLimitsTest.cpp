@@ -432,7 +432,7 @@ TEST_F(ServerLimits, FramingTheServerCannotReadExactlyIsRefusedAndEndsTheConnect
 // budget (the rest are told 503 before any of their body is read), and the memory they took is
 // handed back once they are gone.
 TEST_F(ServerLimits, BodiesHeldAtOnceStayWithinTheirBudgetAndTheirMemoryIsReturned) {
-    auto server = Start({"--max-body-memory", std::to_string(8 << 20), "--max-connections-per-address", "100"});
+    auto server = Start({"--max-body-memory", std::to_string(24 << 20), "--max-connections-per-address", "100"});
     ASSERT_EQ(server->Get("/health")["error"], 0);
     const long before = ResidentKiB(server->Pid());
     constexpr size_t BODY = 250 * 1024;
@@ -456,8 +456,8 @@ TEST_F(ServerLimits, BodiesHeldAtOnceStayWithinTheirBudgetAndTheirMemoryIsReturn
             EXPECT_NE(reply.find("Retry-After: 2\r\n"), std::string::npos) << reply;
         }
     }
-    EXPECT_GE(busy, 150) << "bodies beyond 8 MiB were taken";
-    EXPECT_LT(held - before, 40 * 1024) << "KiB grown while 200 clients each held 249 KiB of a body";
+    EXPECT_GE(busy, 80) << "bodies beyond 24 MiB were taken";
+    EXPECT_LT(held - before, 48 * 1024) << "KiB grown while 200 clients each held 249 KiB of a body";
     EXPECT_EQ(server->Get("/config")["error"], 0) << "a request without a body is served meanwhile";
     flood.clear();
     std::this_thread::sleep_for(500ms);
