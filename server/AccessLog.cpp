@@ -1,5 +1,7 @@
 #include "server/AccessLog.h"
 
+#include "server/Query.h"
+
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 
@@ -30,7 +32,8 @@ AccessLog::AccessLog(const std::string& where) {
     }
 }
 
-std::string AccessLog::Line(const httplib::Request& req, const httplib::Response& res, double milliseconds) {
+
+std::string AccessLog::Line(const Request& req, const Response& res, double milliseconds) {
     nlohmann::ordered_json line;
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     line["ts"] = now;
@@ -38,14 +41,14 @@ std::string AccessLog::Line(const httplib::Request& req, const httplib::Response
     line["method"] = req.method;
     line["path"] = req.path;
     const auto mark = req.target.find('?');
-    line["query"] = mark == std::string::npos ? "" : engine::MaskCredentialsInQuery(req.target.substr(mark + 1));
+    line["query"] = mark == std::string::npos ? "" : engine::MaskCredentialsInQuery(Query::Decode(std::string_view(req.target).substr(mark + 1)));
     line["status"] = res.status;
     line["bytes"] = res.content_provider_ ? res.content_length_ : res.body.size();  // a streamed file has no body in memory
     line["ms"] = static_cast<double>(static_cast<int64_t>(milliseconds * 1000)) / 1000.0;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void AccessLog::Write(const httplib::Request& req, const httplib::Response& res, double milliseconds) {
+void AccessLog::Write(const Request& req, const Response& res, double milliseconds) {
     if (!_enabled) return;
     std::string line = Line(req, res, milliseconds);
     if (!_toFile) {

@@ -1,8 +1,9 @@
-// One JSON line per request. Queries go through the credential mask (local ids keep a short
-// prefix only); bodies are never logged.
+// One JSON line per request. Queries go through the credential mask once percent-decoded, as the
+// handlers read them (local ids keep a short prefix only); bodies are never logged.
 #pragma once
 
-#include <httplib.h>
+#include "server/Request.h"
+#include "server/Response.h"
 
 #include <fstream>
 #include <mutex>
@@ -13,8 +14,8 @@ namespace tilvo::server {
 class AccessLog {
 public:
     explicit AccessLog(const std::string& where);  // "-", "off" or a file path
-    void Write(const httplib::Request& req, const httplib::Response& res, double milliseconds);
-    static std::string Line(const httplib::Request& req, const httplib::Response& res, double milliseconds);
+    void Write(const Request& req, const Response& res, double milliseconds);
+    static std::string Line(const Request& req, const Response& res, double milliseconds);
 
 private:
     bool _enabled = true;

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t READ_CHUNK = 64 * 1024;
 }
 
-bool FileReply::Stream(httplib::Response& res, const std::filesystem::path& file, const std::string& mimeType) {
+bool FileReply::Stream(Response& res, const std::filesystem::path& file, const std::string& mimeType) {
     auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
     if (!*in) return false;
     in->seekg(0, std::ios::end);
@@ -23,7 +23,7 @@ bool FileReply::Stream(httplib::Response& res, const std::filesystem::path& file
         res.set_content(std::string(), mimeType);
         return true;
     }
-    res.set_content_provider(static_cast<size_t>(size), mimeType, [in](size_t offset, size_t length, httplib::DataSink& sink) {
+    res.set_content_provider(static_cast<size_t>(size), mimeType, [in](size_t offset, size_t length, DataSink& sink) {
         std::vector<char> buffer(std::min(length, READ_CHUNK));
         in->clear();
         in->seekg(static_cast<std::streamoff>(offset));

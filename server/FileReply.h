@@ -2,7 +2,7 @@
 // download costs one chunk of memory however large the file or however many ask for it.
 #pragma once
 
-#include <httplib.h>
+#include "server/Response.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,7 +13,7 @@ namespace tilvo::server {
 class FileReply {
 public:
     // Status 200 with the file as the body, read while it is sent; false when it cannot be opened.
-    static bool Stream(httplib::Response& res, const std::filesystem::path& file, const std::string& mimeType);
+    static bool Stream(Response& res, const std::filesystem::path& file, const std::string& mimeType);
     // The quoted SHA-256 of the file's bytes (as ContentFolder::ETagOf gives for them), read in chunks.
     static std::optional<std::string> ETagOf(const std::filesystem::path& file);
 };

@@ -1,6 +1,8 @@
 #include "server/HttpSession.h"
 
 #include "server/ByteRange.h"
+#include "server/ProxyHeader.h"
+#include "server/Query.h"
 #include "server/Reply.h"
 
 #include "engine/core/Log.h"
@@ -11,12 +13,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-
-#include <sys/socket.h>
+#include <boost/range/iterator_range.hpp>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
+#include <functional>
 #include <optional>
 
 namespace tilvo::server {
@@ -38,9 +38,13 @@ constexpr size_t READ_SLACK = 64 * 1024;  // beyond the head limit, for what one
 constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The replies a request gets when no handler answers it; failures the game reads go out with 200.
-void ErrorReply(httplib::Response& res, int status) {
-    res = httplib::Response();
+void ErrorReply(Response& res, int status) {
+    res = Response();
     if (status == 413) Reply::Fail(res, "REQ-ETOOLARGE", "request body is too large");
+    else if (status == 503) {
+        Reply::Fail(res, "SERVER-EBUSY", "server is busy; try again later", 503);
+        res.set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
+    }
     else if (status == 404) Reply::Fail(res, "REQ-ENOTFOUND", "no such path", 404);
     else Reply::Fail(res, "HTTP-E" + std::to_string(status), "request not served", status);
 }
@@ -58,9 +62,45 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// Each coding of every line of a header that lists codings ("a, b" and a second line alike).
+template <class Visit>
+void ForEachCoding(const http::request_parser<http::string_body>::value_type& head, http::field field, Visit visit) {
+    for (const auto& line : boost::make_iterator_range(head.equal_range(field))) {
+        std::string_view list = line.value();
+        while (true) {
+            const size_t comma = list.find(',');
+            visit(Trim(list.substr(0, comma)));
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+}
+
+// What a request's framing and head must be before its body is read: 0 when they are, else the
+// status it is refused with (and the connection closed, as its end cannot be known).
+int FramingProblem(const http::request_parser<http::string_body>::value_type& head) {
+    // Chunked, alone, is the only transfer coding: any other would leave the body's end unknown,
+    // and what followed would be read as the next request (RFC 9112, 6.3).
+    int transferCodings = 0;
+    bool chunkedLast = false;
+    ForEachCoding(head, http::field::transfer_encoding, [&](std::string_view coding) {
+        ++transferCodings;
+        chunkedLast = beast::iequals(coding, "chunked");
+    });
+    if (transferCodings > 0 && (transferCodings > 1 || !chunkedLast)) return 400;
+    // Bodies are taken as sent; inflating one would let a small request become a large one.
+    bool encoded = false;
+    ForEachCoding(head, http::field::content_encoding, [&](std::string_view coding) { encoded = encoded || !beast::iequals(coding, "identity"); });
+    if (encoded) return 415;
+    // HTTP/1.1 names its host once (RFC 9112, 3.2).
+    const auto hosts = head.equal_range(http::field::host);
+    if (head.version() >= 11 && std::distance(hosts.first, hosts.second) != 1) return 400;
+    return 0;
+}
+
 // Runs on the handler pool: the route's handler, or the reply for no route and for a handler that threw.
-std::unique_ptr<httplib::Response> Answer(const Router& routes, httplib::Request& req) {
-    auto res = std::make_unique<httplib::Response>();
+std::unique_ptr<Response> Answer(const Router& routes, Request& req) {
+    auto res = std::make_unique<Response>();
     try {
         // A NUL would cut a decoded path short wherever it meets the file system.
         if (!KnownMethod(req.method) || req.path.find('\0') != std::string::npos) ErrorReply(*res, 400);
@@ -88,11 +128,12 @@ class HttpSession final : public HttpSessionBase, public std::enable_shared_from
 public:
     static constexpr bool TLS = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    HttpSession(HttpTransport& transport, uint64_t id, std::string address, tcp::socket&& socket, net::ssl::context* tls)
+    HttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted, tcp::socket&& socket, net::ssl::context* tls)
         : _transport(transport),
           _limits(transport.Limits()),
           _id(id),
           _address(std::move(address)),
+          _counted(std::move(counted)),
           _stream(MakeStream<Stream>(std::move(socket), tls)),
           _buffer(static_cast<size_t>(_limits.MaxHeaderBytes) + READ_SLACK),
           _keepAliveValue("timeout=" + std::to_string(_limits.IdleTimeoutSeconds)) {
@@ -100,11 +141,22 @@ public:
             _chunk.append(data, size);
             return true;
         };
-        _sink.is_writable = [] { return true; };
-        _sink.done = [] {};
+        // Chunk extensions are held while read like the body: they count toward --max-body.
+        _chunkHeader = [this](uint64_t size, std::string_view extensions, beast::error_code& ec) {
+            _extensionBytes += extensions.size();
+            if (_extensionBytes + _parser->get().body().size() + size > _limits.MaxBodyBytes) ec = http::error::body_limit;
+        };
     }
 
-    ~HttpSession() override { _transport.Unregister(_id, _address); }
+    ~HttpSession() override {
+        ReleaseBody();
+        _transport.Unregister(_id, _counted);
+    }
+
+    void ReleaseBody() {
+        if (_bodyReserved > 0) _transport.GiveBodyMemory(_bodyReserved);
+        _bodyReserved = 0;
+    }
 
     void Start() override {
         beast::error_code ec;
@@ -115,16 +167,71 @@ public:
             _localAddress = local.address().to_string();
             _localPort = local.port();
         }
+        if (_transport.Proxies().Trusts(_address)) return ReadProxyHeader();
+        Begin();
+    }
+
+    void Begin() {
         if constexpr (TLS) {
             _phase = Phase::Head;
             Lowest().expires_after(std::chrono::seconds(_limits.HeadTimeoutSeconds));
-            _stream.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](const beast::error_code& error) {
-                if (error) return self->Shut();
-                self->AwaitRequest();
-            });
+            // What came with a PROXY header of the handshake is handed to it. (Beast's constraint on
+            // this overload asks for a handler callable without the count too.)
+            _stream.async_handshake(net::ssl::stream_base::server, _buffer.cdata(),
+                                    [self = this->shared_from_this()](const beast::error_code& error, size_t used = 0) {
+                                        if (error) return self->Shut();
+                                        self->_buffer.consume(used);
+                                        self->AwaitRequest();
+                                    });
         } else {
             AwaitRequest();
         }
+    }
+
+    // A trusted proxy may begin the connection with a PROXY header naming the client; the limits
+    // per address then count the client, and the logs and rates see it.
+    void ReadProxyHeader() {
+        _phase = Phase::Head;
+        const auto bytes = _buffer.data();
+        const auto header = ProxyHeader::Parse(std::string_view(static_cast<const char*>(bytes.data()), bytes.size()));
+        switch (header.What) {
+        case ProxyHeader::State::NoHeader:
+            return Begin();
+        case ProxyHeader::State::Bad:
+            return Shut();
+        case ProxyHeader::State::Incomplete:
+            if (_buffer.size() == 0) Lowest().expires_after(std::chrono::seconds(_limits.HeadTimeoutSeconds));
+            Lowest().async_read_some(_buffer.prepare(FIRST_READ), [self = this->shared_from_this()](const beast::error_code& error, size_t size) {
+                if (error) return self->Shut();
+                self->_buffer.commit(size);
+                self->ReadProxyHeader();
+            });
+            return;
+        case ProxyHeader::State::Done:
+            break;
+        }
+        _buffer.consume(header.Length);
+        if (!header.Client.empty() && header.Client != _address) {
+            if (!_transport.Recount(_counted, _transport.Proxies().Trusts(header.Client) ? std::string() : header.Client)) {
+                if constexpr (TLS) return Shut();  // no reply before a handshake
+                else return RefuseBusy();
+            }
+            _counted = _transport.Proxies().Trusts(header.Client) ? std::string() : header.Client;
+            _address = header.Client;
+        }
+        Begin();
+    }
+
+    void RefuseBusy() {
+        _phase = Phase::Busy;
+        _requestStart = Clock::now();
+        _keepAlive = false;
+        _parser.reset();
+        auto req = MakeRequest(false);
+        auto res = std::make_unique<Response>();
+        Reply::Fail(*res, "SERVER-EBUSY", "too many connections; try again later", 503);
+        res->set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
+        Respond(std::move(req), std::move(res));
     }
 
     void BeginStop() override {
@@ -151,6 +258,8 @@ private:
         _parser.emplace();
         _parser->header_limit(static_cast<uint32_t>(_limits.MaxHeaderBytes));
         _parser->body_limit(static_cast<uint64_t>(_limits.MaxBodyBytes));
+        _extensionBytes = 0;
+        _parser->on_chunk_header(_chunkHeader);
         if (_stopping) return Close();
         if (_buffer.size() > 0) return BeginHead();  // a pipelined request has begun already
         if (_buffer.capacity() > FIRST_READ * 8) _buffer.shrink_to_fit();  // what a large body took, an idle connection need not keep
@@ -187,9 +296,15 @@ private:
         _requestStart = Clock::now();
         const auto& head = _parser->get();
         if (std::distance(head.begin(), head.end()) > _limits.MaxHeaderCount) return Refuse(431);
-        // Bodies are taken as sent; inflating one would let a small request become a large one.
-        const std::string_view encoding = Trim(head[http::field::content_encoding]);
-        if (!encoding.empty() && !beast::iequals(encoding, "identity")) return Refuse(415);
+        if (const int status = FramingProblem(head); status != 0) return Refuse(status);
+        if (!_parser->is_done()) {
+            // The body is held whole until its reply has gone: counted in the budget of all bodies
+            // before any of it is read (a chunked one at the largest size a body may have).
+            const auto length = _parser->content_length();
+            const size_t want = length ? static_cast<size_t>(*length) : _limits.MaxBodyBytes;
+            if (!_transport.TakeBodyMemory(want)) return Refuse(503);
+            _bodyReserved = want;
+        }
         if (_parser->is_done()) return Handle();
         _bodyStart = Clock::now();
         _bodyBytes = 0;
@@ -208,16 +323,17 @@ private:
     void ReadBody() {
         const auto earned = std::chrono::milliseconds(static_cast<int64_t>(_bodyBytes * 1000 / static_cast<uint64_t>(_limits.MinBodyBytesPerSecond)));
         Lowest().expires_at(_bodyStart + std::chrono::seconds(_limits.HeadTimeoutSeconds) + earned);
-        http::async_read_some(_stream, _buffer, *_parser, [self = this->shared_from_this()](const beast::error_code& error, size_t size) {
+        http::async_read_some(_stream, _buffer, *_parser, [self = this->shared_from_this()](const beast::error_code& error, size_t) {
             if (error) return self->ReadFailed(error);
-            self->_bodyBytes += size;
+            // Progress is what the body holds: chunk framing and extensions earn no time.
+            self->_bodyBytes = self->_parser->get().body().size();
             if (self->_parser->is_done()) return self->Handle();
             self->ReadBody();
         });
     }
 
-    std::unique_ptr<httplib::Request> MakeRequest(bool withBody) {
-        auto req = std::make_unique<httplib::Request>();
+    std::unique_ptr<Request> MakeRequest(bool withBody) {
+        auto req = std::make_unique<Request>();
         if (_parser && _parser->is_header_done()) {
             auto& message = _parser->get();
             req->method = std::string(message.method_string());
@@ -225,11 +341,25 @@ private:
             req->version = message.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
             for (const auto& field : message) req->headers.emplace(std::string(field.name_string()), std::string(field.value()));
             if (withBody) req->body = std::move(message.body());
-            const size_t mark = req->target.find('?');
-            req->path = httplib::detail::decode_url(req->target.substr(0, mark), false);
-            if (mark != std::string::npos) httplib::detail::parse_query_text(req->target.substr(mark + 1), req->params);
+            // The absolute form ("http://host/path?query", as to a proxy) names the same path.
+            std::string_view target = req->target;
+            if (beast::iequals(target.substr(0, 7), "http://") || beast::iequals(target.substr(0, 8), "https://")) {
+                const size_t authority = target.find("//") + 2;
+                const size_t path = target.find_first_of("/?", authority);
+                target = path == std::string_view::npos ? std::string_view("/") : target.substr(path);
+            }
+            const size_t mark = target.find('?');
+            const std::string path(target.substr(0, mark));
+            req->path = Query::Decode(path.empty() ? std::string_view("/") : std::string_view(path));
         }
         req->remote_addr = _address;
+        if (!_transport.Proxies().Empty() && _parser && _parser->is_header_done()) {
+            std::vector<std::string_view> forwarded;
+            for (const auto& field : _parser->get()) {
+                if (beast::iequals(field.name_string(), "X-Forwarded-For")) forwarded.push_back(field.value());
+            }
+            req->remote_addr = _transport.Proxies().ClientOf(_address, forwarded);
+        }
         req->remote_port = _remotePort;
         req->local_addr = _localAddress;
         req->local_port = _localPort;
@@ -249,40 +379,27 @@ private:
             StorageInlineBudget& budget = _transport.InlineStorage();
             const auto started = Clock::now();
             if (budget.TryTake(started)) {
-                auto res = Answer(_transport.Routes(), *req);
+                std::unique_ptr<Response> res;
+                {
+                    HttpTransport::InlineCall call(_transport);
+                    res = Answer(_transport.Routes(), *req);
+                }
                 budget.Release(started, Clock::now());
                 return Respond(std::move(req), std::move(res));
             }
         }
-        const bool keepAlive = _keepAlive;
-        net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req), keepAlive,
+        // The reply comes back to the connection's strand, which alone writes to the socket.
+        net::post(_transport.Handlers(), [self = this->shared_from_this(), req = std::move(req),
                                           guard = net::make_work_guard(_stream.get_executor())]() mutable {
             auto res = Answer(self->_transport.Routes(), *req);
-            std::string wire;
-            size_t sent = 0;
-            const bool alive = keepAlive && !self->_stopping;
-            if constexpr (!TLS) {
-                if (SendableAtOnce(*req, *res)) {
-                    wire = self->Serialize(*res, alive, res->body);
-                    sent = self->SendNow(wire);
-                }
-            }
-            net::post(self->_stream.get_executor(), [self, req = std::move(req), res = std::move(res), wire = std::move(wire), sent, alive]() mutable {
-                if (wire.empty()) return self->Respond(std::move(req), std::move(res));
-                self->RespondRest(std::move(req), std::move(res), std::move(wire), sent, alive);
+            net::post(self->_stream.get_executor(), [self, req = std::move(req), res = std::move(res)]() mutable {
+                self->Respond(std::move(req), std::move(res));
             });
         });
     }
 
-    // A plain reply in memory goes out from the handler's thread as soon as it is made, sparing
-    // the client the wait for the socket thread; what the socket does not take at once, and
-    // everything else, is written by the socket thread.
-    static bool SendableAtOnce(const httplib::Request& req, const httplib::Response& res) {
-        return !res.content_provider_ && req.method != "HEAD" && res.status != 304 && res.status != 204 && !(res.status == 200 && req.has_header("Range"));
-    }
-
     // The whole reply in one buffer: one write, and no walk over a buffer for each header.
-    std::string Serialize(const httplib::Response& res, bool keepAlive, std::string_view body) const {
+    std::string Serialize(const Response& res, bool keepAlive, std::string_view body) const {
         std::string wire;
         wire.reserve(256 + body.size());
         wire.append("HTTP/1.1 ").append(std::to_string(res.status)).append(" ");
@@ -301,30 +418,6 @@ private:
         return wire;
     }
 
-    // Runs on the handler's thread, while the socket thread has no operation on this connection;
-    // the lock keeps a close by the socket thread (stop, grace over) from happening meanwhile.
-    size_t SendNow(const std::string& wire) {
-        std::lock_guard lock(_sendMutex);
-        if (_shut) return 0;
-        const ssize_t sent = ::send(Lowest().socket().native_handle(), wire.data(), wire.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        return sent > 0 ? static_cast<size_t>(sent) : 0;
-    }
-
-    void RespondRest(std::unique_ptr<httplib::Request> req, std::unique_ptr<httplib::Response> res, std::string wire, size_t sent, bool keepAlive) {
-        _request = std::move(req);
-        _response = std::move(res);
-        if (_phase == Phase::Closing) return;
-        _keepAlive = keepAlive;  // as the reply said; a stop since then closes the connection in Finish all the same
-        if (sent == wire.size()) return Finish();
-        _wire = std::move(wire);
-        Lowest().expires_after(WRITE_TIMEOUT);
-        net::async_write(_stream, net::buffer(_wire.data() + sent, _wire.size() - sent), [self = this->shared_from_this()](const beast::error_code& error, size_t) {
-            if (error) return self->Shut();
-            self->_wire = std::string();
-            self->Finish();
-        });
-    }
-
     // A request refused before any handler saw it: its reply, then the connection is closed.
     void Refuse(int status) {
         _phase = Phase::Busy;
@@ -332,7 +425,7 @@ private:
         _keepAlive = false;
         auto req = MakeRequest(false);
         _parser.reset();
-        auto res = std::make_unique<httplib::Response>();
+        auto res = std::make_unique<Response>();
         ErrorReply(*res, status);
         Respond(std::move(req), std::move(res));
     }
@@ -344,7 +437,7 @@ private:
         if (_keepAlive) message.set(http::field::keep_alive, _keepAliveValue);
     }
 
-    void Respond(std::unique_ptr<httplib::Request> req, std::unique_ptr<httplib::Response> res) {
+    void Respond(std::unique_ptr<Request> req, std::unique_ptr<Response> res) {
         _request = std::move(req);
         _response = std::move(res);
         if (_stopping || _phase == Phase::Closing) _keepAlive = false;
@@ -415,9 +508,10 @@ private:
     }
 
     void Finish() {
-        _response->content_provider_success_ = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _requestStart).count();
         _transport.Access().Write(*_request, *_response, ms);
+        _request.reset();  // the body goes with it
+        ReleaseBody();
         _head.reset();
         _chunk = std::string();
         _requestStart = Clock::time_point();
@@ -451,15 +545,14 @@ private:
 
     void Shut() {
         _phase = Phase::Closing;
-        std::lock_guard lock(_sendMutex);
-        _shut = true;
         Lowest().close();
     }
 
     HttpTransport& _transport;
     const Settings& _limits;
     const uint64_t _id;
-    const std::string _address;
+    std::string _address;  // the client's: the peer, or whom a trusted proxy's PROXY header names
+    std::string _counted;  // the address the connection is counted under ("": not counted per address)
     int _remotePort = -1;
     std::string _localAddress;
     int _localPort = -1;
@@ -468,32 +561,35 @@ private:
     const std::string _keepAliveValue;
     std::optional<http::request_parser<http::string_body>> _parser;
     Phase _phase = Phase::Idle;
-    std::atomic<bool> _stopping{false};  // read by the handler's thread too
-    std::mutex _sendMutex;
-    bool _shut = false;
+    bool _stopping = false;
     std::string _wire;
     bool _keepAlive = false;
     Clock::time_point _requestStart;
     Clock::time_point _bodyStart;
     uint64_t _bodyBytes = 0;
+    size_t _bodyReserved = 0;  // of the transport's body budget
+    uint64_t _extensionBytes = 0;
+    std::function<void(uint64_t, std::string_view, beast::error_code&)> _chunkHeader;  // the parser keeps a reference
     size_t _lingered = 0;
 
-    std::unique_ptr<httplib::Request> _request;
-    std::unique_ptr<httplib::Response> _response;
+    std::unique_ptr<Request> _request;
+    std::unique_ptr<Response> _response;
     std::unique_ptr<http::response<http::empty_body>> _head;
     std::unique_ptr<http::response_serializer<http::empty_body>> _headWriter;
     uint64_t _streamOffset = 0;
     uint64_t _streamLeft = 0;
     std::string _chunk;
-    httplib::DataSink _sink;
+    DataSink _sink;
 };
 
 }  // namespace
 
-std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, tcp::socket socket,
-                                                 net::ssl::context* tls) {
-    if (tls) return std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(transport, id, std::move(address), std::move(socket), tls);
-    return std::make_shared<HttpSession<beast::tcp_stream>>(transport, id, std::move(address), std::move(socket), nullptr);
+std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted,
+                                                 tcp::socket socket, net::ssl::context* tls) {
+    if (tls)
+        return std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(transport, id, std::move(address), std::move(counted),
+                                                                                   std::move(socket), tls);
+    return std::make_shared<HttpSession<beast::tcp_stream>>(transport, id, std::move(address), std::move(counted), std::move(socket), nullptr);
 }
 
 }  // namespace tilvo::server

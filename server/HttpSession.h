@@ -21,8 +21,9 @@ public:
     virtual void ForceClose() = 0;  // from any thread
 };
 
-// `tls` is null for plain HTTP.
-std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address,
+// `tls` is null for plain HTTP. `address` is the peer's; `counted` the address its connection is
+// counted under ("": a trusted proxy's, not counted per address).
+std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted,
                                                  boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
 
 }  // namespace tilvo::server

@@ -2,6 +2,12 @@
 // asynchronously and handlers run on a pool of their own, so a connection costs memory, not a
 // thread, and a client that is slow or silent holds nothing a handler needs. Every limit on what
 // one client, or all of them, can hold comes from Settings.
+//
+// Threading: each socket thread runs an I/O context of its own (a lane) carrying its share of the
+// connections, and each connection has a strand of its lane. Everything that touches a connection
+// (reads, writes, timers, closing) runs on its strand; a handler on the pool hands its reply back
+// to the strand. A socket thread held up in a storage call past the slow threshold gets a helper
+// that runs its lane meanwhile, so the other connections of the lane are not held with it.
 #pragma once
 
 #include "server/AccessLog.h"
@@ -14,6 +20,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -22,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +37,10 @@ namespace tilvo::server {
 
 class HttpSessionBase;
 
+
 class HttpTransport {
+    struct Lane;
+
 public:
     HttpTransport(const Settings& settings, const Router& router, AccessLog& accessLog);  // throws on a bad certificate or key
     ~HttpTransport();
@@ -48,14 +59,51 @@ public:
     AccessLog& Access() { return _accessLog; }
     boost::asio::thread_pool& Handlers() { return _handlers; }
     StorageInlineBudget& InlineStorage() { return _inlineStorage; }
-    void Unregister(uint64_t id, const std::string& address);
+    const TrustedProxies& Proxies() const { return _settings.TrustedProxy; }
+    // Room for a request body of `bytes` in the budget of bodies held at once; false: none now.
+    bool TakeBodyMemory(size_t bytes);
+    void GiveBodyMemory(size_t bytes);
+    // The connection is counted under `to` instead of `from` ("": not counted, a proxy's); false,
+    // and nothing changed, when `to` has all the connections it may have.
+    bool Recount(const std::string& from, const std::string& to);
+    void Unregister(uint64_t id, const std::string& countedAddress);
+    static constexpr int RETRY_AFTER_SECONDS = 2;  // told to a client refused for a connection limit
+
+    // Around a storage call a socket thread makes itself.
+    class InlineCall {
+    public:
+        explicit InlineCall(HttpTransport& transport);
+        ~InlineCall();
+        InlineCall(const InlineCall&) = delete;
+        InlineCall& operator=(const InlineCall&) = delete;
+
+    private:
+        Lane* _lane;
+    };
+    // From the storage watch, every few milliseconds: the oldest storage call in flight began at
+    // `oldestStart`; lanes held in a call past the threshold get their helper.
+    void StorageInFlight(std::chrono::steady_clock::time_point oldestStart, std::chrono::steady_clock::time_point now);
 
 private:
+    // One socket thread's I/O context, and what tells whether that thread is held in a storage call.
+    struct Lane {
+        boost::asio::io_context Io;
+        boost::asio::executor_work_guard<boost::asio::io_context::executor_type> KeepRunning{boost::asio::make_work_guard(Io)};
+        std::atomic<int> InCalls{0};
+        std::atomic<std::chrono::steady_clock::rep> CallSince{0};  // when InCalls last went from 0 to 1
+        std::atomic<bool> Helped{false};
+        std::thread Helper;
+    };
+    static thread_local Lane* _currentLane;  // the lane the running thread (socket thread or helper) runs
+    static void RunLane(Lane& lane);
+
     void Accept();
     void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
-    bool Admit(const std::string& address);
+    bool Admit(const std::string& address);  // "" counts toward the total only
+    void RefuseConnection(boost::asio::ip::tcp::socket socket);
     void BeginStop();
     void AwaitSessions(std::chrono::steady_clock::time_point deadline, bool forced);
+    void JoinHelpers();
 
     const Settings& _settings;
     const Router& _router;
@@ -66,15 +114,18 @@ private:
     std::unordered_map<uint64_t, std::weak_ptr<HttpSessionBase>> _sessions;
     uint64_t _nextId = 0;
     std::atomic<bool> _stopping{false};
+    std::atomic<size_t> _bodyMemory{0};
+    std::atomic<bool> _bodyBurst{false};  // bodies held reached a burst since the last trim
+    std::atomic<std::chrono::steady_clock::rep> _lastTrim{0};
     std::unique_ptr<boost::asio::ssl::context> _tls;
     boost::asio::thread_pool _handlers;
     StorageInlineBudget _inlineStorage;
-    // One context a socket thread, each with its share of the connections: a connection's work
-    // stays on one thread, needing no strand and no lock but the context's own. The first also
-    // carries the acceptor and the timers of the transport.
-    std::vector<std::unique_ptr<boost::asio::io_context>> _io;
-    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> _keepRunning;
-    size_t _nextIo = 0;
+    std::mutex _helpersMutex;
+    std::vector<std::unique_ptr<Lane>> _lanes;
+    size_t _nextLane = 0;
+    // The acceptor and the transport's timers, on the first lane: one strand, so stopping and
+    // accepting take turns.
+    boost::asio::strand<boost::asio::io_context::executor_type> _control;
     boost::asio::ip::tcp::acceptor _acceptor;
     boost::asio::steady_timer _retry;
     boost::asio::steady_timer _stopTimer;

@@ -38,34 +38,43 @@ JwksCache::Key RsaKey(const std::string& modulus, const std::string& exponent) {
 }
 }  // namespace
 
-JwksCache::JwksCache(const std::string& url) : _client(url) {}
+JwksCache::JwksCache(const std::string& url, std::chrono::milliseconds fetchWait) : _client(url), _fetchWait(fetchWait) {}
 
-JwksCache::Key JwksCache::Lookup(const std::string& kid) {
-    std::lock_guard lock(_keysMutex);
+JwksCache::Key JwksCache::LookupLocked(const std::string& kid) const {
     const auto it = _keys.find(kid);
     return it == _keys.end() ? nullptr : it->second;
 }
 
 JwksCache::Key JwksCache::Find(const std::string& kid, int64_t now) {
-    if (auto key = Lookup(kid)) return key;
-    std::lock_guard refresh(_refreshMutex);
-    if (auto key = Lookup(kid)) return key;  // fetched while this caller waited
+    std::unique_lock lock(_mutex);
+    if (auto key = LookupLocked(kid)) return key;
+    if (_fetching) {
+        // Another caller's fetch may bring the key; its own deadline ends it, and this wait too.
+        _fetched.wait_for(lock, _fetchWait, [this] { return !_fetching; });
+        return LookupLocked(kid);
+    }
     if (now - _lastRefresh < REFRESH_SECONDS) return nullptr;
     _lastRefresh = now;
-    Refresh();
-    return Lookup(kid);
+    _fetching = true;
+    lock.unlock();
+    auto keys = Fetch();
+    lock.lock();
+    if (keys) _keys = std::move(*keys);  // otherwise the keys known so far stay
+    _fetching = false;
+    _fetched.notify_all();
+    return LookupLocked(kid);
 }
 
-void JwksCache::Refresh() {
+std::optional<std::map<std::string, JwksCache::Key>> JwksCache::Fetch() const {
     const auto answer = _client.Get("");
     if (!answer || answer->Status != 200) {
         engine::Log::Warning("LINK key set not fetched ({0})", answer ? "HTTP " + std::to_string(answer->Status) : std::string("no answer"));
-        return;  // the keys known so far stay
+        return std::nullopt;
     }
     const auto doc = nlohmann::json::parse(answer->Body, nullptr, false);
     if (!doc.is_object() || !doc.contains("keys") || !doc["keys"].is_array()) {
         engine::Log::Warning("LINK key set is not a JSON Web Key Set");
-        return;
+        return std::nullopt;
     }
     std::map<std::string, Key> keys;
     for (const auto& jwk : doc["keys"]) {
@@ -77,8 +86,7 @@ void JwksCache::Refresh() {
         if (!text("alg").empty() && text("alg") != "RS256") continue;
         if (auto key = RsaKey(text("n"), text("e"))) keys[text("kid")] = std::move(key);
     }
-    std::lock_guard lock(_keysMutex);
-    _keys = std::move(keys);
+    return keys;
 }
 
 }  // namespace tilvo::server

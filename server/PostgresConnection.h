@@ -1,9 +1,12 @@
 // One libpq connection; statements are prepared on it the first time their SQL is used,
-// and every value travels as a separate parameter.
+// and every value travels as a separate parameter. Every wait on the database has a deadline:
+// the server's own statement_timeout cancels a statement that runs long, and a database that
+// does not answer at all (stopped, or its host gone) is given up on here, the connection dropped.
 #pragma once
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,21 +21,31 @@ using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
 class PostgresConnection {
 public:
-    // Throws StorageUnavailable when the database cannot be reached within the connect timeout.
-    explicit PostgresConnection(const std::string& url);
+    using Clock = std::chrono::steady_clock;
+
+    // Throws StorageUnavailable when the database cannot be reached by `deadline` (or within the
+    // connect timeout). `statementTimeout` of zero lets statements run as long as they take.
+    explicit PostgresConnection(const std::string& url, std::chrono::milliseconds statementTimeout = {},
+                                Clock::time_point deadline = Clock::time_point::max());
     ~PostgresConnection();
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
+    // Until when the calls that follow may wait for the database; beyond it they throw StorageUnavailable.
+    void SetDeadline(Clock::time_point deadline) { _deadline = deadline; }
     // A failure that lost the connection throws StorageUnavailable; any other StorageError.
     PgResult Run(const std::string& sql, const std::vector<std::string>& params);  // prepared, parameters bound
     void Execute(const std::string& sql);  // schema and transaction control only: no values ever go in here
-    bool Lost() const;                     // the server went away; the connection is of no further use
+    bool Lost() const;                     // the server went away or did not answer; the connection is of no further use
 
 private:
     [[noreturn]] void Fail(const char* what) const;
+    PgResult Await(const char* what);  // the sent command's result, by the deadline
+    bool WaitFor(bool write);           // false once the deadline has passed
 
     PGconn* _conn = nullptr;
+    bool _abandoned = false;  // a reply did not come in time: whatever comes later belongs to nothing
+    Clock::time_point _deadline = Clock::time_point::max();
     std::map<std::string, std::string> _prepared;  // SQL -> statement name
 };
 

@@ -13,33 +13,39 @@ namespace tilvo::server {
 // ---------------------------------------------------------------- [SECTION] connections and transactions
 // One connection of the pool for the length of one call. Connecting and dropping connections
 // happen outside the pool's lock, and nothing waits without a bound: a database that is down
-// makes calls fail at once with StorageUnavailable, and the first call after it is back connects.
+// makes calls fail at once with StorageUnavailable, one that does not answer makes them fail at
+// the call's deadline (the wait for a free connection included), and the first call after it is
+// back connects.
 namespace {
-constexpr auto POOL_WAIT = std::chrono::seconds(5);                  // for a free connection when all are busy
-constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(500);      // between attempts while the database is unreachable
+constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(500);  // between attempts while the database is unreachable
+// Beyond the statement timeout, for the answer to come: the database's own cancel comes first
+// and keeps the connection, this deadline only ends waits on a database that cannot answer.
+constexpr auto ANSWER_GRACE = std::chrono::milliseconds(500);
 }  // namespace
 
 class PostgresStorage::Lease {
 public:
     explicit Lease(PostgresStorage& owner) : _owner(owner) {
+        const auto deadline = std::chrono::steady_clock::now() + owner._timeout + ANSWER_GRACE;
         std::unique_lock lock(owner._mutex);
         auto refuseWhileUnreachable = [&] {
             if (std::chrono::steady_clock::now() < owner._retryAt) throw StorageUnavailable("PostgreSQL is unreachable");
         };
         refuseWhileUnreachable();
-        if (!owner._released.wait_for(lock, POOL_WAIT, [&] { return !owner._idle.empty() || owner._open < owner._poolSize; }))
+        if (!owner._released.wait_until(lock, deadline, [&] { return !owner._idle.empty() || owner._open < owner._poolSize; }))
             throw StorageUnavailable("every PostgreSQL connection is busy");
         refuseWhileUnreachable();
         _generation = owner._generation;
         if (!owner._idle.empty()) {
             _connection = std::move(owner._idle.back());
             owner._idle.pop_back();
+            _connection->SetDeadline(deadline);
             return;
         }
         ++owner._open;
         lock.unlock();
         try {
-            _connection = std::make_unique<PostgresConnection>(owner._url);
+            _connection = std::make_unique<PostgresConnection>(owner._url, owner._timeout, deadline);
         } catch (const StorageError&) {
             std::lock_guard relock(owner._mutex);
             --owner._open;
@@ -113,7 +119,8 @@ std::string Text(const PGresult* r, int row, int col) { return std::string(PQget
 }  // namespace
 
 // ---------------------------------------------------------------- [SECTION] the database: opening, schema
-PostgresStorage::PostgresStorage(const std::string& url, int poolSize) : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))) {
+PostgresStorage::PostgresStorage(const std::string& url, int poolSize, std::chrono::milliseconds timeout)
+    : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))), _timeout(timeout) {
     Migrate();
 }
 
@@ -123,7 +130,8 @@ PostgresStorage::~PostgresStorage() {
 }
 
 void PostgresStorage::Migrate() {
-    Lease c(*this);
+    // Its own connection without deadlines: another instance may hold the lock for its own steps.
+    auto c = std::make_unique<PostgresConnection>(_url);
     // Instances starting together take turns, so each step runs once.
     c->Execute("SELECT pg_advisory_lock(736173)");
     try {
@@ -239,6 +247,13 @@ bool PostgresStorage::AddScore(int64_t accountId, const ScoreEntry& e) {
            {S(accountId), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score}), S(e.Elapsed), S(int64_t{e.Moves}), S(int64_t{e.MatchStreak})});
     tx.Commit();
     return true;
+}
+
+bool PostgresStorage::HasScore(int64_t accountId, const ScoreEntry& e) {
+    Lease c(*this);
+    auto r = c->Run("SELECT 1 FROM scores WHERE account_id = $1 AND score_at = $2 AND board_id = $3 AND mode = $4 AND theme_id = $5 AND score = $6",
+                    {S(accountId), S(e.ScoreAt), e.Key.BoardId, e.Key.Mode, e.Key.ThemeId, S(int64_t{e.Score})});
+    return PQntuples(r.get()) > 0;
 }
 
 std::vector<BestScore> PostgresStorage::BestScores(int64_t accountId) {

@@ -17,7 +17,8 @@ class PostgresConnection;
 
 class PostgresStorage : public Storage {
 public:
-    PostgresStorage(const std::string& url, int poolSize);
+    // `timeout`: the longest one call may take, waits for a connection and the database included.
+    PostgresStorage(const std::string& url, int poolSize, std::chrono::milliseconds timeout);
     ~PostgresStorage() override;
 
     std::string EngineName() const override { return "postgresql"; }
@@ -33,6 +34,7 @@ public:
     std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
     bool AddScore(int64_t accountId, const ScoreEntry& entry) override;
+    bool HasScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
@@ -45,6 +47,7 @@ private:
 
     std::string _url;
     size_t _poolSize;
+    std::chrono::milliseconds _timeout;
     std::mutex _mutex;
     std::condition_variable _released;
     size_t _open = 0;  // idle and leased

@@ -1,14 +1,26 @@
 #include "server/ProviderClient.h"
 
-#include <httplib.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
 
 namespace tilvo::server {
 
 namespace {
-constexpr time_t TIMEOUT_SECONDS = 5;
-constexpr size_t MAX_ANSWER_BYTES = 256 * 1024;  // key sets and inspections are a few KiB
+constexpr auto DEADLINE = std::chrono::seconds(5);  // for the whole call: connection, request and every byte of the answer
+constexpr size_t MAX_ANSWER_BYTES = 256 * 1024;     // key sets and inspections are a few KiB
+constexpr uint32_t MAX_HEADER_BYTES = 16 * 1024;
 
 struct Parts {
     std::string Scheme;
@@ -64,40 +76,74 @@ std::string ProviderClient::Problem(const std::string& url) {
     return "must use https";
 }
 
-ProviderClient::ProviderClient(const std::string& baseUrl) {
-    const auto parts = Split(baseUrl);
-    if (!parts) return;
-    const std::string host = parts->Host.find(':') != std::string::npos ? "[" + parts->Host + "]" : parts->Host;
-    _origin = parts->Scheme + "://" + host + (parts->Port.empty() ? "" : ":" + parts->Port);
-    _basePath = parts->Path;
+ProviderClient::ProviderClient(const std::string& baseUrl) : _baseUrl(baseUrl) {
+    if (const auto parts = Split(baseUrl)) _basePath = parts->Path;
 }
 
+namespace {
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+template <class Stream>
+net::awaitable<void> Exchange(Stream& stream, const std::string& host, const std::string& target, std::optional<ProviderClient::Answer>& out) {
+    http::request<http::empty_body> request{http::verb::get, target, 11};
+    request.set(http::field::host, host);
+    request.set(http::field::accept, "application/json");
+    request.set(http::field::user_agent, "tilvo-server");
+    request.keep_alive(false);
+    co_await http::async_write(stream, request, net::use_awaitable);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.header_limit(MAX_HEADER_BYTES);
+    parser.body_limit(MAX_ANSWER_BYTES);  // a larger answer fails the read: nothing is returned
+    co_await http::async_read(stream, buffer, parser, net::use_awaitable);
+    out = ProviderClient::Answer{static_cast<int>(parser.get().result_int()), std::move(parser.get().body())};
+}
+
+// One request, start to end; `out` is set only once a whole answer has arrived.
+net::awaitable<void> Fetch(Parts parts, std::string target, net::ssl::context* tls, std::shared_ptr<std::optional<ProviderClient::Answer>> out) {
+    const auto executor = co_await net::this_coro::executor;
+    const std::string port = parts.Port.empty() ? (tls ? "443" : "80") : parts.Port;
+    const std::string host = parts.Host.find(':') != std::string::npos ? "[" + parts.Host + "]" : parts.Host;
+    const std::string hostHeader = parts.Port.empty() ? host : host + ":" + parts.Port;
+    tcp::resolver resolver(executor);
+    const auto endpoints = co_await resolver.async_resolve(parts.Host, port, net::use_awaitable);
+    beast::tcp_stream socket(executor);
+    co_await socket.async_connect(endpoints, net::use_awaitable);
+    if (!tls) co_return co_await Exchange(socket, hostHeader, target, *out);
+    beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), *tls);
+    // The certificate must name the host: by address for an address, by name (and SNI) otherwise.
+    X509_VERIFY_PARAM* verify = SSL_get0_param(stream.native_handle());
+    in6_addr scratch{};
+    const bool literal = inet_pton(AF_INET, parts.Host.c_str(), &scratch) == 1 || inet_pton(AF_INET6, parts.Host.c_str(), &scratch) == 1;
+    if (literal) X509_VERIFY_PARAM_set1_ip_asc(verify, parts.Host.c_str());
+    else {
+        X509_VERIFY_PARAM_set1_host(verify, parts.Host.c_str(), 0);
+        SSL_set_tlsext_host_name(stream.native_handle(), parts.Host.c_str());
+    }
+    co_await stream.async_handshake(net::ssl::stream_base::client, net::use_awaitable);
+    co_await Exchange(stream, hostHeader, target, *out);
+}
+}  // namespace
+
 std::optional<ProviderClient::Answer> ProviderClient::Get(const std::string& pathAndQuery) const {
-    if (_origin.empty()) return std::nullopt;
-    httplib::Client http(_origin);
-    http.enable_server_certificate_verification(true);
-    http.set_follow_location(false);
-    http.set_connection_timeout(TIMEOUT_SECONDS, 0);
-    http.set_read_timeout(TIMEOUT_SECONDS, 0);
-    http.set_write_timeout(TIMEOUT_SECONDS, 0);
-    Answer answer;
-    bool tooLarge = false;
-    auto result = http.Get(
-        _basePath + pathAndQuery, httplib::Headers{{"Accept", "application/json"}},
-        [&](const httplib::Response& response) {
-            answer.Status = response.status;
-            return true;
-        },
-        [&](const char* data, size_t length) {
-            if (answer.Body.size() + length > MAX_ANSWER_BYTES) {
-                tooLarge = true;
-                return false;
-            }
-            answer.Body.append(data, length);
-            return true;
-        });
-    if (!result || tooLarge) return std::nullopt;
-    return answer;
+    const auto parts = Split(_baseUrl);
+    if (!parts) return std::nullopt;
+    // Declared before the I/O context: the request's frame, destroyed with the context, uses it.
+    std::unique_ptr<net::ssl::context> tls;
+    if (parts->Scheme == "https") {
+        tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_client);
+        tls->set_default_verify_paths();
+        tls->set_verify_mode(net::ssl::verify_peer);
+    }
+    auto out = std::make_shared<std::optional<Answer>>();
+    net::io_context io(1);
+    net::co_spawn(io, Fetch(*parts, _basePath + pathAndQuery, tls.get(), out), [](std::exception_ptr) {});
+    // One deadline for the whole exchange: an answer trickled a byte at a time ends with it too.
+    io.run_for(DEADLINE);
+    return *out;
 }
 
 }  // namespace tilvo::server

@@ -1,6 +1,7 @@
 // Requests to a sign-in provider: HTTPS with the system's certificate authorities, or plain HTTP
-// to a loopback address (a provider faked on this machine). Short time-outs, no redirects and a
-// cap on the answer, so a slow or hostile provider costs a link request no more than a refusal.
+// to a loopback address (a provider faked on this machine). One deadline for the whole call (5 s),
+// no redirects and a cap on the answer, so a slow or hostile provider costs a link request no
+// more than a refusal.
 #pragma once
 
 #include <optional>
@@ -24,7 +25,7 @@ public:
     std::optional<Answer> Get(const std::string& pathAndQuery) const;
 
 private:
-    std::string _origin;  // scheme://host:port
+    std::string _baseUrl;
     std::string _basePath;
 };
 

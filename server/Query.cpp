@@ -10,7 +10,9 @@ int HexValue(char c) {
     return -1;
 }
 
-std::string Decode(std::string_view text) {
+}  // namespace
+
+std::string Query::Decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -27,7 +29,6 @@ std::string Decode(std::string_view text) {
     }
     return out;
 }
-}  // namespace
 
 Query Query::Parse(std::string_view target) {
     Query query;

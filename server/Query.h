@@ -13,6 +13,7 @@ class Query {
 public:
     static Query Parse(std::string_view target);  // the request target, with or without "?"
     std::optional<std::string> Get(const std::string& key) const;  // the first value of `key`
+    static std::string Decode(std::string_view text);               // "%XX" decoded, the rest as it is
 
 private:
     std::multimap<std::string, std::string> _values;

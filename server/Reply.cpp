@@ -10,16 +10,16 @@ Json Reply::Success() {
     return body;
 }
 
-void Reply::Send(httplib::Response& res, const Json& body, int status) {
+void Reply::Send(Response& res, const Json& body, int status) {
     SendText(res, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
 }
 
-void Reply::SendText(httplib::Response& res, const std::string& jsonText, int status) {
+void Reply::SendText(Response& res, const std::string& jsonText, int status) {
     res.status = status;
     res.set_content(jsonText, "application/json");
 }
 
-void Reply::Fail(httplib::Response& res, const std::string& code, const std::string& message, int status) {
+void Reply::Fail(Response& res, const std::string& code, const std::string& message, int status) {
     Json body;
     body["error"] = 1;
     body["message"] = message;

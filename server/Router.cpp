@@ -11,7 +11,7 @@ void Router::Add(const char* method, const std::string& pattern, Handler handler
     _routes.push_back({method, literal ? pattern : std::string(), std::regex(pattern), std::move(handler), runs});
 }
 
-const Router::Route* Router::Find(const httplib::Request& req, std::smatch* matches) const {
+const Router::Route* Router::Find(const Request& req, std::smatch* matches) const {
     const std::string_view method = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
     std::smatch ignored;
     for (const auto& route : _routes) {
@@ -26,7 +26,7 @@ const Router::Route* Router::Find(const httplib::Request& req, std::smatch* matc
     return nullptr;
 }
 
-bool Router::Dispatch(httplib::Request& req, httplib::Response& res) const {
+bool Router::Dispatch(Request& req, Response& res) const {
     // The captures point into req.path, which outlives the handler call.
     const Route* route = Find(req, &req.matches);
     if (!route) return false;
@@ -34,7 +34,7 @@ bool Router::Dispatch(httplib::Request& req, httplib::Response& res) const {
     return true;
 }
 
-Router::Runs Router::Where(const httplib::Request& req) const {
+Router::Runs Router::Where(const Request& req) const {
     const Route* route = Find(req, nullptr);
     return route ? route->Where : Runs::InMemory;
 }

@@ -1,7 +1,8 @@
 // The route table: a method and a path pattern to a handler, tried in the order registered.
 #pragma once
 
-#include <httplib.h>
+#include "server/Request.h"
+#include "server/Response.h"
 
 #include <functional>
 #include <regex>
@@ -12,7 +13,7 @@ namespace tilvo::server {
 
 class Router {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    using Handler = std::function<void(const Request&, Response&)>;
     // Where a route's handler runs. One whose reply is already in memory is answered on the socket
     // thread, sparing two thread switches; a storage call, usually as quick, too while storage
     // answers quickly (StorageInlineBudget); anything that may wait long or works the CPU hard
@@ -24,8 +25,8 @@ public:
     void Post(const std::string& pattern, Handler handler, Runs runs = Runs::OnPool);
     // Runs the first route whose pattern matches the whole decoded path (captures in req.matches);
     // false when none does.
-    bool Dispatch(httplib::Request& req, httplib::Response& res) const;
-    Runs Where(const httplib::Request& req) const;  // InMemory when no route answers the request
+    bool Dispatch(Request& req, Response& res) const;
+    Runs Where(const Request& req) const;  // InMemory when no route answers the request
 
 private:
     struct Route {
@@ -35,7 +36,7 @@ private:
         Handler Run;
         Runs Where;
     };
-    const Route* Find(const httplib::Request& req, std::smatch* matches) const;
+    const Route* Find(const Request& req, std::smatch* matches) const;
     void Add(const char* method, const std::string& pattern, Handler handler, Runs runs);
     std::vector<Route> _routes;
 };

@@ -13,14 +13,14 @@
 namespace tilvo::server {
 
 void RegisterRoutes(Router& http, const ServiceContext& ctx) {
-    using Handler = void (*)(const ServiceContext&, const httplib::Request&, httplib::Response&);
+    using Handler = void (*)(const ServiceContext&, const Request&, Response&);
     auto bind = [&ctx](Handler handler) {
-        return [&ctx, handler](const httplib::Request& req, httplib::Response& res) {
+        return [&ctx, handler](const Request& req, Response& res) {
             try {
                 handler(ctx, req, res);
             } catch (const StorageUnavailable&) {
                 // Fails at once while the database is away; the client tries again later.
-                res = httplib::Response();
+                res = Response();
                 Reply::Fail(res, "SERVER-EUNAVAILABLE", "storage is unavailable; try again later", 503);
             }
         };
@@ -40,7 +40,7 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     http.Post("/glink", bind(&LinkHandler::Google));
     http.Post("/alink", bind(&LinkHandler::Apple));
     http.Get("/config", bind(&StatusHandler::Config), Router::Runs::InMemory);
-    http.Get("/health", bind(&StatusHandler::Health), Router::Runs::Storage);
+    http.Get("/health", bind(&StatusHandler::Health), Router::Runs::InMemory);  // storage's last known state
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
     http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group), Router::Runs::InMemory);
     http.Get("/groups/([^/]+)/(.+)", bind(&ThemeHandler::GroupFile));

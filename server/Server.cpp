@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 
 #include <filesystem>
+#include <chrono>
 #include <stdexcept>
 
 namespace tilvo::server {
@@ -18,7 +19,8 @@ constexpr size_t TOKEN_CACHE_SIZE = 65536;  // a few MiB
 Server::Server(Settings settings)
     : _settings(std::move(settings)),
       _content(_settings.ContentDir),
-      _storage(Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize)),
+      _storage(std::make_unique<WatchedStorage>(
+          Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize, std::chrono::seconds(_settings.DbTimeoutSeconds)))),
       _themes(ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl())),
       _events(std::make_unique<EventSink>(*_storage)),
       _signupLimiter(_settings.SignupPerMinute),
@@ -37,10 +39,13 @@ Server::Server(Settings settings)
         engine::Log::Warning("SERVER content folder {0} lists no themes", _settings.ContentDir);
     }
     _transport = std::make_unique<HttpTransport>(_settings, _router, _accessLog);
+    // A storage call hanging in flight sends storage work off the socket threads before it returns.
+    _storage->SetInFlightReport([transport = _transport.get()](auto oldestStart, auto now) { transport->StorageInFlight(oldestStart, now); });
 }
 
 Server::~Server() {
     Stop();
+    _storage->SetInFlightReport({});
     _transport.reset();  // every handler has returned
     _events.reset();   // writes queued events while storage is still open
     _context.reset();

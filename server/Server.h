@@ -6,6 +6,7 @@
 #include "server/Router.h"
 #include "server/ServiceContext.h"
 #include "server/Settings.h"
+#include "server/WatchedStorage.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ public:
 private:
     Settings _settings;
     ContentFolder _content;  // checked first: a group the game would refuse stops the start before storage opens
-    std::unique_ptr<Storage> _storage;
+    std::unique_ptr<WatchedStorage> _storage;
     BoardRules _boards;
     ThemeCatalog _themes;
     std::unique_ptr<EventSink> _events;

@@ -28,7 +28,7 @@ int64_t ServiceContext::NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() + ahead;
 }
 
-std::optional<int64_t> ServiceContext::Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const {
+std::optional<int64_t> ServiceContext::Authenticate(const std::string& localId, const std::string& token, Response& res) const {
     if (!IsValidLocalId(localId) || token.empty() || token.size() > MAX_TOKEN_LENGTH) {
         Reply::Fail(res, "AUTH-EINVALID", "token not accepted");
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
 #include "server/EventSink.h"
+#include "server/FileETagCache.h"
 #include "server/IdentityVerifiers.h"
 #include "server/RateLimiter.h"
 #include "server/RetentionTask.h"
@@ -13,8 +14,10 @@
 #include "server/Storage.h"
 #include "server/ThemeCatalog.h"
 #include "server/TokenCache.h"
+#include "server/WatchedStorage.h"
 
-#include <httplib.h>
+#include "server/Request.h"
+#include "server/Response.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +28,7 @@ namespace tilvo::server {
 
 struct ServiceContext {
     const Settings& Config;
-    Storage& Store;
+    WatchedStorage& Store;  // the engine's calls, and what the service knows of its health
     const BoardRules& Boards;
     const ThemeCatalog& Themes;
     const ContentFolder& Content;
@@ -38,7 +41,8 @@ struct ServiceContext {
     std::shared_ptr<IdentityVerifiers> Identities = std::make_shared<IdentityVerifiers>(Config);
     // Made from the settings with the context itself.
     std::unique_ptr<SigninGuard> Signins =
-        std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninPerIdPerMinute, Config.SigninBackoffSeconds);
+        std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninBackoffSeconds);
+    std::unique_ptr<FileETagCache> FileTags = std::make_unique<FileETagCache>();
     std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
     std::unique_ptr<RetentionTask> Retention =
         std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays, &ServiceContext::NowSeconds);
@@ -47,7 +51,7 @@ struct ServiceContext {
     // Tests move the clock by writing seconds into this file, instead of waiting; empty: the real clock.
     static void UseClockFile(std::string path);
     // The account that the local id and token prove; otherwise the failure reply is written and nothing returned.
-    std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, httplib::Response& res) const;
+    std::optional<int64_t> Authenticate(const std::string& localId, const std::string& token, Response& res) const;
     // A new token for the account, stored hashed with its expiry.
     std::string IssueToken(int64_t accountId) const;
     // A new device credential for the account, "<selector>.<secret>"; only its hash is kept.

@@ -57,6 +57,7 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "signup-rate") return number(s.SignupPerMinute, 0, 1000000);
     if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
+    if (name == "max-body-memory") return number(s.MaxBodyMemoryBytes, 64 * 1024, 64LL * 1024 * 1024 * 1024);
     if (name == "clock-file") return text(s.ClockFile);
     if (name == "log-level") {
         std::string level;
@@ -81,14 +82,35 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "max-headers") return number(s.MaxHeaderCount, 1, 10000);
     if (name == "max-header-bytes") return number(s.MaxHeaderBytes, 1024, 1024 * 1024);
     if (name == "stop-grace") return number(s.StopGraceSeconds, 0, 3600);
+    if (name == "trusted-proxy") {
+        // A list in the file, or one text of ranges between commas; given again, it replaces the first.
+        std::vector<std::string> ranges;
+        if (value.is_array()) {
+            for (const auto& item : value) {
+                if (!item.is_string()) { error = "trusted-proxy needs addresses or CIDR ranges as text"; return false; }
+                ranges.push_back(item.get<std::string>());
+            }
+        } else if (value.is_string()) {
+            std::stringstream list(value.get<std::string>());
+            for (std::string range; std::getline(list, range, ',');) ranges.push_back(range);
+        } else {
+            error = "trusted-proxy needs addresses or CIDR ranges";
+            return false;
+        }
+        s.TrustedProxy = TrustedProxies();
+        for (const auto& range : ranges) {
+            if (!s.TrustedProxy.Add(range, error)) return false;
+        }
+        return true;
+    }
     if (name == "remote-config") {
         if (!value.is_object()) { error = "remote-config needs an object"; return false; }
         s.RemoteConfig = value;
         return true;
     }
     if (name == "db-pool") return number(s.DbPoolSize, 1, 1024);
+    if (name == "db-timeout") return number(s.DbTimeoutSeconds, 1, 600);
     if (name == "signin-rate") return number(s.SigninPerMinute, 0, 1000000);
-    if (name == "signin-id-rate") return number(s.SigninPerIdPerMinute, 0, 1000000);
     if (name == "signin-backoff") return number(s.SigninBackoffSeconds, 0, 24 * 3600);
     if (name == "score-rate") return number(s.ScoresPerMinute, 0, 1000000);
     if (name == "event-retention-days") return number(s.EventRetentionDays, 0, 100000);
@@ -209,6 +231,8 @@ std::string Settings::HelpText() {
   --signup-rate N        sign-ups per minute per client address (default 30; 0 = no limit)
   --event-rate N         events per minute per client address (default 600; 0 = no limit)
   --max-body BYTES       largest request body accepted (default 262144)
+  --max-body-memory BYTES  request bodies held at once, all connections together; a request beyond
+                         it is answered 503 (default 67108864)
   --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken
   --fb-app-id ID         Facebook app whose access tokens /fblink accepts (with the secret)
   --fb-app-secret SECRET the app's secret; better in the --config file or TILVO_FB_APP_SECRET
@@ -218,9 +242,9 @@ std::string Settings::HelpText() {
   --apple-client-id ID   client id Apple identity tokens must be issued to; turns /alink on
   --apple-jwks-url URL   Apple's signing keys (default https://appleid.apple.com/auth/keys)
   --db-pool N            PostgreSQL connections per instance (default 16)
+  --db-timeout SECONDS   longest a storage call may take; beyond it the call answers unavailable (default 5)
   --signin-rate N        sign-ins per minute per client address (default 60; 0 = no limit)
-  --signin-id-rate N     sign-ins per minute per local id (default 10; 0 = no limit)
-  --signin-backoff SECS  longest wait after repeated failed sign-ins (default 300; 0 = none)
+  --signin-backoff SECS  longest wait of an address after repeated failed sign-ins (default 300; 0 = none)
   --score-rate N         results per minute per account (default 30; 0 = no limit)
   --event-retention-days N  days analytics events are kept (default 30; 0 = for ever)
   --score-retention-days N  days results beyond each account's bests are kept (default 90; 0 = for ever)
@@ -234,6 +258,8 @@ std::string Settings::HelpText() {
   --max-headers N        most request headers (default 64)
   --max-header-bytes N   request line and headers together (default 16384)
   --stop-grace SECONDS   on SIGTERM, time requests in flight have to finish (default 10)
+  --trusted-proxy LIST   proxies (addresses or CIDR ranges, between commas) whose PROXY protocol
+                         header or X-Forwarded-For gives the client's address (default none)
   --help                 this text
   --version              the server's version
 )";

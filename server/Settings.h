@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "server/TrustedProxies.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,7 @@ struct Settings {
     int SignupPerMinute = 30;      // per client address; 0 turns the limit off
     int EventsPerMinute = 600;
     size_t MaxBodyBytes = 256 * 1024;
+    size_t MaxBodyMemoryBytes = 64 * 1024 * 1024;  // request bodies held at once, all connections together
     // Transport limits: what one client, or many, can hold of the server.
     int IoThreads = 0;                      // socket threads; 0: one a core (at most 16)
     int MaxConnections = 10000;             // open at once, all clients together
@@ -40,14 +42,16 @@ struct Settings {
     int MaxHeaderCount = 64;
     int MaxHeaderBytes = 16 * 1024;         // request line and headers together
     int StopGraceSeconds = 10;              // requests in flight at SIGTERM, before they are cut
+    // Proxies whose PROXY header or X-Forwarded-For names the client (limits, logs); none by default.
+    TrustedProxies TrustedProxy;
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
     std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
     std::optional<engine::LogLevel> LeastLogLevel;  // the least severe lines written; none: TILVO_LOG_LEVEL, else info
     // Limits against hostile clients and for storage that does not grow without end. A rate of 0
     // turns that limit off; a retention of 0 keeps those rows for ever.
     int DbPoolSize = 16;           // PostgreSQL connections per instance: six instances fit the default max_connections (100)
+    int DbTimeoutSeconds = 5;      // the longest a storage call may take before it answers that storage is unavailable
     int SigninPerMinute = 60;      // per client address
-    int SigninPerIdPerMinute = 10; // per local id
     int SigninBackoffSeconds = 300;  // the longest wait imposed after repeated failed sign-ins
     int ScoresPerMinute = 30;      // results per account
     int EventRetentionDays = 30;

@@ -1,6 +1,8 @@
-// Keeps password guessing from costing the service: sign-ins are rate-limited per client address
-// and per local id, and after a few failures each of them must wait before the next check, twice
-// as long after every further failure. A refused attempt costs no password check.
+// Keeps password guessing from costing the service: sign-ins are rate-limited per client address,
+// and after a few failures an address must wait before its next check, twice as long after every
+// further failure; a correct sign-in from the address clears its failures. A refused attempt costs
+// no password check. Nothing is kept per local id: passwords are 144 random bits, so waits per id
+// would protect nothing and would let anyone lock a player out by failing their id.
 // Kept per process, as the other rate limits.
 #pragma once
 
@@ -17,17 +19,16 @@ class SigninGuard {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr int FREE_FAILURES_PER_ID = 3;         // a device with an old password tries a few times
-    static constexpr int FREE_FAILURES_PER_ADDRESS = 10;   // many devices may share one address
+    static constexpr int FREE_FAILURES_PER_ADDRESS = 10;  // many devices may share one address
     static constexpr auto FIRST_WAIT = std::chrono::seconds(1);
 
-    // Rates per minute (0: none); the longest wait in seconds (0: no waits).
-    SigninGuard(int perAddress, int perId, int longestWaitSeconds);
+    // Rate per minute per address (0: none); the longest wait in seconds (0: no waits).
+    SigninGuard(int perAddress, int longestWaitSeconds);
 
     // Whether the attempt may go on to the password check.
-    bool Allow(const std::string& address, const std::string& localId, Clock::time_point now = Clock::now());
-    void Failed(const std::string& address, const std::string& localId, Clock::time_point now = Clock::now());
-    void Succeeded(const std::string& localId);  // the id's failures are forgiven; the address's stay
+    bool Allow(const std::string& address, Clock::time_point now = Clock::now());
+    void Failed(const std::string& address, Clock::time_point now = Clock::now());
+    void Succeeded(const std::string& address);  // the address's failures are forgiven
 
 private:
     struct Failures {
@@ -35,17 +36,12 @@ private:
         Clock::time_point Last;
         Clock::time_point WaitUntil;
     };
-    using FailureMap = std::unordered_map<std::string, Failures>;
-    void Count(FailureMap& map, const std::string& key, int free, Clock::time_point now);
-    bool Waiting(FailureMap& map, const std::string& key, Clock::time_point now);
-    void Forget(FailureMap& map, Clock::time_point now);
+    void Forget(Clock::time_point now);
 
     RateLimiter _perAddress;
-    RateLimiter _perId;
     const Clock::duration _longestWait;
     std::mutex _mutex;
-    FailureMap _byAddress;
-    FailureMap _byId;
+    std::unordered_map<std::string, Failures> _byAddress;
 };
 
 }  // namespace tilvo::server

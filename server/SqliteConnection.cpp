@@ -10,7 +10,13 @@
 namespace tilvo::server {
 
 namespace {
-[[noreturn]] void Fail(sqlite3* db, const char* what) { throw StorageError(std::string(what) + ": " + sqlite3_errmsg(db)); }
+[[noreturn]] void Fail(sqlite3* db, const char* what) {
+    const std::string message = std::string(what) + ": " + sqlite3_errmsg(db);
+    // Another holder of the file's lock kept it past the busy timeout: the call's deadline.
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw StorageUnavailable(message);
+    throw StorageError(message);
+}
 }  // namespace
 
 SqliteStatement::~SqliteStatement() {
@@ -54,13 +60,13 @@ std::string SqliteStatement::Text(int column) const {
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column))) : std::string();
 }
 
-SqliteConnection::SqliteConnection(const std::string& path) {
+SqliteConnection::SqliteConnection(const std::string& path, std::chrono::milliseconds busyTimeout) {
     if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
         throw StorageError("cannot open " + path + ": " + message);
     }
-    sqlite3_busy_timeout(_db, 5000);
+    sqlite3_busy_timeout(_db, static_cast<int>(busyTimeout.count()));
     // WAL with synchronous=NORMAL: a commit is in the log before the call returns, so a killed
     // process loses nothing acknowledged; only a power cut can take the last commits.
     Execute("PRAGMA journal_mode=WAL");
@@ -87,9 +93,10 @@ SqliteStatement SqliteConnection::Prepare(const std::string& sql) {
 
 void SqliteConnection::Execute(const std::string& sql) {
     char* error = nullptr;
-    if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) throw StorageUnavailable(message);
         throw StorageError(message);
     }
 }

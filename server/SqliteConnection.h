@@ -2,6 +2,7 @@
 // threads at the same time; SqliteStorage hands each to one caller.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +38,8 @@ private:
 
 class SqliteConnection {
 public:
-    explicit SqliteConnection(const std::string& path);
+    // A lock another connection holds is waited for up to `busyTimeout`, then StorageUnavailable.
+    explicit SqliteConnection(const std::string& path, std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -121,7 +121,7 @@ void KeepPrivate(const std::filesystem::path& file) {
 }
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::string& path) : _path(path) {
+SqliteStorage::SqliteStorage(const std::string& path, std::chrono::milliseconds busyTimeout) : _path(path), _busyTimeout(busyTimeout) {
     KeepPrivate(path);
     _writer = OpenConnection();
     Migrate();
@@ -196,7 +196,7 @@ SqliteStorage::~SqliteStorage() {
     _writer.reset();
 }
 
-std::unique_ptr<SqliteConnection> SqliteStorage::OpenConnection() const { return std::make_unique<SqliteConnection>(_path); }
+std::unique_ptr<SqliteConnection> SqliteStorage::OpenConnection() const { return std::make_unique<SqliteConnection>(_path, _busyTimeout); }
 
 void SqliteStorage::Migrate() {
     std::lock_guard lock(_writeMutex);
@@ -418,6 +418,13 @@ std::exception_ptr SqliteStorage::WriteScores(const std::vector<PendingScore*>& 
     } catch (...) {
         return std::current_exception();
     }
+}
+
+bool SqliteStorage::HasScore(int64_t accountId, const ScoreEntry& e) {
+    ReaderLease c(*this);
+    auto q = c->Prepare("SELECT 1 FROM scores WHERE account_id = ?1 AND score_at = ?2 AND board_id = ?3 AND mode = ?4 AND theme_id = ?5 AND score = ?6");
+    q.Bind(1, accountId).Bind(2, e.ScoreAt).Bind(3, e.Key.BoardId).Bind(4, e.Key.Mode).Bind(5, e.Key.ThemeId).Bind(6, int64_t{e.Score});
+    return q.Step();
 }
 
 std::vector<BestScore> SqliteStorage::BestScores(int64_t accountId) {

@@ -6,6 +6,7 @@
 #include "server/Storage.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <exception>
@@ -21,7 +22,7 @@ class SqliteConnection;
 
 class SqliteStorage : public Storage {
 public:
-    explicit SqliteStorage(const std::string& path);
+    explicit SqliteStorage(const std::string& path, std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~SqliteStorage() override;
 
     std::string EngineName() const override { return "sqlite"; }
@@ -37,6 +38,7 @@ public:
     std::optional<TokenOwner> TokenAccount(const std::string& localId, const std::string& tokenHash, int64_t now) override;
     void StoreSave(int64_t accountId, const std::string& saveData, int64_t now, int keep) override;
     bool AddScore(int64_t accountId, const ScoreEntry& entry) override;
+    bool HasScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
@@ -60,6 +62,7 @@ private:
     std::exception_ptr WriteScores(const std::vector<PendingScore*>& batch);  // one transaction; the error, if any
 
     std::string _path;
+    std::chrono::milliseconds _busyTimeout;
     // Results waiting for the score writer, and the batches it has taken and finished. A result
     // queued while batch n is being written goes into batch n + 1; its caller waits on the
     // counter of that batch's parity (the last such batch done), so the end of a batch wakes

@@ -4,6 +4,7 @@
 
 #include "server/StorageRecords.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,8 +29,9 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // "sqlite:PATH" or a PostgreSQL URL; runs the schema migrations before returning.
-    static std::unique_ptr<Storage> Open(const std::string& url, int poolSize);
+    // "sqlite:PATH" or a PostgreSQL URL; runs the schema migrations before returning. A call that
+    // cannot finish within `timeout` (the database locked, stopped or gone) throws StorageUnavailable.
+    static std::unique_ptr<Storage> Open(const std::string& url, int poolSize, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     virtual std::string EngineName() const = 0;
     virtual bool Ping() = 0;
@@ -55,6 +57,8 @@ public:
     // Records the result and folds it into the account's bests, in one transaction. False when
     // the same result was recorded before (nothing changed).
     virtual bool AddScore(int64_t accountId, const ScoreEntry& entry) = 0;
+    // Whether that result (account, board, mode, theme, scoreAt and score) is recorded already.
+    virtual bool HasScore(int64_t accountId, const ScoreEntry& entry) = 0;
     virtual std::vector<BestScore> BestScores(int64_t accountId) = 0;
     // All three lists from one snapshot of the bests, ranked.
     virtual LeaderboardLists Leaderboards(const ScoreKey& key, int limit) = 0;

@@ -18,10 +18,17 @@ bool StorageInlineBudget::TryTake(Clock::time_point now) {
 
 void StorageInlineBudget::Release(Clock::time_point started, Clock::time_point finished) {
     _taken.fetch_sub(1, std::memory_order_relaxed);
-    if (finished - started < _slowCall) return;
-    const Clock::rep until = (finished + _poolAfterSlow).time_since_epoch().count();
+    if (finished - started >= _slowCall) PoolUntil(finished + _poolAfterSlow);
+}
+
+void StorageInlineBudget::InFlightSince(Clock::time_point oldestStart, Clock::time_point now) {
+    if (now - oldestStart >= _slowCall) PoolUntil(now + _poolAfterSlow);
+}
+
+void StorageInlineBudget::PoolUntil(Clock::time_point until) {
+    const Clock::rep wanted = until.time_since_epoch().count();
     Clock::rep seen = _poolUntil.load(std::memory_order_relaxed);
-    while (seen < until && !_poolUntil.compare_exchange_weak(seen, until, std::memory_order_relaxed)) {
+    while (seen < wanted && !_poolUntil.compare_exchange_weak(seen, wanted, std::memory_order_relaxed)) {
     }
 }
 

@@ -3,11 +3,17 @@
 // addresses as a crowd would be, while a probe on its own address times /health on fresh
 // connections and the server's resident memory is sampled. Prints one JSON object.
 //
-//   tilvo-bench-soak PORT SERVER_PID [SLOW_CLIENTS IDLE_CONNECTIONS SECONDS]
+// With STALL_PIDS (the database's processes, between commas) the database is stopped (SIGSTOP)
+// for STALL_SECONDS from two seconds into the measured time, while a few clients keep calling
+// STORAGE_PATH (a route that needs storage); during the stall /health and the routes that need no
+// storage (/config, /themes) are timed on their own.
+//
+//   tilvo-bench-soak PORT SERVER_PID [SLOW_CLIENTS IDLE_CONNECTIONS SECONDS [STALL_PIDS STALL_SECONDS STORAGE_PATH]]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -61,11 +67,12 @@ long ResidentKiB(int pid) {
     return -1;
 }
 
-// One /health on a fresh connection; milliseconds, or a negative number when it failed.
-double Probe(int port) {
+// One request on a fresh connection; milliseconds, or a negative number when no answer came (or,
+// with `anyStatus` false, one that is not 200).
+double Probe(int port, const std::string& path = "/health", bool anyStatus = false) {
     const auto start = Clock::now();
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{5, 0};
+    timeval limit{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in to{};
@@ -73,7 +80,7 @@ double Probe(int port) {
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    const std::string request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     ok = ok && send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     std::string reply;
     char buffer[2048];
@@ -84,7 +91,20 @@ double Probe(int port) {
     }
     close(fd);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return ok && reply.rfind("HTTP/1.1 200", 0) == 0 ? ms : -ms;
+    return ok && reply.rfind(anyStatus ? "HTTP/1.1 " : "HTTP/1.1 200", 0) == 0 ? ms : -ms;
+}
+
+std::vector<int> Pids(const std::string& list) {
+    std::vector<int> pids;
+    size_t start = 0;
+    while (start < list.size()) {
+        const size_t comma = list.find(',', start);
+        const int pid = std::atoi(list.substr(start, comma - start).c_str());
+        if (pid > 0) pids.push_back(pid);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return pids;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -106,6 +126,10 @@ int main(int argc, char** argv) {
     const int slowCount = argc > 3 ? std::atoi(argv[3]) : 500;
     const int idleCount = argc > 4 ? std::atoi(argv[4]) : 5000;
     const int seconds = argc > 5 ? std::atoi(argv[5]) : 20;
+    const std::vector<int> stallPids = argc > 6 ? Pids(argv[6]) : std::vector<int>();
+    const int stallSeconds = argc > 7 ? std::atoi(argv[7]) : 0;
+    const std::string storagePath = argc > 8 ? argv[8] : "/mydata?localId=soak-player&authToken=none";
+    const bool stalls = !stallPids.empty() && stallSeconds > 0;
 
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
@@ -140,9 +164,13 @@ int main(int argc, char** argv) {
     };
 
     std::atomic<bool> measuring{false};
+    std::atomic<bool> stalled{false};
     std::atomic<bool> done{false};
     std::vector<double> latencies;
+    std::vector<double> stallHealth;
+    std::vector<double> stallFree;  // /config and /themes
     int failures = 0;
+    int stallFailures = 0;
     long rssMax = 0;
     std::thread probe([&] {
         auto nextRss = Clock::now();
@@ -155,12 +183,51 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
-            const double ms = Probe(port);
-            if (ms < 0) ++failures;
-            latencies.push_back(std::abs(ms));
+            if (stalled) {
+                // 503 is the answer now: what is timed is that it comes at once.
+                const double health = Probe(port, "/health", true);
+                stallHealth.push_back(std::abs(health));
+                for (const char* path : {"/config", "/themes"}) {
+                    const double ms = Probe(port, path);
+                    if (ms < 0) ++stallFailures;
+                    stallFree.push_back(std::abs(ms));
+                }
+                if (health < 0) ++stallFailures;
+            } else {
+                // Around a stall /health says 503 until storage answers again: any answer counts.
+                const double ms = Probe(port, "/health", stalls);
+                if (ms < 0) ++failures;
+                latencies.push_back(std::abs(ms));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
+    // The stall: the database stopped, and a few clients calling a storage route throughout.
+    std::atomic<long> storageCalls{0};
+    std::vector<std::thread> storageClients;
+    std::thread staller;
+    if (stalls) {
+        staller = std::thread([&] {
+            while (!measuring && !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (done) return;
+            for (const int p : stallPids) kill(p, SIGSTOP);
+            stalled = true;
+            for (int i = 0; i < 8; ++i) {
+                storageClients.emplace_back([&] {
+                    while (stalled && !done) {
+                        Probe(port, storagePath, true);
+                        ++storageCalls;
+                    }
+                });
+            }
+            const auto until = Clock::now() + std::chrono::seconds(stallSeconds);
+            while (Clock::now() < until && !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stalled = false;
+            for (const int p : stallPids) kill(p, SIGCONT);
+            for (auto& client : storageClients) client.join();
+        });
+    }
 
     const auto begin = Clock::now();
     const auto rampEnd = begin + std::chrono::seconds(3);
@@ -224,6 +291,8 @@ int main(int argc, char** argv) {
     }
     done = true;
     probe.join();
+    if (staller.joinable()) staller.join();
+    for (const int p : stallPids) kill(p, SIGCONT);  // whatever happened, the database runs again
     for (auto& slot : slots) {
         if (slot.Fd >= 0) close(slot.Fd);
     }
@@ -234,10 +303,25 @@ int main(int argc, char** argv) {
     const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     const double rssMb = static_cast<double>(rssMax) / 1024.0;
     const bool met = !latencies.empty() && failures == 0 && p99 < 100 && rssMb < 300;
+    std::string stall;
+    if (stalls) {
+        const double healthP99 = Percentile(stallHealth, 0.99);
+        const double freeP99 = Percentile(stallFree, 0.99);
+        const bool stallMet = !stallHealth.empty() && stallFailures == 0 && healthP99 < 100 && freeP99 < 100;
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      ", \"stall_seconds\": %d, \"stall_health_requests\": %zu, \"stall_health_p99_ms\": %.3f, \"stall_storage_free_requests\": %zu, "
+                      "\"stall_storage_free_p99_ms\": %.3f, \"stall_storage_free_max_ms\": %.3f, \"stall_failures\": %d, \"stall_storage_calls\": %ld, "
+                      "\"stall_goal_p99_ms\": 100, \"stall_met\": %s",
+                      stallSeconds, stallHealth.size(), healthP99, stallFree.size(), freeP99,
+                      stallFree.empty() ? 0.0 : *std::max_element(stallFree.begin(), stallFree.end()), stallFailures, storageCalls.load(),
+                      stallMet ? "true" : "false");
+        stall = text;
+    }
     std::printf("{\"case\": \"soak\", \"slow_clients\": %d, \"idle_connections\": %d, \"seconds\": %d, \"connections_held_mean\": %.0f, "
                 "\"reconnects\": %ld, \"health_requests\": %zu, \"health_failures\": %d, \"health_p50_ms\": %.3f, \"health_p99_ms\": %.3f, "
-                "\"health_max_ms\": %.3f, \"rss_max_mb\": %.1f, \"goal_p99_ms\": 100, \"goal_rss_mb\": 300, \"met\": %s}\n",
+                "\"health_max_ms\": %.3f, \"rss_max_mb\": %.1f, \"goal_p99_ms\": 100, \"goal_rss_mb\": 300, \"met\": %s%s}\n",
                 slowCount, idleCount, seconds, heldSamples ? heldSum / static_cast<double>(heldSamples) : 0.0, reconnects, latencies.size(), failures,
-                p50, p99, worst, rssMb, met ? "true" : "false");
+                p50, p99, worst, rssMb, met ? "true" : "false", stall.c_str());
     return 0;
 }

@@ -38,7 +38,7 @@ const std::string& DummyHash() {
 }
 }  // namespace
 
-void AccountHandler::Signup(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void AccountHandler::Signup(const ServiceContext& ctx, const Request& req, Response& res) {
     if (!ctx.SignupLimiter.Allow(req.remote_addr)) return Reply::Fail(res, "RATE-ELIMIT", "too many sign-ups; try again later");
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
@@ -66,7 +66,7 @@ void AccountHandler::Signup(const ServiceContext& ctx, const httplib::Request& r
     Reply::Send(res, reply);
 }
 
-void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void AccountHandler::Signin(const ServiceContext& ctx, const Request& req, Response& res) {
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
     ReadCommon(body);
@@ -76,7 +76,7 @@ void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& r
     const std::string saveData = body.JsonText("saveData", ctx.Config.MaxBodyBytes);
     if (!body.Ok()) return Reply::Fail(res, body.Code(), body.Message());
     // Before the password check, which is the expensive part.
-    if (!ctx.Signins->Allow(req.remote_addr, localId)) return Reply::Fail(res, "RATE-ELIMIT", "too many sign-ins; try again later");
+    if (!ctx.Signins->Allow(req.remote_addr)) return Reply::Fail(res, "RATE-ELIMIT", "too many sign-ins; try again later");
 
     std::optional<Account> account = IsValidLocalId(localId) ? ctx.Store.FindAccount(localId) : std::nullopt;
     const size_t dot = password.find('.');
@@ -84,10 +84,10 @@ void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& r
     if (account && dot != std::string::npos) hash = ctx.Store.CredentialHash(account->Id, password.substr(0, dot));
     const bool verified = Crypto::VerifyPassword(password, hash ? *hash : DummyHash()) && hash.has_value();
     if (!verified) {
-        ctx.Signins->Failed(req.remote_addr, localId);
+        ctx.Signins->Failed(req.remote_addr);
         return Reply::Fail(res, "SIGNIN-EINVALID", "local id or password not accepted");
     }
-    ctx.Signins->Succeeded(localId);
+    ctx.Signins->Succeeded(req.remote_addr);
 
     const int64_t now = ServiceContext::NowSeconds();
     ctx.Store.UpdateEnvironment(account->Id, environment, now);
@@ -97,7 +97,7 @@ void AccountHandler::Signin(const ServiceContext& ctx, const httplib::Request& r
     Reply::Send(res, reply);
 }
 
-void AccountHandler::Save(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void AccountHandler::Save(const ServiceContext& ctx, const Request& req, Response& res) {
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
     ReadCommon(body);

@@ -7,9 +7,9 @@ namespace tilvo::server {
 
 class AccountHandler {
 public:
-    static void Signup(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Signin(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Save(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Signup(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Signin(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Save(const ServiceContext& ctx, const Request& req, Response& res);
 };
 
 }  // namespace tilvo::server

@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t MAX_TICKS = 3155378975999999999LL;
 }
 
-void EventHandler::Post(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void EventHandler::Post(const ServiceContext& ctx, const Request& req, Response& res) {
     if (!ctx.EventLimiter.Allow(req.remote_addr)) return Reply::Fail(res, "RATE-ELIMIT", "too many events; try again later");
     RequestReader body(req.body);
     EventRecord event;

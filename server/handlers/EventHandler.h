@@ -7,7 +7,7 @@ namespace tilvo::server {
 
 class EventHandler {
 public:
-    static void Post(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Post(const ServiceContext& ctx, const Request& req, Response& res);
 };
 
 }  // namespace tilvo::server

@@ -26,7 +26,7 @@ void WriteList(JsonWriter& out, const ScoreKey& key, LeaderboardKind kind, const
 }
 }  // namespace
 
-void LeaderboardHandler::Get(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void LeaderboardHandler::Get(const ServiceContext& ctx, const Request& req, Response& res) {
     const Query query = Query::Parse(req.target);
     const auto localId = query.Get("localId");
     const auto token = query.Get("authToken");

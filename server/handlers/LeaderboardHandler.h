@@ -7,7 +7,7 @@ namespace tilvo::server {
 
 class LeaderboardHandler {
 public:
-    static void Get(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Get(const ServiceContext& ctx, const Request& req, Response& res);
 };
 
 }  // namespace tilvo::server

@@ -64,7 +64,7 @@ VerifiedIdentity Check(const ServiceContext& ctx, Provider p, const std::string&
     return {};
 }
 
-void Link(const ServiceContext& ctx, Provider provider, const httplib::Request& req, httplib::Response& res) {
+void Link(const ServiceContext& ctx, Provider provider, const Request& req, Response& res) {
     const Path path = Describe(provider);
     if (!Available(ctx, provider)) return Reply::Fail(res, "LINK-UNAVAILABLE", "linking this kind of account is not set up on this server");
 
@@ -109,8 +109,8 @@ void Link(const ServiceContext& ctx, Provider provider, const httplib::Request& 
 }
 }  // namespace
 
-void LinkHandler::Facebook(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) { Link(ctx, Provider::Facebook, req, res); }
-void LinkHandler::Google(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) { Link(ctx, Provider::Google, req, res); }
-void LinkHandler::Apple(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) { Link(ctx, Provider::Apple, req, res); }
+void LinkHandler::Facebook(const ServiceContext& ctx, const Request& req, Response& res) { Link(ctx, Provider::Facebook, req, res); }
+void LinkHandler::Google(const ServiceContext& ctx, const Request& req, Response& res) { Link(ctx, Provider::Google, req, res); }
+void LinkHandler::Apple(const ServiceContext& ctx, const Request& req, Response& res) { Link(ctx, Provider::Apple, req, res); }
 
 }  // namespace tilvo::server

@@ -9,9 +9,9 @@ namespace tilvo::server {
 
 class LinkHandler {
 public:
-    static void Facebook(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Google(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Apple(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Facebook(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Google(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Apple(const ServiceContext& ctx, const Request& req, Response& res);
 };
 
 }  // namespace tilvo::server

@@ -14,7 +14,7 @@ constexpr int64_t MAX_MOVES = 1000000;
 constexpr double MAX_ELAPSED = 1e7;                       // about 115 days of play
 constexpr int64_t MAX_TICKS = 3155378975999999999LL;      // the last tick of the year 9999
 
-void SendBests(const ServiceContext& ctx, int64_t accountId, httplib::Response& res) {
+void SendBests(const ServiceContext& ctx, int64_t accountId, Response& res) {
     Json reply = Reply::Success();
     reply["scores"] = Json::array();
     for (const auto& best : ctx.Store.BestScores(accountId)) {
@@ -32,7 +32,7 @@ void SendBests(const ServiceContext& ctx, int64_t accountId, httplib::Response& 
     Reply::Send(res, reply);
 }
 
-void SendBestsFor(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void SendBestsFor(const ServiceContext& ctx, const Request& req, Response& res) {
     const Query query = Query::Parse(req.target);
     const auto localId = query.Get("localId");
     const auto token = query.Get("authToken");
@@ -41,7 +41,7 @@ void SendBestsFor(const ServiceContext& ctx, const httplib::Request& req, httpli
 }
 }  // namespace
 
-void ScoreHandler::Submit(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void ScoreHandler::Submit(const ServiceContext& ctx, const Request& req, Response& res) {
     RequestReader body(req.body);
     const std::string localId = body.String("localId", MAX_ID);
     body.String("version", MAX_ID, false);
@@ -72,15 +72,19 @@ void ScoreHandler::Submit(const ServiceContext& ctx, const httplib::Request& req
     if (!problem.empty()) return Reply::Fail(res, "SCORE-EIMPOSSIBLE", problem);
 
     const std::string limitKey = std::to_string(*account);
-    if (!ctx.ScoreLimiter->Allow(limitKey)) return Reply::Fail(res, "RATE-ELIMIT", "too many results; try again later");
+    if (!ctx.ScoreLimiter->Allow(limitKey)) {
+        // A device resending what it kept offline: a result stored already is answered as stored.
+        if (ctx.Store.HasScore(*account, entry)) return Reply::Ok(res);
+        return Reply::Fail(res, "RATE-ELIMIT", "too many results; try again later");
+    }
     entry.ReceivedAt = ServiceContext::NowSeconds();
     // A result sent again changes nothing, so it does not count against the limit.
     if (!ctx.Store.AddScore(*account, entry)) ctx.ScoreLimiter->Refund(limitKey);
     Reply::Ok(res);
 }
 
-void ScoreHandler::MyData(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) { SendBestsFor(ctx, req, res); }
+void ScoreHandler::MyData(const ServiceContext& ctx, const Request& req, Response& res) { SendBestsFor(ctx, req, res); }
 
-void ScoreHandler::BestScores(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) { SendBestsFor(ctx, req, res); }
+void ScoreHandler::BestScores(const ServiceContext& ctx, const Request& req, Response& res) { SendBestsFor(ctx, req, res); }
 
 }  // namespace tilvo::server

@@ -7,9 +7,9 @@ namespace tilvo::server {
 
 class ScoreHandler {
 public:
-    static void Submit(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void MyData(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void BestScores(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Submit(const ServiceContext& ctx, const Request& req, Response& res);
+    static void MyData(const ServiceContext& ctx, const Request& req, Response& res);
+    static void BestScores(const ServiceContext& ctx, const Request& req, Response& res);
 };
 
 }  // namespace tilvo::server

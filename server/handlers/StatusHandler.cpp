@@ -25,19 +25,21 @@ std::string StatusHandler::BuildConfigReply(const Settings& settings) {
     return reply.dump();
 }
 
-void StatusHandler::Config(const ServiceContext& ctx, const httplib::Request&, httplib::Response& res) {
+void StatusHandler::Config(const ServiceContext& ctx, const Request&, Response& res) {
     res.status = 200;
     res.set_content(ctx.ConfigReply, "application/json");
 }
 
-void StatusHandler::Health(const ServiceContext& ctx, const httplib::Request&, httplib::Response& res) {
-    const bool healthy = ctx.Store.Ping();
+// From what storage's calls and pings have found, so that it answers at once while storage does not.
+void StatusHandler::Health(const ServiceContext& ctx, const Request&, Response& res) {
+    const WatchedStorage::Health state = ctx.Store.State();
+    const bool healthy = state == WatchedStorage::Health::Ok;
     Json reply = Reply::Success();
     if (!healthy) {
         reply["error"] = 1;
         reply["code"] = "HEALTH-ESTORAGE";
     }
-    reply["message"] = healthy ? "ok" : "storage unreachable";
+    reply["message"] = healthy ? "ok" : state == WatchedStorage::Health::WritesFailing ? "storage writes failing" : "storage unreachable";
     reply["engine"] = ctx.Store.EngineName();
     Reply::Send(res, reply, healthy ? 200 : 503);
 }

@@ -8,8 +8,8 @@ namespace tilvo::server {
 class StatusHandler {
 public:
     static std::string BuildConfigReply(const Settings& settings);
-    static void Config(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Health(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
+    static void Config(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Health(const ServiceContext& ctx, const Request& req, Response& res);
 };
 
 }  // namespace tilvo::server

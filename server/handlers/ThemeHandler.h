@@ -8,10 +8,10 @@ namespace tilvo::server {
 
 class ThemeHandler {
 public:
-    static void List(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Download(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);
-    static void Group(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);      // the manifest
-    static void GroupFile(const ServiceContext& ctx, const httplib::Request& req, httplib::Response& res);  // one file of it
+    static void List(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Download(const ServiceContext& ctx, const Request& req, Response& res);
+    static void Group(const ServiceContext& ctx, const Request& req, Response& res);      // the manifest
+    static void GroupFile(const ServiceContext& ctx, const Request& req, Response& res);  // one file of it
 };
 
 }  // namespace tilvo::server

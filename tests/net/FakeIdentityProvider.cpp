@@ -78,7 +78,21 @@ FakeIdentityProvider::FakeIdentityProvider() : _strangerKey(NewRsaKey()) {
     _server.Start();
 }
 
-FakeIdentityProvider::~FakeIdentityProvider() { _server.Stop(); }
+FakeIdentityProvider::~FakeIdentityProvider() {
+    SetJwksPace(JwksPace::Answer);  // nothing held back keeps the server from stopping
+    _server.Stop();
+}
+
+void FakeIdentityProvider::SetJwksPace(JwksPace pace, std::chrono::milliseconds step, std::chrono::milliseconds longest) {
+    {
+        std::lock_guard lock(_mutex);
+        _jwksPace = pace;
+        _jwksStep = step;
+        _jwksLongest = longest;
+        ++_paceChanges;
+    }
+    _paceChanged.notify_all();
+}
 
 int64_t FakeIdentityProvider::Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -236,10 +250,21 @@ void FakeIdentityProvider::Routes() {
     auto& http = _server.Routes();
 
     http.Get("/jwks", [this](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
         ++_jwksFetches;
         if (!_jwksAvailable) return SendJson(res, {{"error", "unavailable"}}, 503);
-        res.set_content(JwksJson(), "application/json");
+        const uint64_t pace = _paceChanges;
+        const auto until = std::chrono::steady_clock::now() + _jwksLongest;
+        if (_jwksPace == JwksPace::Silent) _paceChanged.wait_until(lock, until, [&] { return _paceChanges != pace; });
+        if (_jwksPace != JwksPace::Trickle) return res.set_content(JwksJson(), "application/json");
+        const auto text = std::make_shared<std::string>(JwksJson());
+        const auto step = _jwksStep;
+        res.set_content_provider(text->size(), "application/json", [this, text, step, until, pace](size_t offset, size_t, httplib::DataSink& sink) {
+            std::unique_lock wait(_mutex);
+            const bool changed = _paceChanged.wait_for(wait, step, [&] { return _paceChanges != pace; });
+            if (changed || std::chrono::steady_clock::now() > until) return false;  // cut
+            return sink.write(text->data() + offset, 1);
+        });
     });
 
     http.Get("/dialog/oauth", [this](const httplib::Request& req, httplib::Response& res) {

@@ -15,6 +15,8 @@
 
 #include <openssl/evp.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,6 +63,11 @@ public:
     // A new key pair under a new kid; the old one stays published unless `dropOld`.
     void RotateKey(bool dropOld);
     void SetJwksAvailable(bool available);  // false: /jwks answers 503
+    // A key set that is slow to come: Silent holds the answer back for `longest`, Trickle sends it
+    // a byte every `step` (for `longest` at most, then the connection is cut). Answer: at once again,
+    // and whatever is held back ends.
+    enum class JwksPace { Answer, Silent, Trickle };
+    void SetJwksPace(JwksPace pace, std::chrono::milliseconds step = {}, std::chrono::milliseconds longest = {});
     int JwksFetches() const;
 
     // ---- Facebook Graph
@@ -114,6 +121,11 @@ private:
     Key _strangerKey;
     int _nextKid = 1;
     bool _jwksAvailable = true;
+    JwksPace _jwksPace = JwksPace::Answer;
+    std::chrono::milliseconds _jwksStep{};
+    std::chrono::milliseconds _jwksLongest{};
+    uint64_t _paceChanges = 0;  // a wait ends when the pace changes
+    std::condition_variable _paceChanged;
     int _jwksFetches = 0;
     std::string _appId = "fake-app";
     std::string _appSecret = "fake-app-secret";

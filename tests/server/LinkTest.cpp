@@ -31,7 +31,7 @@ struct Player {
 };
 
 class Links : public ::testing::TestWithParam<std::string> {
-protected:
+public:
     void SetUp() override {
         if (GetParam() == "postgresql") {
             std::string why;
@@ -352,6 +352,74 @@ TEST_P(Refusals, AProviderLeftUnsetAnswersUnavailableAndCredentialsComeFirst) {
     stranger.Token = "not-the-token";
     EXPECT_EQ(server->PostJson("/glink", IdTokenLink(stranger, "/glink", "g-1", _provider.MintIdToken(Google("g-1")), false))["code"], "AUTH-EINVALID");
     EXPECT_EQ(_provider.JwksFetches(), 0) << "an unauthenticated caller makes the server ask no provider";
+}
+
+// A key set that does not come, or comes a byte at a time: its fetch ends at the provider deadline
+// (5 s), links that need it wait no longer, and meanwhile key ids already known are answered from
+// the keys held and everyone else is served.
+void SlowKeySetHoldsNoOneBeyondTheDeadline(Links& test, FakeIdentityProvider& provider, FakeIdentityProvider::JwksPace pace) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    const auto clock = test._dir.Path() / "clock";
+    std::ofstream(clock) << 0;
+    auto server = test.Start({"--threads", "8", "--google-jwks-url", provider.JwksUrl(), "--clock-file", clock.string()});
+    auto claims = [&](const std::string& subject, const std::string& kid) {
+        FakeIdentityProvider::Claims c;
+        c.Audience = GOOGLE_CLIENT;
+        c.Subject = subject;
+        c.Kid = kid;
+        return c;
+    };
+    const std::string knownKid = provider.CurrentKid();
+    const Player first = Links::Signup(*server, "slow-keys-0");
+    const json linked = server->PostJson("/glink", Links::IdTokenLink(first, "/glink", "g-slow-0", provider.MintIdToken(claims("g-slow-0", knownKid)), false));
+    ASSERT_EQ(linked["error"], 0) << linked.dump() << test.Log();
+    provider.RotateKey(false);  // tokens signed with the new key need a fetch
+    std::ofstream(clock) << 120;  // past the minute between fetches
+    const std::string newKid = provider.CurrentKid();
+    provider.SetJwksPace(pace, 1s, 30s);
+
+    const auto slowFrom = Clock::now();
+    std::vector<json> fetching(3);
+    std::vector<Clock::time_point> answeredAt(3);
+    std::vector<std::thread> links;
+    for (size_t i = 0; i < fetching.size(); ++i) {
+        const Player p = Links::Signup(*server, "slow-keys-new-" + std::to_string(i));
+        const std::string subject = "g-new-" + std::to_string(i);
+        links.emplace_back([&, i, p, subject] {
+            httplib::Client client("127.0.0.1", server->Port());
+            client.set_read_timeout(60, 0);  // longer than any deadline of the server's
+            const auto res = client.Post("/glink", Links::IdTokenLink(p, "/glink", subject, provider.MintIdToken(claims(subject, newKid)), false).dump(),
+                                         "application/json");
+            fetching[i] = res ? json::parse(res->body, nullptr, false) : json::object();
+            answeredAt[i] = Clock::now();
+        });
+    }
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 3; ++i) {
+        const auto sent = Clock::now();
+        const Player p = Links::Signup(*server, "slow-keys-known-" + std::to_string(i));
+        const std::string subject = "g-known-" + std::to_string(i);
+        EXPECT_EQ(server->PostJson("/glink", Links::IdTokenLink(p, "/glink", subject, provider.MintIdToken(claims(subject, knownKid)), false))["error"], 0);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent), 1s) << "a sign-up and a link with a known key id";
+    }
+    for (auto& link : links) link.join();
+    provider.SetJwksPace(FakeIdentityProvider::JwksPace::Answer);
+    for (size_t i = 0; i < fetching.size(); ++i) {
+        EXPECT_EQ(fetching[i].value("code", "(no reply)"), "LINK-EINVALID") << fetching[i].dump();
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt[i] - slowFrom), 10s) << "a link waited for the key set beyond its deadline";
+    }
+    EXPECT_EQ(provider.JwksFetches(), 2) << "one fetch for the first link, one for all those of the new key";
+}
+
+TEST_P(Refusals, AKeySetThatDoesNotAnswerHoldsNoOneBeyondItsDeadline) {
+    FakeIdentityProvider provider;
+    SlowKeySetHoldsNoOneBeyondTheDeadline(*this, provider, FakeIdentityProvider::JwksPace::Silent);
+}
+
+TEST_P(Refusals, AKeySetTrickledAByteASecondHoldsNoOneBeyondItsDeadline) {
+    FakeIdentityProvider provider;
+    SlowKeySetHoldsNoOneBeyondTheDeadline(*this, provider, FakeIdentityProvider::JwksPace::Trickle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, Refusals, ::testing::Values("sqlite"), [](const auto& info) { return info.param; });

@@ -1,9 +1,12 @@
 #include "PgCluster.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <random>
 
@@ -81,7 +84,38 @@ bool PgCluster::Stop() { return Run(_bin + "/pg_ctl -D " + (_dir->Path() / "data
 
 bool PgCluster::StartAgain() { return Run(_startCommand) == 0; }
 
+bool PgCluster::Pause() {
+    std::ifstream pidFile(_dir->Path() / "data" / "postmaster.pid");
+    int postmaster = 0;
+    if (!(pidFile >> postmaster) || postmaster <= 0) return false;
+    std::vector<int> processes{postmaster};
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (name) state ppid ...": the name may hold spaces, so read after its last ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == postmaster) processes.push_back(std::stoi(name));
+    }
+    for (const int pid : processes) {
+        if (kill(pid, SIGSTOP) == 0) _paused.push_back(pid);
+    }
+    return !_paused.empty();
+}
+
+void PgCluster::Resume() {
+    for (const int pid : _paused) kill(pid, SIGCONT);
+    _paused.clear();
+}
+
 PgCluster::~PgCluster() {
+    Resume();
     if (_started) Run(_bin + "/pg_ctl -D " + (_dir->Path() / "data").string() + " -m immediate -w stop");
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tilvo::server::test {
 
@@ -24,6 +25,10 @@ public:
     // The database server going away ("fast": open connections are ended) and coming back on the same socket.
     bool Stop();
     bool StartAgain();
+    // The database server and every backend stopped where they are (SIGSTOP): connections stay
+    // open and nothing answers, as when its host stalls. Resumed by Resume() or at the end.
+    bool Pause();
+    void Resume();
 
 private:
     bool Start(std::string& why);
@@ -36,6 +41,7 @@ private:
     int _port = 0;
     int _databases = 0;
     bool _started = false;
+    std::vector<int> _paused;
 };
 
 }  // namespace tilvo::server::test

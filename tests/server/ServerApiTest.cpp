@@ -569,13 +569,18 @@ TEST_P(ServerApi, APostgresRestartAnswersUnavailableAtOnceAndServiceResumes) {
     // A failed call has no reply to read the code of.
     const auto code = [](const json& reply) { return reply.is_object() ? reply.value("code", "") : std::string("(no reply)"); };
     ASSERT_TRUE(_cluster->Stop());
-    // The client gives up after 5 s, so a server that waits for the database fails here.
-    for (int i = 0; i < 2; ++i) {
-        int status = 0;
-        const json health = server->Get("/health", &status);
-        EXPECT_EQ(status, 503);
-        EXPECT_EQ(code(health), "HEALTH-ESTORAGE") << Log();
-    }
+    // The client gives up after 5 s, so a server that waits for the database fails here. Health
+    // is what storage's last ping or call found: the next one, a fifth of a second later at most.
+    json health;
+    int status = 0;
+    const bool reported = tilvo::engine::test::WaitUntil([&] { return status == 503; },
+                                                         [&] {
+                                                             health = server->Get("/health", &status);
+                                                             if (status != 503) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                         },
+                                                         std::chrono::seconds(2));
+    EXPECT_TRUE(reported) << status;
+    EXPECT_EQ(code(health), "HEALTH-ESTORAGE") << Log();
     json later = ScoreBody(p, 810, 18, 70, 6);
     later["scoreAt"] = later["scoreAt"].get<int64_t>() + 1;
     const std::pair<std::string, json> calls[] = {{"/score", later}, {"/signup", {{"localId", "restart-other"}, {"environment", ""}}}};
@@ -711,31 +716,43 @@ TEST_F(ServerOps, SignupsAndEventsAreRateLimitedPerClient) {
     EXPECT_EQ(server->PostJson("/event", event)["code"], "RATE-ELIMIT");
 }
 
-// Guessing passwords costs the guesser: after a few failures a local id waits before its next
-// check (the right password included), and sign-ins are limited per address and per id.
-TEST_F(ServerOps, FailedSigninsBackOffAndSigninsAreLimitedPerAddressAndPerId) {
+// Guessing passwords costs the guesser's address: after a few failures it waits before its next
+// check, and sign-ins are limited per address. Nobody else waits for it: failing a player's local
+// id from elsewhere never keeps their correct password out, and a correct sign-in clears the
+// failures of its address. Players are told apart by X-Forwarded-For from a trusted proxy.
+TEST_F(ServerOps, FailedSigninsBackOffTheirAddressAndNeverLockAPlayerOut) {
     {
-        auto server = Start({"--signin-rate", "100", "--signin-id-rate", "100"});
-        const json p = server->PostJson("/signup", {{"localId", "guessed-device"}, {"environment", ""}});
-        const json q = server->PostJson("/signup", {{"localId", "other-device"}, {"environment", ""}});
-        auto signin = [&](const char* id, const std::string& password) {
-            return server->PostJson("/signin", {{"localId", id}, {"password", password}, {"environment", ""}, {"saveData", ""}}).value("code", "");
+        auto server = Start({"--signup-rate", "0", "--signin-rate", "1000", "--trusted-proxy", "127.0.0.1"});
+        const json victim = server->PostJson("/signup", {{"localId", "targeted-device"}, {"environment", ""}});
+        auto signin = [&](const char* from, const std::string& password) {
+            httplib::Client client("127.0.0.1", server->Port());
+            const json body = {{"localId", "targeted-device"}, {"password", password}, {"environment", ""}, {"saveData", ""}};
+            const auto res = client.Post("/signin", httplib::Headers{{"X-Forwarded-For", from}}, body.dump(), "application/json");
+            return res ? json::parse(res->body, nullptr, false).value("code", "?") : std::string("(no reply)");
         };
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(signin("guessed-device", "wrong.password"), "SIGNIN-EINVALID") << i;
-        EXPECT_EQ(signin("guessed-device", p["password"]), "RATE-ELIMIT");  // waits 1 s after the fourth failure
-        EXPECT_EQ(signin("other-device", q["password"]), "");               // another id does not wait
+        // Attackers fail the player's id over and over from a few addresses; the player signs in
+        // between, every time.
+        for (int round = 0; round < 5; ++round) {
+            const std::string attacker = "198.51.100." + std::to_string(round + 1);
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(signin(attacker.c_str(), "wrong.password"), "SIGNIN-EINVALID") << round << " " << i;
+            EXPECT_EQ(signin("203.0.113.5", victim["password"]), "") << "round " << round;
+        }
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(signin("198.51.100.1", "wrong.password"), "SIGNIN-EINVALID");
+        EXPECT_EQ(signin("198.51.100.1", "wrong.password"), "RATE-ELIMIT") << "the attacker's address waits after its eleventh failure";
+        EXPECT_EQ(signin("198.51.100.1", victim["password"]), "RATE-ELIMIT") << "a waiting address is not checked at all";
+        EXPECT_EQ(signin("203.0.113.5", victim["password"]), "");
+        // A success clears its address's failures: the eleventh failure after it costs no wait.
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(signin("192.0.2.8", "wrong.password"), "SIGNIN-EINVALID") << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        EXPECT_EQ(signin("guessed-device", "wrong.password"), "SIGNIN-EINVALID");
-        EXPECT_EQ(signin("guessed-device", p["password"]), "RATE-ELIMIT");  // now 2 s
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-        EXPECT_EQ(signin("guessed-device", p["password"]), "");
+        EXPECT_EQ(signin("192.0.2.8", victim["password"]), "");
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(signin("192.0.2.8", "wrong.password"), "SIGNIN-EINVALID") << "after the success " << i;
+        EXPECT_EQ(signin("192.0.2.8", victim["password"]), "") << "ten failures after a success are free again";
     }
-    auto server = Start({"--signup-rate", "0", "--signin-rate", "4", "--signin-id-rate", "2"});
+    auto server = Start({"--signup-rate", "0", "--signin-rate", "3"});
     std::map<std::string, std::string> passwords;
     for (const char* id : {"limited-a", "limited-b"}) passwords[id] = server->PostJson("/signup", {{"localId", id}, {"environment", ""}})["password"];
     const std::pair<const char*, const char*> attempts[] = {
-        {"limited-a", ""}, {"limited-a", ""}, {"limited-a", "RATE-ELIMIT"},  // the id's two a minute
-        {"limited-b", ""}, {"limited-b", "RATE-ELIMIT"},                     // the address's four a minute
+        {"limited-a", ""}, {"limited-a", ""}, {"limited-b", ""}, {"limited-b", "RATE-ELIMIT"},  // the address's three a minute
     };
     for (const auto& [id, code] : attempts) {
         EXPECT_EQ(server->PostJson("/signin", {{"localId", id}, {"password", passwords[id]}, {"environment", ""}, {"saveData", ""}}).value("code", ""), code)
@@ -756,7 +773,8 @@ TEST_F(ServerOps, ResultsAreLimitedPerAccountAndAResultSentAgainIsNotCounted) {
         body["scoreAt"] = body["scoreAt"].get<int64_t>() + game;
         return server->PostJson("/score", body).value("code", "");
     };
-    const std::pair<int64_t, const char*> sent[] = {{1, ""}, {1, ""}, {1, ""}, {2, ""}, {3, ""}, {4, "RATE-ELIMIT"}};
+    // Once the allowance is used up, a result stored already is still answered as stored.
+    const std::pair<int64_t, const char*> sent[] = {{1, ""}, {1, ""}, {1, ""}, {2, ""}, {3, ""}, {4, "RATE-ELIMIT"}, {2, ""}, {5, "RATE-ELIMIT"}};
     for (const auto& [game, code] : sent) EXPECT_EQ(result(p, game), code) << game;
     EXPECT_EQ(result(signup("calm-device"), 1), "");
     EXPECT_EQ(server->Get("/mydata?localId=busy-device&authToken=" + p.Token)["scores"][0]["games"], 3);
@@ -959,9 +977,14 @@ TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmall
     const auto file = http.Get("/groups/extra/" + first, {{"If-None-Match", "\"" + files[0]["sha256"].get<std::string>() + "\""}});
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 304);
-    const auto other = http.Get("/groups/extra", {{"If-None-Match", "\"0\""}});
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->status, 200);
+    // If-None-Match as RFC 9110 reads it: weak comparison, lists, and "*" for any version.
+    const std::pair<std::string, int> conditions[] = {
+        {"\"0\"", 200}, {"W/" + etag, 304}, {"\"0\", " + etag, 304}, {"\"0\",W/" + etag + " ", 304}, {"*", 304}, {"\"0\", \"1\"", 200}};
+    for (const auto& [condition, status] : conditions) {
+        const auto answer = http.Get("/groups/extra", {{"If-None-Match", condition}});
+        ASSERT_TRUE(answer) << condition;
+        EXPECT_EQ(answer->status, status) << condition;
+    }
     EXPECT_EQ(http.Get("/groups/nowhere")->status, 404);
 
     // The theme list is the groups' own: every theme with its name, description, thumbnail and label.
@@ -1046,6 +1069,9 @@ TEST_F(ServerOps, AccessLogMasksCredentialsAndSavesKeepAShortHistory) {
     const json signup = server->PostJson("/signup", {{"localId", "logged"}, {"environment", ""}});
     const std::string token = signup["token"];
     ASSERT_EQ(server->Get("/mydata?localId=logged&version=1&authToken=" + token)["error"], 0);
+    // Keys spelt in escapes are read as the handlers read them, and masked as such.
+    const std::string longId = "9d8c7b6a-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
+    server->Get("/mydata?%6cocalId=" + longId + "&%61uthToken=" + token + "x");
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(server->PostJson("/save", {{"localId", "logged"}, {"authToken", token}, {"saveData", "{\"n\":" + std::to_string(i) + "}"}})["error"], 0);
     }
@@ -1056,6 +1082,8 @@ TEST_F(ServerOps, AccessLogMasksCredentialsAndSavesKeepAShortHistory) {
     EXPECT_NE(text.str().find("\"path\":\"/mydata\""), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("authToken=********"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find(token), std::string::npos);
+    EXPECT_EQ(text.str().find(longId), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("localId=9d8c****"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find(signup["password"].get<std::string>()), std::string::npos);
 
     sqlite3* db = nullptr;

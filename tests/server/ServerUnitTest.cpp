@@ -12,7 +12,9 @@
 #include "server/RateLimiter.h"
 #include "server/Settings.h"
 #include "server/SigninGuard.h"
+#include "server/ProxyHeader.h"
 #include "server/StorageInlineBudget.h"
+#include "server/TrustedProxies.h"
 #include "server/TokenCache.h"
 
 #include <gtest/gtest.h>
@@ -100,31 +102,50 @@ TEST(StorageInlineBudget, GivesAFewSlotsAndSendsEverythingToThePoolAfterASlowCal
     EXPECT_TRUE(budget.TryTake(later + 30ms + 5s));
 }
 
-TEST(SigninGuard, EachFailureBeyondTheFreeOnesDoublesTheWaitUpToTheLongest) {
+// A call that never returns must not go on taking slots: it counts as slow while still in flight.
+TEST(StorageInlineBudget, ACallStillInFlightPastTheThresholdSendsWorkToThePool) {
     using namespace std::chrono_literals;
-    SigninGuard guard(0, 0, 5);
+    using Clock = StorageInlineBudget::Clock;
+    StorageInlineBudget budget(4, 20ms, 5s);
+    const Clock::time_point t0 = Clock::now();
+    ASSERT_TRUE(budget.TryTake(t0));  // this call hangs
+    budget.InFlightSince(t0, t0 + 19ms);
+    EXPECT_TRUE(budget.TryTake(t0 + 19ms)) << "not slow yet";
+    budget.InFlightSince(t0, t0 + 20ms);
+    EXPECT_FALSE(budget.TryTake(t0 + 21ms)) << "in flight past the threshold";
+    for (int i = 1; i < 100; ++i) budget.InFlightSince(t0, t0 + 20ms + i * 100ms);  // still hanging, reported as it hangs
+    EXPECT_FALSE(budget.TryTake(t0 + 10s + 20ms));
+    const Clock::time_point back = t0 + 10s + 30ms;
+    budget.InFlightSince(back, back);  // nothing in flight any more
+    EXPECT_FALSE(budget.TryTake(back + 4s)) << "the pool for a while after the last slow sight";
+    EXPECT_TRUE(budget.TryTake(t0 + 9'920ms + 5s + 1ms));
+}
+
+TEST(SigninGuard, EachFailureOfAnAddressBeyondTheFreeOnesDoublesItsWaitAndASuccessClearsThem) {
+    using namespace std::chrono_literals;
+    SigninGuard guard(0, 5);
     auto t = SigninGuard::Clock::time_point{} + 1h;
-    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ID; ++i) {
-        EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));
-        guard.Failed("10.0.0.1", "dev", t);
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS; ++i) {
+        EXPECT_TRUE(guard.Allow("10.0.0.1", t));
+        guard.Failed("10.0.0.1", t);
     }
-    EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));
-    // Waits after failures 4, 5, 6, 7: 1 s, 2 s, 4 s, then the longest, 5 s.
+    EXPECT_TRUE(guard.Allow("10.0.0.1", t));
+    // Waits after failures 11, 12, 13, 14: 1 s, 2 s, 4 s, then the longest, 5 s.
     for (const auto wait : {1s, 2s, 4s, 5s}) {
-        guard.Failed("10.0.0.1", "dev", t);
-        EXPECT_FALSE(guard.Allow("10.0.0.1", "dev", t + wait - 1ms)) << wait.count();
-        EXPECT_TRUE(guard.Allow("10.0.0.2", "other", t + wait - 1ms));
+        guard.Failed("10.0.0.1", t);
+        EXPECT_FALSE(guard.Allow("10.0.0.1", t + wait - 1ms)) << wait.count();
+        EXPECT_TRUE(guard.Allow("10.0.0.2", t + wait - 1ms)) << "another address does not wait";
         t += wait;
-        EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t)) << wait.count();
+        EXPECT_TRUE(guard.Allow("10.0.0.1", t)) << wait.count();
     }
-    guard.Succeeded("dev");
-    guard.Failed("10.0.0.1", "dev", t);
-    EXPECT_TRUE(guard.Allow("10.0.0.1", "dev", t));  // forgiven: free failures again
-    // The address counts every id's failures, with more of them free.
-    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS; ++i) guard.Failed("10.0.0.3", "id-" + std::to_string(i), t);
-    EXPECT_TRUE(guard.Allow("10.0.0.3", "fresh", t));
-    guard.Failed("10.0.0.3", "id-x", t);
-    EXPECT_FALSE(guard.Allow("10.0.0.3", "fresh", t));
+    guard.Succeeded("10.0.0.1");
+    guard.Failed("10.0.0.1", t);
+    EXPECT_TRUE(guard.Allow("10.0.0.1", t)) << "forgiven: free failures again";
+    // Quiet for the longest wait: a fresh start too.
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS + 1; ++i) guard.Failed("10.0.0.3", t);
+    EXPECT_FALSE(guard.Allow("10.0.0.3", t));
+    guard.Failed("10.0.0.3", t + 6s);
+    EXPECT_TRUE(guard.Allow("10.0.0.3", t + 6s));
 }
 
 TEST(Settings, TheLoopbackRuleChecksAddressesNotText) {
@@ -387,4 +408,50 @@ TEST(Settings, TransportLimitsHaveSafeDefaultsAndComeFromTheFileOrFlags) {
     for (const char* bad : {"--max-connections=0", "--head-timeout=0", "--max-header-bytes=10", "--min-body-rate=0"}) {
         EXPECT_FALSE(Settings::FromCommandLine({bad}, message, help)) << bad;
     }
+}
+
+// A PROXY header arrives in pieces like any bytes; one that cannot be read closes the connection.
+TEST(ProxyHeader, ReadsBothVersionsInPiecesAndRefusesWhatIsNotOne) {
+    using State = ProxyHeader::State;
+    const std::string v2 = std::string("\r\n\r\n\0\r\nQUIT\n", 12) + std::string("\x21\x21\x00\x24", 4) + std::string(15, '\0') + "\x01" +
+                           std::string(20, '\0');  // TCP over IPv6 from ::1
+    const struct {
+        std::string bytes;
+        State what;
+        size_t length;
+        const char* client;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n", State::NoHeader, 0, ""},
+        {"PRO", State::Incomplete, 0, ""},
+        {"PROXY TCP4 192.0.2.1 127.0.0.1 1 2", State::Incomplete, 0, ""},
+        {"PROXY TCP4 192.0.2.1 127.0.0.1 1 2\r\nGET", State::Done, 36, "192.0.2.1"},
+        {"PROXY TCP6 ::ffff:192.0.2.2 ::1 1 2\r\n", State::Done, 37, "192.0.2.2"},
+        {"PROXY TCP4 nowhere 127.0.0.1 1 2\r\n", State::Bad, 0, ""},
+        {"PROXY " + std::string(120, 'x'), State::Bad, 0, ""},
+        {v2.substr(0, 14), State::Incomplete, 0, ""},
+        {v2 + "GET", State::Done, 52, "::1"},
+        {std::string("\r\n\r\n\0\r\nQUIT\n", 12) + std::string("\x20\x00\x00\x00", 4), State::Done, 16, ""},  // LOCAL
+        {std::string("\r\n\r\n\0\r\nQUIT\n", 12) + std::string("\x31\x11\x00\x0c", 4), State::Bad, 0, ""},  // version 3
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ProxyHeader::Parse(c.bytes);
+        EXPECT_EQ(parsed.What, c.what) << c.bytes;
+        EXPECT_EQ(parsed.Length, c.length) << c.bytes;
+        EXPECT_EQ(parsed.Client, c.client) << c.bytes;
+    }
+}
+
+TEST(TrustedProxies, RangesMatchByTheirBitsAndBadOnesAreRefused) {
+    TrustedProxies proxies;
+    std::string error;
+    for (const char* range : {"10.1.0.0/16", " 192.0.2.7 ", "2001:db8::/32", "0.0.0.0/0"}) {
+        TrustedProxies one;
+        ASSERT_TRUE(one.Add(range, error)) << range << error;
+    }
+    ASSERT_TRUE(proxies.Add("10.1.0.0/16", error));
+    ASSERT_TRUE(proxies.Add("2001:db8::/32", error));
+    for (const char* bad : {"10.1.0.0/33", "10.1.0.0/", "example.org", "2001:db8::/129", ""}) EXPECT_FALSE(TrustedProxies().Add(bad, error)) << bad;
+    const std::pair<const char*, bool> addresses[] = {
+        {"10.1.200.3", true}, {"10.2.0.1", false}, {"::ffff:10.1.0.9", true}, {"2001:db8:ff::1", true}, {"2001:db9::1", false}, {"nonsense", false}};
+    for (const auto& [address, trusted] : addresses) EXPECT_EQ(proxies.Trusts(address), trusted) << address;
 }

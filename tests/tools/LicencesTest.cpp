@@ -42,7 +42,7 @@ TEST(LicencesTest, TheListNamesThePackageOfEveryLinkedLibraryAndFontWithItsCopyr
                                 "libcurl4", "libssl3", "libfmt9", "libstdc++6", "libc6", "nlohmann-json3-dev", "libglm-dev",
                                 "fonts-noto-color-emoji", "fonts-dejavu-core"})
         EXPECT_TRUE(game.contains(package)) << package << " is shipped in the game";
-    for (const char* package : {"libsqlite3-0", "libpq5", "libargon2-1", "libfmt9", "libssl3", "libcpp-httplib0.11",
+    for (const char* package : {"libsqlite3-0", "libpq5", "libargon2-1", "libfmt9", "libssl3", "libboost1.81-dev",
                                 "nlohmann-json3-dev", "libstdc++6"})
         EXPECT_TRUE(server.contains(package)) << package << " is shipped in the server";
     for (const auto& e : list["entries"]) {
