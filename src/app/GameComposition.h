@@ -25,6 +25,7 @@ class GameOverScreen;
 class GesturePanOrbit;
 class GestureTouch;
 class MainMenuScreen;
+class OrbitFraming;
 class ScreenManager;
 class SelectionScreen2;
 class ThemeManager;
@@ -46,6 +47,7 @@ struct GameScene {
     VFXManager* vfxManager = nullptr;
     engine::Camera* camera = nullptr;
     GesturePanOrbit* orbit = nullptr;
+    OrbitFraming* framing = nullptr;
     GestureTouch* gestureTouch = nullptr;
     engine::Transform* boardParent = nullptr;
     engine::TextLabel* movesText = nullptr;
