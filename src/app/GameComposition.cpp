@@ -41,6 +41,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
+#include "game/MessagePlacement.h"
 #include "game/ScoringSystem.h"
 #include "identity/IdentityManager.h"
 #include "themes/ThemeManager.h"
@@ -160,8 +161,8 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.movesText = &HudLabel(scene, barT, "AttemptsText", {0, 0}, {Side, Split}, {32, 10, 8, 0}, 36, TextAlignment::Left);
     out.matchesText = &HudLabel(scene, barT, "MatchesText", {Side, 0}, {1 - Side, Split}, {8, 10, 8, 0}, 36, TextAlignment::Center);
     out.timeText = &HudLabel(scene, barT, "TimeElapsedText", {1 - Side, 0}, {1, Split}, {8, 10, 32, 0}, 36, TextAlignment::Right);
-    // Pop-up messages over the board; they zoom to 1.5 times, so a line of 20 letters must fit
-    // the narrow side at that size.
+    // Pop-up messages; each is placed beside the board when it shows (MessagePlacement). They zoom
+    // to 1.5 times, so a line of 20 letters must fit the narrow side at that size.
     out.messageText = &HudLabel(scene, ui.GetTransform(), "InGameMessage", {0, 0.5f}, {1, 0.5f}, {40, -170, 40, -170}, 48,
                                 TextAlignment::Center, true);
     out.messageText->color = Color::Rgba8(255, 236, 150);
@@ -266,6 +267,14 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
         return out;
     };
     out.framing = &framing;
+    // The pop-up message keeps clear of the board the framing shows and of the display.
+    auto& placement = out.messageText->GetGameObject().AddComponent<MessagePlacement>();
+    const auto framingHandle = framing.GetHandleAs<OrbitFraming>();
+    placement.Board = [framingHandle]() -> std::optional<Rect> {
+        const OrbitFraming* f = framingHandle.Get();
+        return f ? f->BoardOnScreen() : std::nullopt;
+    };
+    placement.Keepout = framing.Keepout;
 
     ComposeOptionsScreen(scene, out);
     if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);

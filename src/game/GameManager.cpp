@@ -22,6 +22,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
+#include "game/MessagePlacement.h"
 #include "model/GameData.h"
 #include "model/GameMaster.h"
 #include "model/GameStats.h"
@@ -365,6 +366,11 @@ engine::Routine GameManager::MatchCheck() {
         Log::Info("NOMATCH!");
         _gameState->RunState = RunStates::WaitingFailedAttempt;
         if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_FailedMatch);
+        // Seen as well as heard: once the second picture is up, both pieces shake their heads.
+        const float up = GameMaster::picture_reveal_duration;
+        const float shake = std::max(0.15f, GameMaster::mismatch_ui_delay - up - 0.05f);
+        piece1->ShowMismatch(up, shake);
+        piece2->ShowMismatch(up, shake);
         const auto first = piece1->GetHandleAs<PieceHelper>();
         const auto second = piece2->GetHandleAs<PieceHelper>();
         co_await engine::WaitForSeconds{GameMaster::mismatch_ui_delay};
@@ -468,6 +474,7 @@ void GameManager::ShowInGameMessage(const std::string& message) {
     if (!InGameMessage) return;
     InGameMessage->SetText(message);
     engine::GameObject& label = InGameMessage->GetGameObject();
+    if (auto* placement = label.GetComponent<MessagePlacement>()) placement->Place();
     label.SetActive(true);
     engine::Transform& transform = label.GetTransform();
     const auto handle = label.GetHandle();

@@ -137,6 +137,37 @@ TEST_F(PhoneLayout, APopUpMessageAtItsLargestStaysOnScreen) {
     }
 }
 
+// The pop-up message shows beside the board, never over the pieces being remembered, nor over
+// the display, at the peak of its zoom.
+TEST_F(PhoneLayout, APopUpMessageKeepsClearOfTheBoardAndTheDisplay) {
+    ASSERT_TRUE(fonts.Ready());
+    for (const char* text : {"Match Streak Ended!", "New Best Score!\nMatch Streak: 12\nScore Bonus: 240"}) {
+        for (const Phone& phone : Phones) {
+            SCOPED_TRACE(std::string(phone.what) + ": " + text);
+            Hold(phone);
+            player->Step(2);  // the camera's rest follows the screen
+            Manager().ShowInGameMessage(text);
+            player->RunFor(Manager().IGADuration + 0.1f);  // at its largest
+            ASSERT_EQ(game.messageText->GetTransform().localScale.x, 1.5f);
+            const auto board = game.framing->BoardOnScreen();
+            ASSERT_TRUE(board);
+            const InterfaceSnapshot shown = Shown();
+            const auto it = std::find_if(shown.elements.begin(), shown.elements.end(), [](const InterfaceElement& e) { return e.name == "InGameMessage"; });
+            ASSERT_NE(it, shown.elements.end());
+            ASSERT_TRUE(it->textRect);
+            EXPECT_TRUE(Inside(*it->textRect, SafeArea())) << Show(*it->textRect) << " outside " << Show(SafeArea());
+            EXPECT_FALSE(Overlap(*it->textRect, *board)) << Show(*it->textRect) << " over the board " << Show(*board);
+            for (const InterfaceElement& e : shown.elements) {
+                const bool part = e.kind == "button" || (e.kind == "text" && !e.text.empty());
+                if (e.path.starts_with("InGameUI/") && e.name != "InGameMessage" && part) {
+                    EXPECT_FALSE(Overlap(*it->textRect, e.textRect ? *e.textRect : e.rect)) << "over " << e.path;
+                }
+            }
+            player->RunFor(2.0f);  // the message goes
+        }
+    }
+}
+
 TEST_F(PhoneLayout, TheWholeCubeIsInViewAtTheStartAndTheZoomLimitsStillMatter) {
     // The corners of the cube with its pieces on, at the size the game shows it.
     ASSERT_EQ(game.boardParent->GetGameObject().ChildCount(), 1u);
