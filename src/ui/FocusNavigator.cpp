@@ -111,9 +111,10 @@ PointerTarget* FocusNavigator::Preferred(GameObject& layer) const {
     PointerTarget* preferred = nullptr;
     if (BaseScreen* top = screens ? screens->Top() : nullptr; top && top->UIScreen == &layer && top->MainAction)
         preferred = pick(&top->MainAction->GetGameObject());
-    // A dialog starts on its OK or Yes.
+    // A dialog starts on its OK, or on the safe answer: Return never abandons a game or leaves
+    // an account unasked.
     if (!preferred) preferred = pick(layer.Find("DialogPanel/Footer/Button - OK"));
-    if (!preferred) preferred = pick(layer.Find("DialogPanel/Footer/Buttons/Button - Yes"));
+    if (!preferred) preferred = pick(layer.Find("DialogPanel/Footer/Buttons/Button - No"));
     if (!preferred && !all.empty()) preferred = all.front();
     return preferred;
 }

@@ -4,8 +4,9 @@
 // Space or pad A press the focused one the way a tap does, Left/Right move a focused slider;
 // Escape or pad B go back: the dialog's No (or OK), the screen's back action, or, with no screen
 // over the game, BackWithoutScreen (the pause menu; pad Start does the same). The focus starts on
-// the screen's main action and never rests on an element that is hidden or takes no input. The
-// ring shows once a key or pad has been used, and goes when the pointer is used again.
+// the screen's main action (a dialog's OK, or its No: the answer that changes nothing) and never
+// rests on an element that is hidden or takes no input. The ring shows once a key or pad has
+// been used, and goes when the pointer is used again.
 #pragma once
 
 #include "engine/input/Input.h"

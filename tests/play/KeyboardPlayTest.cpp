@@ -5,7 +5,9 @@
 #include "model/GameState.h"
 #include "screens/OptionsScreen.h"
 #include "camera/GesturePanOrbit.h"
+#include "app/InterfaceStyle.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiImage.h"
 
 #include <glm/trigonometric.hpp>
 
@@ -166,15 +168,33 @@ const FocusCase FocusCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Screens, FocusWalk, ::testing::ValuesIn(FocusCases), [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeysFixture, ADialogStartsOnYesAndBackAnswersNo) {
+// A yes/no dialog starts on its safe answer: Return, or Back, answers No; Yes is one step away.
+// Yes, the answer that cannot be taken back, looks it (red); No does not.
+TEST_F(KeysFixture, ADialogStartsOnTheSafeAnswerAndYesLooksDestructive) {
+    for (const Action answer : {Action::Press, Action::Back}) {
+        std::vector<int> answers;
+        game.screenManager->PushYesNoDialog("Quit?", "Leave the game?", [&answers](int button) { answers.push_back(button); });
+        Wait(0.6f);
+        EXPECT_EQ(FocusedName(), "Button - No");
+        engine::GameObject* dialog = Navigator().ActiveLayer();
+        ASSERT_NE(dialog, nullptr);
+        const auto colour = [dialog](const char* path) { return dialog->Find(path)->GetComponent<engine::UiImage>()->color; };
+        EXPECT_EQ(colour("DialogPanel/Footer/Buttons/Button - Yes"), style::Decline);
+        EXPECT_NE(colour("DialogPanel/Footer/Buttons/Button - No"), style::Decline);
+        EXPECT_NE(colour("DialogPanel/Footer/Buttons/Button - No"), style::Confirm) << "the safe answer does not invite as a go-ahead";
+        Do(answer, false);
+        Wait(0.6f);
+        EXPECT_EQ(answers, std::vector<int>{1});
+        EXPECT_EQ(FocusedName(), "Play") << "the screen under it has the focus again";
+    }
     std::vector<int> answers;
     game.screenManager->PushYesNoDialog("Quit?", "Leave the game?", [&answers](int button) { answers.push_back(button); });
     Wait(0.6f);
+    Do(Action::Left, false);
     EXPECT_EQ(FocusedName(), "Button - Yes");
-    Do(Action::Back, false);
+    Do(Action::Press, false);
     Wait(0.6f);
-    EXPECT_EQ(answers, std::vector<int>{1});
-    EXPECT_EQ(FocusedName(), "Play") << "the screen under it has the focus again";
+    EXPECT_EQ(answers, std::vector<int>{0});
 }
 
 TEST_F(KeysFixture, ASliderMovesWithLeftAndRight) {
@@ -241,7 +261,8 @@ TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
     Wait(0.7f);
     Manager().OnClickQuitGame();
     Wait(0.6f);
-    Do(Action::Press, false);  // Yes
+    Do(Action::Left, false);  // from No to Yes
+    Do(Action::Press, false);
     Wait(1.5f);
     ASSERT_EQ(Top(), "MainMenuScreen");
     Manager().OnClickOptions();

@@ -218,8 +218,7 @@ write_keys() {
   line "wait 0.7"
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
-  line "key RightArrow"
-  keyshot 64-keys-quit-dialog OptionsScreen
+  keyshot 64-keys-quit-dialog OptionsScreen  # the focus on No, the answer that keeps the game
   line "key Escape"
   line "wait 0.7"
   line "key Escape"
@@ -228,6 +227,7 @@ write_keys() {
   line "wait 0.7"
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
+  line "key LeftArrow"  # to Yes
   line "key Return"
   line "wait 1.5"
   line "tap-ui OnClickAbout"
