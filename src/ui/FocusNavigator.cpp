@@ -35,6 +35,12 @@ PointerTarget* OwnTarget(const GameObject& object) {
     return nullptr;
 }
 
+const ScrollView* EnclosingList(const GameObject& object) {
+    for (const GameObject* o = object.Parent(); o; o = o->Parent())
+        if (const auto* scroll = o->GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled()) return scroll;
+    return nullptr;
+}
+
 void Collect(GameObject& object, std::vector<PointerTarget*>& out) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     if (PointerTarget* target = OwnTarget(object); target && FocusNavigator::IsFocusable(*target)) out.push_back(target);
@@ -52,6 +58,13 @@ bool Before(const Rect& a, const Rect& b) {
 
 int Sign(float v, float threshold) { return v > threshold ? 1 : v < -threshold ? -1 : 0; }
 }  // namespace
+
+bool FocusNavigator::Arriving(const PointerTarget& target) {
+    const GameObject& object = target.GetGameObject();
+    if (!target.IsActiveAndEnabled() || !object.ActiveInHierarchy() || object.IsDestroyed()) return false;
+    if (const auto* selectable = dynamic_cast<const Selectable*>(&target)) return selectable->IsInteractable();
+    return CanvasGroup::IsInteractable(object);
+}
 
 bool FocusNavigator::IsFocusable(const PointerTarget& target) {
     const GameObject& object = target.GetGameObject();
@@ -92,9 +105,24 @@ GameObject* FocusNavigator::ActiveLayer() const {
 std::vector<PointerTarget*> FocusNavigator::Candidates() const {
     std::vector<PointerTarget*> out;
     if (GameObject* layer = ActiveLayer()) Collect(*layer, out);
-    std::stable_sort(out.begin(), out.end(), [](const PointerTarget* a, const PointerTarget* b) {
-        return Before(ScreenRectOf(a->GetGameObject()), ScreenRectOf(b->GetGameObject()));
+    // A list is read as one block where its view is, its rows in their own order: the rows
+    // scrolled out of view would otherwise fall among what lies around the list.
+    struct Keyed {
+        PointerTarget* target;
+        Rect own, block;
+        const ScrollView* list;
+    };
+    std::vector<Keyed> keyed;
+    for (PointerTarget* target : out) {
+        const Rect own = ScreenRectOf(target->GetGameObject());
+        const ScrollView* list = EnclosingList(target->GetGameObject());
+        keyed.push_back({target, own, list ? list->ClipRect() : own, list});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.list && a.list == b.list) return Before(a.own, b.own);
+        return Before(a.block, b.block);
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].target;
     return out;
 }
 
@@ -203,20 +231,31 @@ void FocusNavigator::Update() {
         _awaitingMain = layer != nullptr;
         Focus(layer ? Preferred(*layer) : nullptr);
     }
-    // A screen sliding in shows its main action a few frames after the rest: until the player
-    // moves, the focus goes there as soon as it can.
+    // A screen sliding in shows its main action a few frames after the rest (a screen rising
+    // from below shows its top first): the focus is there from the start, the ring once it is
+    // on screen, so the first key never acts on what happened to come into view first.
+    PointerTarget* waiting = nullptr;
     if (layer && _awaitingMain) {
-        PointerTarget* preferred = Preferred(*layer);
-        if (preferred && preferred != Focused()) Focus(preferred);
         const BaseScreen* top = screens ? screens->Top() : nullptr;
-        const bool hasMain = top && top->UIScreen == layer && top->MainAction;
-        if (!hasMain || (preferred && &preferred->GetGameObject() == &top->MainAction->GetGameObject())) _awaitingMain = false;
+        PointerTarget* main = top && top->UIScreen == layer ? top->MainAction : nullptr;
+        if (main && Arriving(*main)) {
+            waiting = main;
+            if (Focused() != main) Focus(main);
+            if (IsFocusable(*main)) _awaitingMain = false;
+        } else {
+            PointerTarget* preferred = Preferred(*layer);
+            if (preferred && preferred != Focused()) Focus(preferred);
+            if (!main || (preferred && preferred == main)) _awaitingMain = false;
+        }
     }
     // What was focused may have gone (hidden, switched off): the focus moves on at once.
-    if (layer && (!Focused() || !IsFocusable(*Focused()))) Focus(Preferred(*layer));
+    const bool held = waiting && Focused() == waiting;
+    if (layer && !held && (!Focused() || !IsFocusable(*Focused()))) Focus(Preferred(*layer));
 
     const std::vector<Intent> intents = ReadIntents(*input);
     if (intents.empty()) return;
+    // Until the ring shows, a first arrow only shows where the focus is.
+    const bool revealOnly = !RingShown();
     _keyboardMode = true;
     _awaitingMain = false;
     for (const Intent intent : intents) {
@@ -231,6 +270,7 @@ void FocusNavigator::Update() {
             if (focused) Press(*focused);
             continue;
         }
+        if (revealOnly && focused && IsFocusable(*focused)) continue;
         auto* slider = dynamic_cast<Slider*>(focused);
         if (slider && (intent == Intent::Left || intent == Intent::Right)) {
             const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) / 10.0f;

@@ -5,8 +5,9 @@
 // Escape or pad B go back: the dialog's No (or OK), the screen's back action, or, with no screen
 // over the game, BackWithoutScreen (the pause menu; pad Start does the same). The focus starts on
 // the screen's main action (a dialog's OK, or its No: the answer that changes nothing) and never
-// rests on an element that is hidden or takes no input. The ring shows once a key or pad has
-// been used, and goes when the pointer is used again.
+// rests on an element that is hidden or takes no input. A list counts as one block in screen
+// order, its rows in their own order. The ring shows once a key or pad has been used (that first
+// arrow moves nothing), and goes when the pointer is used again.
 #pragma once
 
 #include "engine/input/Input.h"
@@ -44,6 +45,8 @@ public:
 
     // True when `target` could take the focus: active, drawn, on screen and taking input.
     static bool IsFocusable(const engine::PointerTarget& target);
+    // True when `target` takes input and is shown, though perhaps not on screen yet (sliding in).
+    static bool Arriving(const engine::PointerTarget& target);
 
 protected:
     void Update() override;

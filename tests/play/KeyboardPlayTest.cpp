@@ -4,9 +4,11 @@
 
 #include "model/GameState.h"
 #include "screens/OptionsScreen.h"
+#include "screens/SelectionScreen2.h"
 #include "camera/GesturePanOrbit.h"
 #include "app/InterfaceStyle.h"
 #include "engine/ui/Slider.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/UiImage.h"
 
 #include <glm/trigonometric.hpp>
@@ -261,7 +263,8 @@ TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
     Wait(0.7f);
     Manager().OnClickQuitGame();
     Wait(0.6f);
-    Do(Action::Left, false);  // from No to Yes
+    Do(Action::Left, false);  // the ring shows, on No
+    Do(Action::Left, false);  // Yes
     Do(Action::Press, false);
     Wait(1.5f);
     ASSERT_EQ(Top(), "MainMenuScreen");
@@ -271,6 +274,82 @@ TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
     EXPECT_TRUE(engine::CanvasGroup::IsInteractable(*game.screenManager->optionsScreen->UIScreen));
     EXPECT_EQ(FocusedName(), "Close");
 }
+
+}  // namespace
+}  // namespace tilvo::testing
+namespace tilvo::testing {
+namespace {
+
+// The selection by keys alone, on a phone held either way, with more themes than its list shows:
+// the focus starts on Start, Down walks Back, the boards, every theme in list order and Start
+// (Up the same the other way), and Return on a theme picks it and keeps the focus there.
+class SelectionKeys : public KeysFixture, public ::testing::WithParamInterface<engine::Vector2> {
+protected:
+    std::vector<std::shared_ptr<ThemeSO>> Themes() override {
+        std::vector<std::shared_ptr<ThemeSO>> themes;
+        for (int i = 0; i < 9; ++i) themes.push_back(MakeTheme("tilvo.theme.t" + std::to_string(i), 48));
+        return themes;
+    }
+    void TearDown() override {
+        engine::Screen::Set(1280, 720, 96.0f);
+        KeysFixture::TearDown();
+    }
+    // "Back", "Start", "board 2", "theme 5": where the focus is.
+    std::string Where() {
+        const engine::PointerTarget* focused = Navigator().Focused();
+        if (!focused) return "nothing";
+        const engine::GameObject& o = focused->GetGameObject();
+        const std::string parent = o.Parent() ? o.Parent()->Name() : "";
+        if (parent == "BoardsRoot") return "board " + o.Name();
+        if (parent == "Content") return "theme " + o.Name();
+        return o.Name();
+    }
+};
+
+TEST_P(SelectionKeys, FocusStartsOnStartAndWalksBoardsThemesStartInReadingOrder) {
+    engine::Screen::Set(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y), 160.0f);
+    Wait(0.1f);
+    Do(Action::Press, false);  // Play, by keys: the ring is on from here on
+    Wait(0.05f);
+    EXPECT_EQ(Where(), "Start") << "while the screen slides in";
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "SelectionScreen2");
+    EXPECT_EQ(Where(), "Start");
+    auto& selection = *game.selection;
+    const int themes = static_cast<int>(selection.ActiveThemes.size());
+    ASSERT_EQ(themes, 9);
+    std::vector<std::string> order{"Back"};
+    for (std::size_t b = 0; b < selection.Boards.size(); ++b) order.push_back("board " + std::to_string(b));
+    for (int t = 0; t < themes; ++t) order.push_back("theme " + std::to_string(t));
+    order.push_back("Start");
+    std::vector<std::string> down, up;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Do(Action::Down, false);
+        down.push_back(Where());
+    }
+    EXPECT_EQ(down, order);
+    std::vector<std::string> reversed(order.rbegin() + 1, order.rend());
+    reversed.push_back("Start");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Do(Action::Up, false);
+        up.push_back(Where());
+    }
+    EXPECT_EQ(up, reversed);
+
+    // Up from Start: the last theme, scrolled into view; Return picks it and the focus stays.
+    for (int t = themes - 1; t >= themes - 3; --t) {
+        Do(Action::Up, false);
+        ASSERT_EQ(Where(), "theme " + std::to_string(t));
+        Do(Action::Press, false);
+        Wait(0.1f);
+        EXPECT_EQ(selection.activeThemeIndex, t);
+        EXPECT_EQ(selection.GetThemeId(), selection.ActiveThemes[static_cast<std::size_t>(t)]);
+        EXPECT_EQ(Where(), "theme " + std::to_string(t));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, SelectionKeys, ::testing::Values(engine::Vector2(390, 844), engine::Vector2(1920, 1080)),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.x)) + "x" + std::to_string(static_cast<int>(info.param.y)); });
 
 }  // namespace
 }  // namespace tilvo::testing

@@ -196,8 +196,7 @@ write_keys() {
   }
   # The same menus by keys alone, with the focus ring: main menu, selection, the board's
   # highlight, the pause menu, the about screen's key map and the options.
-  line "key DownArrow"
-  line "key UpArrow"
+  line "key DownArrow"  # after the pointer, the first arrow only shows the ring (on Play)
   keyshot 60-keys-main-menu MainMenuScreen
   line "key Return"
   line "wait 0.7"
@@ -218,7 +217,8 @@ write_keys() {
   line "wait 0.7"
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
-  keyshot 64-keys-quit-dialog OptionsScreen  # the focus on No, the answer that keeps the game
+  line "key RightArrow"  # shows the ring: on No, the answer that keeps the game
+  keyshot 64-keys-quit-dialog OptionsScreen
   line "key Escape"
   line "wait 0.7"
   line "key Escape"
@@ -227,7 +227,8 @@ write_keys() {
   line "wait 0.7"
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
-  line "key LeftArrow"  # to Yes
+  line "key LeftArrow"  # the ring, on No
+  line "key LeftArrow"  # Yes
   line "key Return"
   line "wait 1.5"
   line "tap-ui OnClickAbout"
