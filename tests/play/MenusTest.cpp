@@ -17,6 +17,7 @@
 #include "identity/IdentityManager.h"
 #include "model/GameStats.h"
 #include "persistence/UserData.h"
+#include "rules/Boards.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/SelectionScreen2.h"
@@ -197,16 +198,19 @@ TEST_F(Menus, TheMainMenuShowsAndHidesInTheFrameOfThePushAndPop) {
 
 // [SECTION] Selection
 
-TEST_F(Menus, FirstRunPlayOpensTheSelectionOnTheLastChoiceWithThemesInIdOrder) {
+// A player who has never played finds the tutorial first and chosen, with the last theme.
+TEST_F(Menus, FirstRunPlayOpensTheSelectionOnTheTutorialFirstWithThemesInIdOrder) {
     LogCapture log;
     Press("OnClickMainMenuPlay");
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
     EXPECT_EQ(State().State, GameStates::Selection);
-    EXPECT_TRUE(log.Contains("SELSCR2 SetCurrent " + Cube2x2 + ", tilvo.theme.food"));
-    EXPECT_EQ(Selection().GetBoardName(), Cube2x2);
+    const std::string tutorial(rules::Boards::TUTORIAL.BoardId);
+    EXPECT_TRUE(log.Contains("SELSCR2 SetCurrent " + tutorial + ", tilvo.theme.food"));
+    EXPECT_EQ(BoardIndex(tutorial), 0) << "the board of six pieces leads";
+    EXPECT_EQ(Selection().GetBoardName(), tutorial);
     EXPECT_EQ(Selection().GetThemeId(), "tilvo.theme.food");
-    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube2x2))), Selection().ActiveColor));
-    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube3x3))), Selection().InactiveColor));
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(0)), Selection().ActiveColor));
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube2x2))), Selection().InactiveColor));
 
     // Listed by id, not in catalogue order; each entry named and thumbnailed; the rest hidden.
     const std::vector<std::string> ids{"tilvo.theme.aaa", "tilvo.theme.animals", "tilvo.theme.food"};
@@ -226,6 +230,20 @@ TEST_F(Menus, FirstRunPlayOpensTheSelectionOnTheLastChoiceWithThemesInIdOrder) {
     EXPECT_EQ(log.Count("SELSCR2 ThemeURL empty; using bundled thumbnail"), 3 * 3);
     EXPECT_TRUE(Selection().StartButton->IsInteractable());
     EXPECT_FALSE(Selection().NoThemeText->GetGameObject().ActiveSelf());
+}
+
+// Once a game has been started, the selection opens on the player's own last choice.
+TEST_F(Menus, AfterTheFirstGameTheSelectionOpensOnTheLastChoice) {
+    Press("OnClickMainMenuPlay");
+    Tap(BoardEntry(BoardIndex(Cube3x3)));
+    Press("OnClickSelectionUIStart");
+    ASSERT_EQ(State().State, GameStates::Running);
+    Manager().AbandonGame();
+    player->RunFor(0.7f);
+    Press("OnClickMainMenuPlay");
+    EXPECT_EQ(Selection().GetBoardName(), Cube3x3);
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube3x3))), Selection().ActiveColor));
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(0)), Selection().InactiveColor)) << "the tutorial, still first";
 }
 
 TEST_F(Menus, SwitchingBoardsKeepsTheThemeWhereListedOtherwiseTakesTheFirst) {
@@ -344,6 +362,7 @@ TEST_F(Menus, BackReturnsToTheMainMenuWhateverLiesUnderTheSelection) {
 
 TEST_F(Menus, AFirstGameSetsEveryBestAllGreenWithoutBestRowsAndIsRecordedOnce) {
     Press("OnClickMainMenuPlay");
+    Tap(BoardEntry(BoardIndex(Cube2x2)));  // not the tutorial a first selection offers
     Press("OnClickSelectionUIStart");
     const std::string board = Game().boardId, mode = Game().mode, theme = Game().themeId;
     PlayToTheEnd();
@@ -437,6 +456,7 @@ TEST_F(Menus, ResultsShortOfTheBestShowTheBestAndPulseRedEqualsAreGreen) {
 
 TEST_F(Menus, ClosingTheGameOverRestoresTheResultsLookForTheNextGame) {
     Press("OnClickMainMenuPlay");
+    Tap(BoardEntry(BoardIndex(Cube2x2)));  // not the tutorial a first selection offers
     Press("OnClickSelectionUIStart");
     PlayToTheEnd();
     GameOverScreen& over = *game.gameOver;
@@ -479,6 +499,7 @@ TEST_F(Menus, StartUpPlayStartGameOverPlayAgainStartGameOverMainMenu) {
     ASSERT_EQ(Stack(), std::vector<std::string>{"MainMenuScreen"});
     Press("OnClickMainMenuPlay");
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
+    Tap(BoardEntry(BoardIndex(Cube2x2)));  // not the tutorial a first selection offers
     Press("OnClickSelectionUIStart");
     EXPECT_TRUE(Stack().empty());
     EXPECT_EQ(State().State, GameStates::Running);
