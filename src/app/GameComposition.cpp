@@ -2,6 +2,7 @@
 
 #include "app/AboutLayout.h"
 #include "app/BoardTemplates.h"
+#include "app/CoachMarksLayout.h"
 #include "app/ClickBinding.h"
 #include "app/DebugLayout.h"
 #include "app/DeveloperPanel.h"
@@ -40,6 +41,7 @@
 #include "engine/ui/InterfaceRect.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
+#include "game/CoachMarks.h"
 #include "game/GameManager.h"
 #include "game/MessagePlacement.h"
 #include "game/ScoringSystem.h"
@@ -275,6 +277,9 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
         return f ? f->BoardOnScreen() : std::nullopt;
     };
     placement.Keepout = framing.Keepout;
+    // The first game's coach marks; they make way for the message.
+    out.coachMarks = &ComposeCoachMarks(scene, ui.GetTransform(), manager, orbit, framing);
+    out.coachMarks->Message = &out.messageText->GetGameObject();
 
     ComposeOptionsScreen(scene, out);
     if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);

@@ -20,6 +20,7 @@ class Transform;
 }  // namespace engine
 
 class AudioManager;
+class CoachMarks;
 class GameManager;
 class GameOverScreen;
 class GesturePanOrbit;
@@ -48,6 +49,7 @@ struct GameScene {
     engine::Camera* camera = nullptr;
     GesturePanOrbit* orbit = nullptr;
     OrbitFraming* framing = nullptr;
+    CoachMarks* coachMarks = nullptr;
     GestureTouch* gestureTouch = nullptr;
     engine::Transform* boardParent = nullptr;
     engine::TextLabel* movesText = nullptr;
