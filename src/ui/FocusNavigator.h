@@ -27,7 +27,7 @@ class ScreenManager;
 class FocusNavigator : public engine::Component {
 public:
     static constexpr float StickThreshold = 0.5f;  // of the stick's travel, before it counts as a press
-    static constexpr float RingPadding = 10;       // interface units between an element and its ring
+    static constexpr float RingPadding = 14;       // interface units from an element to its ring's outer edge, at most
 
     // Authored with the scene.
     ScreenManager* screens = nullptr;
@@ -47,6 +47,17 @@ public:
     static bool IsFocusable(const engine::PointerTarget& target);
     // True when `target` takes input and is shown, though perhaps not on screen yet (sliding in).
     static bool Arriving(const engine::PointerTarget& target);
+
+    // Where the ring goes round `marked` (pixels): `padding` out on each side, less on a side
+    // that would reach a neighbour, to half the gap between them; `pad` per side (left, bottom,
+    // right, top).
+    struct RingPlace {
+        engine::Rect rect;
+        engine::Vector4 pad;
+    };
+    static RingPlace PlaceRing(const engine::Rect& marked, const std::vector<engine::Rect>& neighbours, float padding);
+    // What else takes taps on `layer` (pixels, as shown), but `marked` and what it holds or lies in.
+    static std::vector<engine::Rect> NeighbourRects(const engine::GameObject& layer, const engine::GameObject& marked);
 
 protected:
     void Update() override;

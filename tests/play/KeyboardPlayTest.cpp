@@ -2,6 +2,10 @@
 // `key` script lines alone and once by SDL game controller events alone.
 #include "KeysFixture.h"
 
+#include "../ui/UiFixture.h"
+#include "app/InterfaceDump.h"
+#include "ui/FocusRing.h"
+
 #include "model/GameState.h"
 #include "screens/OptionsScreen.h"
 #include "screens/SelectionScreen2.h"
@@ -151,6 +155,81 @@ TEST_P(FocusWalk, RestsOnlyOnShownControlsThatTakeInput) {
         check("going up");
     }
     EXPECT_EQ(visited.size(), count) << "every control can be reached";
+}
+
+// On a phone held upright, where the gaps are narrowest: the ring goes round the focused element
+// with its corners (round round a pill), and never onto anything else that takes taps.
+TEST_P(FocusWalk, TheRingFollowsItsElementAndStaysInsideTheGapsOnAPhone) {
+    const FocusCase& c = GetParam();
+    engine::Screen::Set(390, 844, 160.0f);
+    c.open(*this, Manager(), *game.screenManager);
+    Wait(0.8f);
+    ASSERT_EQ(Top(), c.top);
+    FocusNavigator& navigator = Navigator();
+    const std::size_t count = navigator.Candidates().size();
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const engine::Rect i = a.Intersection(b);
+        return i.Size.x > 0.5f && i.Size.y > 0.5f;
+    };
+    for (std::size_t i = 0; i < count + 1; ++i) {
+        Do(Action::Down, false);
+        Wait(0.05f);
+        const engine::PointerTarget* focused = navigator.Focused();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(navigator.RingShown());
+        const InterfaceSnapshot shown = InterfaceDump::Take(player->GetScene(), game.screenManager, {390, 844});
+        std::string path;  // the focused element's path in the dump: its canvas's object down to it
+        for (const engine::GameObject* o = &focused->GetGameObject(); o; o = o->Parent()) path = o->Name() + (path.empty() ? "" : "/" + path);
+        const InterfaceElement* ring = nullptr;
+        const InterfaceElement* marked = nullptr;
+        for (const InterfaceElement& e : shown.elements) {
+            if (e.path == "FocusCanvas/FocusRing") ring = &e;
+            if (e.path == path) marked = &e;
+        }
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(marked, nullptr) << focused->GetGameObject().Name();
+        SCOPED_TRACE(marked->path);
+        // What else takes taps on the same screen or dialog; a layer under it is covered by design.
+        for (const InterfaceElement& e : shown.elements) {
+            const bool control = e.kind == "button" || e.kind == "toggle" || e.kind == "slider" || e.interactable;
+            const bool related = e.path.starts_with(marked->path) || marked->path.starts_with(e.path + "/");
+            if (control && !related && e.layer == marked->layer) {
+                EXPECT_FALSE(overlap(ring->rect, e.rect)) << "the ring covers " << e.path;
+            }
+        }
+        const auto* image = focused->GetGameObject().GetComponent<engine::UiImage>();
+        const auto* look = navigator.Ring->GetGameObject().GetComponent<FocusRing>();
+        ASSERT_NE(look, nullptr);
+        const engine::InterfaceRect own = engine::InterfaceRect::Of(*focused->GetGameObject().GetComponent<engine::RectTransform>());
+        if (image && image->cornerRadius * own.scale.y * 2 >= own.screen.Size.y - 1) {
+            EXPECT_GE(look->Radius(), ring->rect.Size.y * 0.45f) << "a pill's ring is round at its ends";
+        }
+    }
+    engine::Screen::Set(1280, 720, 96.0f);
+}
+
+// A first start: Play wobbles for attention, and never onto the buttons around it.
+TEST_F(KeysFixture, PlayWobblesInsideTheGapToItsNeighboursOnAPhone) {
+    engine::Screen::Set(390, 844, 160.0f);
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const engine::Rect i = a.Intersection(b);
+        return i.Size.x > 0.5f && i.Size.y > 0.5f;
+    };
+    float grown = 0, shrunk = 1e9f;
+    for (int frame = 0; frame < 60; ++frame) {
+        player->Step();
+        const InterfaceSnapshot shown = InterfaceDump::Take(player->GetScene(), game.screenManager, {390, 844});
+        const InterfaceElement* play = InterfaceDump::Find(shown, "OnClickMainMenuPlay");
+        ASSERT_NE(play, nullptr);
+        grown = std::max(grown, play->rect.Size.y);
+        shrunk = std::min(shrunk, play->rect.Size.y);
+        for (const InterfaceElement& e : shown.elements)
+            if (e.kind == "button" && e.path != play->path && e.layer == play->layer) {
+                EXPECT_FALSE(overlap(play->rect, e.rect)) << e.path << " at frame " << frame;
+            }
+    }
+    EXPECT_GT(grown, shrunk * 1.04f) << "it does wobble";
+    engine::Screen::Set(1280, 720, 96.0f);
 }
 
 const FocusCase FocusCases[] = {
