@@ -12,7 +12,6 @@
 #include "backend/UserUtils.h"
 #include "board/PieceHelper.h"
 #include "board/VFXManager.h"
-#include "engine/core/Culture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Platform.h"
@@ -446,13 +445,14 @@ void GameManager::SetMatches(int matches) {
 
 void GameManager::SetScore(int old_score, int new_score) {
     if (!ScoreText) return;
+    // One format for every score on screen: a continued game's score reads as the count does.
     if (old_score == new_score) {
-        ScoreText->SetText(fmt::format("{0}", new_score));
+        ScoreText->SetText(TilvoUtilities::FormatScore(new_score));
         return;
     }
     auto label = ScoreText->GetHandleAs<engine::TextLabel>();
     tweens::Counter(old_score, new_score, ScoreCountDuration, [label](int value) {
-        if (auto* text = label.Get()) text->SetText(engine::Culture::FormatGrouped(value));
+        if (auto* text = label.Get()) text->SetText(TilvoUtilities::FormatScore(value));
     })->SetTarget(ScoreText->GetGameObject().GetHandle());
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/UrlCache.h"
 #include "backend/TilvoUser.h"
+#include "backend/TilvoUtilities.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiImage.h"
@@ -10,6 +11,7 @@
 #include "themes/ThemeManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tilvo {
@@ -207,7 +209,9 @@ void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderbo
             }
         }
         if (auto* label = RowPart<engine::TextLabel>(row, "Panel/Name")) label->SetText(name);
-        if (auto* value = RowPart<engine::TextLabel>(row, "Panel/Value")) value->SetText(FormatValue(entry.value));
+        // A score reads as it does everywhere else; times and moves in the general format.
+        const std::string shownValue = leaderboard.lbType == 0 ? TilvoUtilities::FormatScore(std::llround(entry.value)) : FormatValue(entry.value);
+        if (auto* value = RowPart<engine::TextLabel>(row, "Panel/Value")) value->SetText(shownValue);
         ++shown;
     }
     for (int i = shown; i < rows; ++i) content.Child(static_cast<size_t>(i)).SetActive(false);

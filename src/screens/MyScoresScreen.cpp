@@ -56,7 +56,7 @@ void MyScoresScreen::SwitchScore(int index) {
     if (EmptyText) EmptyText->GetGameObject().SetActive(false);
     const GameStats& entry = stats[static_cast<size_t>(index)];
     if (ThemeText) ThemeText->SetText(themeManager ? themeManager->GetThemeName(entry.ThemeId).value_or("") : "");
-    if (ScoreText) ScoreText->SetText(std::to_string(entry.BestScore));
+    if (ScoreText) ScoreText->SetText(TilvoUtilities::FormatScore(entry.BestScore));
     if (TimeText) TimeText->SetText(TilvoUtilities::FormatElapsedTime(entry.BestTime));
     if (MovesText) MovesText->SetText(std::to_string(entry.BestMoves));
     if (StreakText) StreakText->SetText(std::to_string(entry.BestStreak));

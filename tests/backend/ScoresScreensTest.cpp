@@ -22,6 +22,7 @@
 #include "model/GameMaster.h"
 #include "model/GameState.h"
 #include "persistence/SaveManager.h"
+#include "screens/GameOverScreen.h"
 #include "screens/LeaderboardScreen.h"
 #include "screens/MyScoresScreen.h"
 #include "stats/GameStatsManager.h"
@@ -188,7 +189,7 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     ASSERT_GT(lb->ActiveThemes.size(), static_cast<size_t>(lb->themeIndex + 1));
     ASSERT_EQ(lb->ActiveThemes[static_cast<size_t>(lb->themeIndex)], FOOD);
     ASSERT_EQ(lb->ActiveThemes[static_cast<size_t>(lb->themeIndex + 1)], FRUITS);
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}, {" 2.", other, "810"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
     EXPECT_EQ(lb->leaderboardMap.at(FOOD)[0].entries.at(1).localId, "");  // the other player's id is not handed out
     for (const char* row : {"0", "1"})
         EXPECT_EQ(Child(lb->scrollableContent, std::string(row) + "/Panel/Avatar").GetComponent<engine::UiImage>()->texture,
@@ -215,7 +216,7 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     Press(lb->PrevThemeButton);
     Settle();
     EXPECT_TRUE(ListShown());
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}, {" 2.", other, "810"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
     EXPECT_EQ(BaseOf(lb->ScoreButton), lb->SelectedTypeColor);
     EXPECT_EQ(Fetches(), 2);
     // An empty answer was not kept: the theme is asked again when it comes back.
@@ -265,7 +266,7 @@ TEST_F(ScoresScreens, AFailedFetchShowsTheErrorPanelAndIsAskedAgainWhenTheThemeR
     Settle();
     Press(lb->PrevThemeButton);
     Settle([&] { return ListShown(); });
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}}));
 }
 
 TEST_F(ScoresScreens, WithoutAnAccountTheLeaderboardSaysItCouldNotLoadAndAsksAgainWhenShownAgain) {
@@ -302,7 +303,7 @@ TEST_F(ScoresScreens, ALateAnswerForAnotherThemeDoesNotReplaceTheShownList) {
     Press(lb->NextThemeButton);
     Settle();
     EXPECT_EQ(lb->currentThemeId, FOOD);
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}}));
     EXPECT_EQ(lb->leaderboardMap.count(before), 1u);  // kept all the same
     // ... and shown from there when the player goes back to it.
     const int fetches = Fetches();
@@ -318,7 +319,7 @@ TEST_F(ScoresScreens, ALateAnswerForAnotherThemeDoesNotReplaceTheShownList) {
     Settle();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Leaderboard data for " + std::string(FRUITS) + " NOT found or EMPTY; skipping"));
     EXPECT_TRUE(ListShown());
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}}));
 }
 
 TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
@@ -336,6 +337,7 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
     add(10, "guest77777", "someone-else", 0.5f);
     add(11, "Pixel", "", 7, Url("/downloads/images/pixel.png"));
     add(12, "Broken", "", 7, Url("/downloads/no-such-picture.png"));
+    board.lbType = 1;  // times (and moves) in the general format
     lb->PopulateLeaderboard(board);
     EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1234"},
                             {" 2.", "Ada", "83.52"},
@@ -343,6 +345,13 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
                             {" 10.", "guest77777", "0.5"},
                             {" 11.", "Pixel", "7"},
                             {" 12.", "Broken", "7"}}));
+    // Scores as every other screen shows them.
+    ApiData::Leaderboard byScore = board;
+    byScore.lbType = 0;
+    byScore.entries.resize(3);
+    lb->PopulateLeaderboard(byScore);
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,234"}, {" 2.", "Ada", "84"}, {" 3.", "guest55555", "12,345,678"}}));
+    lb->PopulateLeaderboard(board);
     // What the avatar shows: its picture, else its stand-in.
     auto avatar = [&](int row) {
         const auto* image = Child(lb->scrollableContent, std::to_string(row) + "/Panel/Avatar").GetComponent<engine::UiImage>();
@@ -373,6 +382,45 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Unrecognized Leaderboard Type 3; Ignoring..."));
 }
 
+// One score, one look: the in-game display, the game over, my scores and the leaderboard all
+// write 1830 the same way.
+TEST_F(ScoresScreens, AScoreReadsTheSameOnEveryScreen) {
+    StartRun();
+    Submit(FOOD, 1830);
+    GameStatsManager::Current().SetHighScores(BOARD, MODE, FOOD, 1830, 75, 12, 12);
+    std::vector<std::string> shown;
+
+    game.gameManager->SetScore(1830, 1830);  // a continued game's score
+    shown.push_back(game.scoreText->Text());
+    game.gameManager->SetScore(0, 1830);  // counted up after a match
+    player->RunFor(0.6f);
+    shown.push_back(game.scoreText->Text());
+
+    game.gameManager->OnClickMyScores();
+    SlideIn();
+    shown.push_back(scores->ScoreText->Text());
+    game.gameManager->CloseMyScores();
+    SlideIn();
+
+    game.gameManager->OnClickLeaderboard();
+    Settle([&] { return ListShown(); });
+    SlideIn();
+    ASSERT_FALSE(Rows().empty());
+    shown.push_back(Rows()[0][2]);
+    game.gameManager->OnClickLeaderboardClose();
+    SlideIn();
+
+    GameData& played = *game.gameManager->GetGameData();
+    played.boardId = BOARD;
+    played.themeId = FOOD;
+    played.score = 1830;
+    screens->PushGameOver();
+    SlideIn();
+    shown.push_back(game.gameOver->ScoreText->Text());
+
+    EXPECT_EQ(shown, std::vector<std::string>(5, "1,830"));
+}
+
 TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     StartRun();
     GameStatsManager& stats = GameStatsManager::Current();
@@ -394,7 +442,7 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     };
     using Page = std::vector<std::string>;
     EXPECT_EQ(scores->statIndex, 1);
-    EXPECT_EQ(page(), (Page{"Food", "1830", "01:15", "12", "12"}));
+    EXPECT_EQ(page(), (Page{"Food", "1,830", "01:15", "12", "12"}));
     EXPECT_TRUE(scores->PrevThemeButton->IsInteractable());
     EXPECT_TRUE(scores->NextThemeButton->IsInteractable());
 

@@ -45,8 +45,8 @@ TEST_F(MatchLoop, NewGameIsDealtAndShownWithItsCounters) {
     Manager().SetScore(0, 1234);  // counts up with the culture's grouping
     player->RunFor(0.6f);
     EXPECT_EQ(game.scoreText->Text(), "1,234");
-    Manager().SetScore(1234, 1234);
-    EXPECT_EQ(game.scoreText->Text(), "1234");
+    Manager().SetScore(1234, 1234);  // a continued game: the same format as the count
+    EXPECT_EQ(game.scoreText->Text(), "1,234");
 }
 
 TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {

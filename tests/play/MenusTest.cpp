@@ -371,7 +371,7 @@ TEST_F(Menus, AFirstGameSetsEveryBestAllGreenWithoutBestRowsAndIsRecordedOnce) {
     const GameStats& stats = GameStatsManager::Current().GetGameStats(board, mode, theme);
     EXPECT_EQ(stats.GamesCompleted, 1);
     EXPECT_EQ(stats.BestScore, 1830);
-    EXPECT_EQ(over.ScoreText->Text(), "1830");
+    EXPECT_EQ(over.ScoreText->Text(), "1,830");
     EXPECT_EQ(over.ThemeText->Text(), "tilvo.theme.food");
     EXPECT_EQ(over.MovesText->Text(), "12");
     EXPECT_EQ(over.StreakText->Text(), "12");
@@ -439,7 +439,7 @@ TEST_F(Menus, ResultsShortOfTheBestShowTheBestAndPulseRedEqualsAreGreen) {
         bool good;
         const char* shownBest;
     };
-    const Row rows[] = {{over.ScoreText, over.BestScoreLabel, over.BestScoreText, false, "5000"},
+    const Row rows[] = {{over.ScoreText, over.BestScoreLabel, over.BestScoreText, false, "5,000"},
                         {over.TimeText, over.BestTimeLabel, over.BestTimeText, true, nullptr},
                         {over.MovesText, over.BestMovesLabel, over.BestMovesText, false, "7"},
                         {over.StreakText, over.BestStreakLabel, over.BestStreakText, true, nullptr}};
@@ -490,7 +490,7 @@ TEST_F(Menus, ClosingTheGameOverRestoresTheResultsLookForTheNextGame) {
     EXPECT_FALSE(over.FxTexts[0].good);
     EXPECT_TRUE(SameColour(score.color, over.BadColor));
     EXPECT_TRUE(over.BestScoreText->GetGameObject().ActiveSelf());
-    EXPECT_EQ(over.BestScoreText->Text(), "1830");
+    EXPECT_EQ(over.BestScoreText->Text(), "1,830");
 }
 
 // [SECTION] The whole flow
