@@ -15,6 +15,8 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 #include "identity/IdentityManager.h"
+#include "identity/IdentitySettings.h"
+#include "engine/core/Services.h"
 #include "model/GameStats.h"
 #include "persistence/UserData.h"
 #include "rules/Boards.h"
@@ -127,25 +129,39 @@ bool SameColour(engine::Color a, engine::Color b) { return a.r == b.r && a.g == 
 
 // [SECTION] Main menu
 
-TEST_F(Menus, SignInButtonsAreThoseOfThePlatform) {
+// The buttons of the services the platform offers and the build is registered with; a build
+// with no ids shows none (nor the hint above them), though the screen still listens.
+TEST_F(Menus, SignInButtonsAreThoseOfThePlatformThatTheBuildCanReach) {
     struct Case {
         Platform::Kind platform;
-        bool apple, google;
+        bool registered;  // the build has the services' ids
+        bool facebook, apple, google;
     };
-    for (const Case c : {Case{Platform::Kind::Desktop, false, false}, Case{Platform::Kind::IPhonePlayer, true, false},
-                         Case{Platform::Kind::Android, false, true}}) {
-        SCOPED_TRACE(static_cast<int>(c.platform));
+    IdentitySettings registered = IdentitySettings::Build();
+    registered.FacebookAppId = "1234567890";
+    registered.GoogleWebClientId = "web-client.apps.example";
+    registered.AppleServiceId = "tilvo.example.signin";
+    IdentitySettings none = IdentitySettings::Build();
+    none.FacebookAppId = none.GoogleWebClientId = none.AppleServiceId = "";
+    for (const Case c : {Case{Platform::Kind::Desktop, true, true, false, false}, Case{Platform::Kind::IPhonePlayer, true, true, true, false},
+                         Case{Platform::Kind::Android, true, true, false, true}, Case{Platform::Kind::Desktop, false, false, false, false},
+                         Case{Platform::Kind::IPhonePlayer, false, false, false, false}, Case{Platform::Kind::Android, false, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.platform)) + (c.registered ? " registered" : " without ids"));
         const PlatformFor platform(c.platform);  // read when the scene starts
+        engine::Services::Set<IdentitySettings>(c.registered ? &registered : &none);
         Recompose();
+        engine::Services::Clear<IdentitySettings>(c.registered ? &registered : &none);
         MainMenuScreen& menu = *game.mainMenu;
         const IdentityManager& identity = *menu.identityManager;
-        EXPECT_TRUE(menu.FBButton->GetGameObject().ActiveInHierarchy());
+        EXPECT_EQ(menu.FBButton->GetGameObject().ActiveInHierarchy(), c.facebook);
         EXPECT_EQ(menu.AppleButton->GetGameObject().ActiveInHierarchy(), c.apple);
         EXPECT_EQ(menu.GoogleButton->GetGameObject().ActiveInHierarchy(), c.google);
-        EXPECT_EQ(std::count(identity.appleListeners.begin(), identity.appleListeners.end(), &menu), c.apple ? 1 : 0);
-        EXPECT_EQ(std::count(identity.googleListeners.begin(), identity.googleListeners.end(), &menu), c.google ? 1 : 0);
+        EXPECT_EQ(menu.SignInGroup->ActiveInHierarchy(), c.facebook || c.apple || c.google) << "the hint goes with its buttons";
+        const bool iOS = c.platform == Platform::Kind::IPhonePlayer, android = c.platform == Platform::Kind::Android;
+        EXPECT_EQ(std::count(identity.appleListeners.begin(), identity.appleListeners.end(), &menu), iOS ? 1 : 0);
+        EXPECT_EQ(std::count(identity.googleListeners.begin(), identity.googleListeners.end(), &menu), android ? 1 : 0);
         // Shown buttons sit side by side, never on top of each other.
-        if (c.apple || c.google) {
+        if (c.facebook && (c.apple || c.google)) {
             const engine::Button& other = c.apple ? *menu.AppleButton : *menu.GoogleButton;
             EXPECT_LE(ScreenRectOf(menu.FBButton->GetGameObject()).Max().x, ScreenRectOf(other.GetGameObject()).Min.x);
         }
@@ -156,13 +172,16 @@ TEST_F(Menus, ACaptionFollowsItsServiceFailedLoginBackToSignInFailedLinkError) {
     struct Case {
         Platform::Kind platform;
         const char* handler;
+        void (GameManager::*click)();
         engine::TextLabel* MainMenuScreen::*caption;
         void (IdentityManager::*linkDone)(bool);
     };
     const Case cases[] = {
-        {Platform::Kind::Desktop, "OnClickFBLogin", &MainMenuScreen::FBButtonText, &IdentityManager::NotifyFBLinkDone},
-        {Platform::Kind::IPhonePlayer, "OnClickAppleLogin", &MainMenuScreen::AppleButtonText, &IdentityManager::NotifyAppleLinkDone},
-        {Platform::Kind::Android, "OnClickGoogleLogin", &MainMenuScreen::GoogleButtonText, &IdentityManager::NotifyGoogleLinkDone}};
+        {Platform::Kind::Desktop, "OnClickFBLogin", &GameManager::OnClickFBLogin, &MainMenuScreen::FBButtonText, &IdentityManager::NotifyFBLinkDone},
+        {Platform::Kind::IPhonePlayer, "OnClickAppleLogin", &GameManager::OnClickAppleLogin, &MainMenuScreen::AppleButtonText,
+         &IdentityManager::NotifyAppleLinkDone},
+        {Platform::Kind::Android, "OnClickGoogleLogin", &GameManager::OnClickGoogleLogin, &MainMenuScreen::GoogleButtonText,
+         &IdentityManager::NotifyGoogleLinkDone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
         const PlatformFor platform(c.platform);  // read when the scene starts
@@ -171,8 +190,10 @@ TEST_F(Menus, ACaptionFollowsItsServiceFailedLoginBackToSignInFailedLinkError) {
         engine::TextLabel& caption = *(menu.*c.caption);
         caption.SetText("(authored)");
 
-        // Sign-in is refused on this build: signing in, then the caption comes from the state.
-        Press(c.handler);
+        // Sign-in is refused on this build (its button is not even shown): signing in, then the
+        // caption comes from the state.
+        (Manager().*c.click)();
+        player->RunFor(0.7f);
         EXPECT_EQ(caption.Text(), "Sign In");
         (menu.identityManager->*c.linkDone)(true);
         EXPECT_EQ(caption.Text(), "Error");
