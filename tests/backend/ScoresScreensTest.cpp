@@ -251,6 +251,53 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     EXPECT_EQ(Fetches(), before + 1);
 }
 
+// The leaderboard says which board and mode it shows, steps through the boards that list a theme
+// (keeping the theme), and the player's own row stands out from the others.
+TEST_F(ScoresScreens, TheLeaderboardNamesItsBoardStepsThroughBoardsAndMarksTheOwnRow) {
+    StartRun();
+    const std::string other = SeedOtherPlayer(FOOD, 810, 20, 90, 6);
+    Submit(FOOD, 1830);
+    game.gameManager->OnClickLeaderboard();
+    Settle([&] { return ListShown(); });
+    SlideIn();
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Cube 2x2 \u00b7 Unlimited");
+    ASSERT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
+    const auto rowColour = [&](int i) { return lb->scrollableContent->GetGameObject().Child(static_cast<size_t>(i)).GetComponent<engine::UiImage>()->color; };
+    EXPECT_EQ(rowColour(0), lb->EntryHighlightColor) << "the player's own row";
+    EXPECT_NE(rowColour(1), lb->EntryHighlightColor);
+    EXPECT_TRUE(lb->PrevBoardButton->IsInteractable()) << "the tutorial comes before the 2x2";
+    EXPECT_TRUE(lb->NextBoardButton->IsInteractable());
+
+    const int asked = Fetches();
+    Press(lb->PrevBoardButton);
+    Settle([&] { return ErrorShown(); });  // nobody has played it
+    EXPECT_TRUE(log.Contains("LBSCREEN Switching to board tilvo.board.tutorial"));
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Tutorial \u00b7 Unlimited");
+    EXPECT_EQ(TextOf(lb->Theme->GetGameObject()), "Food") << "the theme stays where the board lists it";
+    EXPECT_EQ(Fetches(), asked + 1);
+    EXPECT_TRUE(ErrorShown());
+    EXPECT_EQ(PanelMessage(), "No scores yet for this theme.");
+    EXPECT_FALSE(lb->PrevBoardButton->IsInteractable()) << "the first board";
+
+    Press(lb->NextBoardButton);
+    Settle([&] { return ListShown(); });
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Cube 2x2 \u00b7 Unlimited");
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
+    EXPECT_EQ(rowColour(0), lb->EntryHighlightColor);
+    EXPECT_EQ(Fetches(), asked + 2) << "asked again: what was kept belonged to this board's last showing";
+
+    // A board that does not list the theme opens on its first.
+    Press(lb->NextBoardButton);
+    Settle([&] { return ErrorShown(); });  // nobody has played it
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Cube 3x3 \u00b7 Unlimited");
+    ASSERT_FALSE(lb->ActiveThemes.empty());
+    EXPECT_EQ(lb->currentThemeId, lb->ActiveThemes.front());
+    // Stepping the theme stays on the board shown.
+    Press(lb->NextThemeButton);
+    Settle([&] { return ErrorShown(); });  // nobody has played it
+    EXPECT_EQ(lb->currentBoard, "tilvo.board.cube3x3");
+}
+
 TEST_F(ScoresScreens, AFailedFetchShowsTheErrorPanelAndIsAskedAgainWhenTheThemeReturns) {
     StartRun();
     Submit(FOOD, 1830);
@@ -437,19 +484,20 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     ASSERT_EQ(screens->Top(), scores);
     ASSERT_EQ(scores->stats.size(), 3u);
     auto page = [&] {
-        return std::vector<std::string>{scores->ThemeText->Text(), scores->ScoreText->Text(), scores->TimeText->Text(),
-                                        scores->MovesText->Text(), scores->StreakText->Text()};
+        return std::vector<std::string>{scores->ThemeText->Text(), scores->BoardText->Text(), scores->ScoreText->Text(),
+                                        scores->TimeText->Text(), scores->MovesText->Text(), scores->StreakText->Text()};
     };
     using Page = std::vector<std::string>;
     EXPECT_EQ(scores->statIndex, 1);
-    EXPECT_EQ(page(), (Page{"Food", "1,830", "01:15", "12", "12"}));
+    // Two pages of one theme: what each is for tells them apart.
+    EXPECT_EQ(page(), (Page{"Food", "Cube 2x2 \u00b7 Unlimited", "1,830", "01:15", "12", "12"}));
     EXPECT_TRUE(scores->PrevThemeButton->IsInteractable());
     EXPECT_TRUE(scores->NextThemeButton->IsInteractable());
 
     // A step shakes the panel and shows the next page at once; the shake ends where it began.
     const engine::Vector2 rest = scores->ScorePanel->anchoredPosition;
     Press(scores->NextThemeButton);
-    EXPECT_EQ(page(), (Page{"Food", "0", "00:00", "0", "0"}));
+    EXPECT_EQ(page(), (Page{"Food", "Cube 2x2 \u00b7 Relaxed", "0", "00:00", "0", "0"}));
     player->RunFor(0.3f);
     EXPECT_NE(scores->ScorePanel->anchoredPosition.x, rest.x);
     player->RunFor(1.0f);
@@ -465,7 +513,7 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
 
     Press(scores->PrevThemeButton);
     Press(scores->PrevThemeButton);
-    EXPECT_EQ(page(), (Page{"Animals", "500", "62:05", "40", "3"}));
+    EXPECT_EQ(page(), (Page{"Animals", "Cube 3x3 \u00b7 Unlimited", "500", "62:05", "40", "3"}));
     EXPECT_FALSE(scores->PrevThemeButton->IsInteractable());
 
     // Closed through the game manager's handler, bound by name.
