@@ -87,7 +87,7 @@ GameObject& Row(Scene& scene, Transform& content, int index) {
     Fill(avatar, Color{1, 1, 1, 1}, 42, false);
 
     GameObject& name = Element(scene, panel.GetTransform(), "Name", {0, 0}, {0, RowHeight});
-    Place(name, {0, 0}, {1, 1}, {0, 0.5f}, {256, 0}, {-256 - 250, 0});
+    Place(name, {0, 0}, {1, 1}, {0, 0.5f}, {246, 0}, {-246 - 262, 0});
     Text(name, BodySize, TextColor, false).alignment = TextAlignment::Left;
 
     GameObject& value = Element(scene, panel.GetTransform(), "Value", {0, 0}, {230, RowHeight});
@@ -182,7 +182,9 @@ LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, Ga
             Place(card, {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {1800, -60});
             Place(controls, {0, 1}, {0, 1}, {0, 1}, {30, -30}, ControlsSize);
             Place(closeObject, {0, 0}, {0, 0}, {0.5f, 0}, {500, 50}, {440, ButtonHeight});
-            Place(list, {0, 0}, {1, 1}, {1, 0.5f}, {-30, 0}, {-1060, -60});
+            // The list as wide as the card allows: a long name and a grouped score side by side
+            // in larger text.
+            Place(list, {0, 0}, {1, 1}, {1, 0.5f}, {-30, 0}, {-1000, -60});
         } else {
             Place(card, {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {1000, -100});
             Place(controls, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -20}, ControlsSize);
