@@ -15,7 +15,7 @@ namespace tilvo {
 using namespace engine;
 
 namespace {
-constexpr float PieceThickness = 0.24f;
+constexpr float PieceThickness = BoardPieceThickness;
 constexpr float PieceFill = 0.93f;  // of a cell; the rest is the gap that shows the core
 
 struct Face {

@@ -11,6 +11,8 @@ namespace tilvo {
 
 // Edge of every board cube, so one camera distance suits them all (shown at half scale).
 inline constexpr float BoardEdge = 4.0f;
+// How far each piece stands out of the cube's faces.
+inline constexpr float BoardPieceThickness = 0.24f;
 
 // The template of a cube board with the given pieces per face (at most 10 x 10).
 engine::Scene::Template CubeBoardTemplate(int rows, int columns);

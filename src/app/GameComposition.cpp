@@ -1,6 +1,8 @@
 #include "app/GameComposition.h"
 
 #include "app/AboutLayout.h"
+#include "app/BoardTemplates.h"
+#include "app/CoachMarksLayout.h"
 #include "app/ClickBinding.h"
 #include "app/DebugLayout.h"
 #include "app/DeveloperPanel.h"
@@ -25,6 +27,7 @@
 #include "BuildSettings.h"
 #include "engine/fx/ParticleSystem.h"
 #include "camera/GesturePanOrbit.h"
+#include "camera/OrbitFraming.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Services.h"
 #include "engine/events/PhysicsRaycaster.h"
@@ -35,9 +38,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InterfaceRect.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
+#include "game/CoachMarks.h"
 #include "game/GameManager.h"
+#include "game/MessagePlacement.h"
 #include "game/ScoringSystem.h"
 #include "identity/IdentityManager.h"
 #include "persistence/SaveManager.h"
@@ -124,11 +130,11 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
 
     GameObject& cameraObject = scene.CreateObject("Main Camera");
     out.camera = &cameraObject.AddComponent<Camera>();
-    out.camera->fieldOfView = 50.0f;
+    out.camera->fieldOfView = 40.0f;
     out.camera->fitShorterSide = true;  // held upright, the cube still fits across the phone
     out.camera->backgroundColor = Color::Rgba8(30, 36, 64);
     cameraObject.AddComponent<PhysicsRaycaster>();
-    cameraObject.GetTransform().localRotation = EulerDegrees({22, -28, 0});
+    cameraObject.GetTransform().localRotation = EulerDegrees({18, -22, 0});
     cameraObject.GetTransform().localPosition = cameraObject.GetTransform().localRotation * Vector3(0, 0, -6);
 
     GameObject& sun = scene.CreateObject("Sun");
@@ -166,8 +172,8 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.movesText = &HudLabel(scene, barT, "AttemptsText", {0, 0}, {Side, Split}, {32, 10, 8, 0}, 36, TextAlignment::Left);
     out.matchesText = &HudLabel(scene, barT, "MatchesText", {Side, 0}, {1 - Side, Split}, {8, 10, 8, 0}, 36, TextAlignment::Center);
     out.timeText = &HudLabel(scene, barT, "TimeElapsedText", {1 - Side, 0}, {1, Split}, {8, 10, 32, 0}, 36, TextAlignment::Right);
-    // Pop-up messages over the board; they zoom to 1.5 times, so a line of 20 letters must fit
-    // the narrow side at that size.
+    // Pop-up messages; each is placed beside the board when it shows (MessagePlacement). They zoom
+    // to 1.5 times, so a line of 20 letters must fit the narrow side at that size.
     out.messageText = &HudLabel(scene, ui.GetTransform(), "InGameMessage", {0, 0.5f}, {1, 0.5f}, {40, -170, 40, -170}, 48,
                                 TextAlignment::Center, true);
     out.messageText->color = Color::Rgba8(255, 236, 150);
@@ -251,10 +257,40 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     auto& orbit = touchObject.AddComponent<GesturePanOrbit>();
     orbit.OrbitTarget = out.boardParent;
     orbit.Orbiter = &cameraObject.GetTransform();
-    orbit.MinimumDistance = 3.5f;
+    orbit.MinimumDistance = 2.6f;  // a pinch still brings a board framed at rest well closer
     orbit.MaximumDistance = 14.0f;
     out.orbit = &orbit;  // its speeds come from the options screen's spin speed
 
+    // At rest the board fills the screen under the display: the camera's distance follows the
+    // screen's shape, from the view the camera was authored with.
+    auto& framing = touchObject.AddComponent<OrbitFraming>();
+    framing.Orbit = &orbit;
+    framing.View = out.camera;
+    framing.RestView = cameraObject.GetTransform().localRotation;
+    framing.BoardHalfSize = Vector3((BoardEdge * 0.5f + BoardPieceThickness) * manager.GetBoardInteraction().savedScale.x);
+    std::vector<Handle<RectTransform>> keepout;
+    for (GameObject* o : {&bar, &pause.GetGameObject()})
+        if (auto* rect = o->GetComponent<RectTransform>()) keepout.push_back(rect->GetHandleAs<RectTransform>());
+    framing.Keepout = [keepout] {
+        std::vector<Rect> out;
+        for (const auto& handle : keepout)
+            if (const RectTransform* rect = handle.Get()) out.push_back(InterfaceRect::Of(*rect).screen);
+        return out;
+    };
+    out.framing = &framing;
+    // The pop-up message keeps clear of the board the framing shows and of the display.
+    auto& placement = out.messageText->GetGameObject().AddComponent<MessagePlacement>();
+    const auto framingHandle = framing.GetHandleAs<OrbitFraming>();
+    placement.Board = [framingHandle]() -> std::optional<Rect> {
+        const OrbitFraming* f = framingHandle.Get();
+        return f ? f->BoardOnScreen() : std::nullopt;
+    };
+    placement.Keepout = framing.Keepout;
+    // The first game's coach marks; they make way for the message.
+    out.coachMarks = &ComposeCoachMarks(scene, ui.GetTransform(), manager, orbit, framing);
+    out.coachMarks->Message = &out.messageText->GetGameObject();
+
+    ComposeOptionsScreen(scene, out);
     out.options = &ComposeOptionsScreen(scene, out);
     if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
     ComposeKeyboardPlay(scene, out);

@@ -20,12 +20,14 @@ class Transform;
 }  // namespace engine
 
 class AudioManager;
+class CoachMarks;
 class GameManager;
 class GameOverScreen;
 class GesturePanOrbit;
 class GestureTouch;
 class MainMenuScreen;
 class OptionsScreen;
+class OrbitFraming;
 class ScreenManager;
 class SelectionScreen2;
 class ThemeManager;
@@ -48,6 +50,8 @@ struct GameScene {
     VFXManager* vfxManager = nullptr;
     engine::Camera* camera = nullptr;
     GesturePanOrbit* orbit = nullptr;
+    OrbitFraming* framing = nullptr;
+    CoachMarks* coachMarks = nullptr;
     GestureTouch* gestureTouch = nullptr;
     engine::Transform* boardParent = nullptr;
     engine::TextLabel* movesText = nullptr;

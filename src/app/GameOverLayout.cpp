@@ -49,8 +49,10 @@ ResultRow Row(Scene& scene, Transform& parent, const std::string& name, const st
     label.alignment = TextAlignment::Left;
     ResultRow out;
     out.row = &row;
+    // Right-aligned at one edge in every row: the four values read as one column of figures.
     out.value = &MakeLabel(scene, r, "Value", "", 60, TextColor, true, {0, 0}, {300, RowHeight});
     Place(out.value->GetGameObject(), {0.5f, 0.5f}, {-10, 0}, {300, RowHeight});
+    out.value->alignment = TextAlignment::Right;
     // The stored best, small on the right: a caption over the value.
     out.bestLabel = &MakeLabel(scene, r, "BestCaption", "Best", 30, MutedText, false, {0, 0}, {200, 44});
     Place(out.bestLabel->GetGameObject(), {1, 0.5f}, {-28, 26}, {200, 44});

@@ -1,6 +1,8 @@
 #include "app/InterfaceDump.h"
 
 #include "app/ClickBinding.h"
+#include "camera/GesturePanOrbit.h"
+#include "camera/OrbitFraming.h"
 #include "engine/events/EventSystem.h"
 #include "engine/gfx/UiLayout.h"
 #include "engine/scene/GameObject.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiImage.h"
+#include "game/GameManager.h"
 #include "ui/BaseScreen.h"
 #include "ui/DialogManager.h"
 #include "ui/ScreenManager.h"
@@ -217,6 +220,17 @@ InterfaceSnapshot InterfaceDump::Take(const Scene& scene, const ScreenManager* s
     std::stable_sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
     Walker walker(screens, screenPixels, measure, out);
     for (const auto& [canvas, path] : canvases) walker.WalkCanvas(*canvas, path);
+
+    // The board, while one is out under the framing's target.
+    if (const OrbitFraming* framing = scene.FindObjectOfType<OrbitFraming>(); framing && framing->Orbit && framing->Orbit->OrbitTarget) {
+        const GameObject& target = framing->Orbit->OrbitTarget->GetGameObject();
+        bool boardOut = false;
+        for (std::size_t i = 0; i < target.ChildCount(); ++i) boardOut = boardOut || (target.Child(i).ActiveSelf() && !target.Child(i).IsDestroyed());
+        if (target.ActiveInHierarchy() && boardOut) {
+            out.playfield = framing->BoardOnScreen();
+            if (const GameManager* manager = scene.FindObjectOfType<GameManager>(); manager && manager->InGameUI) out.playfieldLayer = manager->InGameUI->Name();
+        }
+    }
     return out;
 }
 
@@ -243,11 +257,14 @@ std::string InterfaceDump::ToJson(const InterfaceSnapshot& snapshot, Vector2 win
         if (e.textRect) j["textRect"] = toWindow(*e.textRect);
         elements.push_back(std::move(j));
     }
+    Json playfield(nullptr);
+    if (snapshot.playfield) playfield = Json{{"rect", toWindow(*snapshot.playfield)}, {"layer", snapshot.playfieldLayer}};
     // One element a line: readable in a terminal and in a diff of two runs.
     std::string out = "{\"window\": " + Json::array({static_cast<int>(std::lround(windowSize.x)), static_cast<int>(std::lround(windowSize.y))}).dump() +
                       ", \"framesPresented\": " + std::to_string(snapshot.framesPresented) +
                       ",\n \"screens\": " + Json(snapshot.screens).dump() +
-                      ",\n \"dialog\": " + (snapshot.dialog ? Json(*snapshot.dialog) : Json(nullptr)).dump() + ",\n \"elements\": [";
+                      ",\n \"dialog\": " + (snapshot.dialog ? Json(*snapshot.dialog) : Json(nullptr)).dump() +
+                      ",\n \"playfield\": " + playfield.dump() + ",\n \"elements\": [";
     for (std::size_t i = 0; i < elements.size(); ++i) out += (i ? ",\n  " : "\n  ") + elements[i].dump();
     return out + (elements.empty() ? "]}\n" : "\n ]}\n");
 }

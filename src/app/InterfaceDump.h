@@ -5,6 +5,7 @@
 //   {"window":[w,h], "framesPresented": frames the window showed so far,
 //    "screens":[bottom ... top class names of the screen stack],
 //    "dialog": title of the open dialog or null,
+//    "playfield": {"rect":[x,y,w,h], "layer"} or null,
 //    "elements":[{"path","name","kind","text","rect":[x,y,w,h],"interactable","value",
 //                 "handler","layer","textRect"}]}
 // Rectangles are window pixels from the top left, as a person reads a screenshot. "kind" is
@@ -16,6 +17,8 @@
 // element belongs to — a screen's root, a dialog, a modal backdrop inside them (a full-window
 // picture that takes taps), or else its canvas; elements of different layers overlap by design. "textRect": where a label's
 // text is drawn (it may be smaller or larger than the label's rectangle); only where measured.
+// "playfield": where the board shows at rest (its box as the camera sees it) while one is out,
+// with the layer of the in-game display drawn over it; null without a board.
 #pragma once
 
 #include "engine/scene/MathTypes.h"
@@ -51,6 +54,8 @@ struct InterfaceSnapshot {
     engine::Vector2 screenPixels{0, 0};  // the drawable
     std::vector<std::string> screens;    // bottom first
     std::optional<std::string> dialog;
+    std::optional<engine::Rect> playfield;  // drawable pixels, bottom-left origin
+    std::string playfieldLayer;             // the in-game display's layer
     std::vector<InterfaceElement> elements;
     int framesPresented = 0;  // by the window app when the dump was taken: a still screen adds none
 };

@@ -59,6 +59,8 @@ void FitIntoSafeArea(RectTransform& panel) {
     panel.GetGameObject().AddComponent<SafeAreaAdjust>();
 }
 
+constexpr float PlayWobble = 0.15f;
+
 bool HasPlayedBefore() {
     const UserData* user = SaveManager::Current().GetRemoteData().User.get();
     return user && user->gameStats && !user->gameStats->Stats.empty();
@@ -100,11 +102,13 @@ void ComposeInterfaceEffects(Scene& scene) {
         }
     }
 
-    // A first game is one tap away: Play wobbles until it is pressed.
+    // A first game is one tap away: Play wobbles until it is pressed, within the gap to the
+    // buttons around it (its commands sit a sixth of its height away, or more).
     if (!HasPlayedBefore()) {
         for (Button* play : ButtonsBoundTo(scene, "OnClickMainMenuPlay")) {
             auto* fx = play->GetGameObject().GetComponent<ButtonFx>();
             if (!fx) continue;
+            fx->highlightStrength = PlayWobble;
             fx->Highlight();
             // Added after the press effect, so the squeeze starts from scale 1 (it reads its
             // start once the frame's tweens run).

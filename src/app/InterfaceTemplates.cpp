@@ -66,8 +66,10 @@ GameObject& YesNoDialogTemplate(Scene& scene, Transform* parent) {
     GameObject* footer = nullptr;
     GameObject& root = DialogFrame(scene, parent, "YesNoDialog", footer);
     GameObject& buttons = Element(scene, footer->GetTransform(), "Buttons", {0, 0}, {900, 120});
-    MakeButton(scene, buttons.GetTransform(), "Button - Yes", "Yes", Confirm, {-200, 0}, {340, ButtonHeight});
-    MakeButton(scene, buttons.GetTransform(), "Button - No", "No", Decline, {200, 0}, {340, ButtonHeight});
+    // Every yes/no question the game asks has Yes as the step that cannot be taken back (abandon
+    // the game, leave this account for another): Yes looks it, No is the calm choice.
+    MakeButton(scene, buttons.GetTransform(), "Button - Yes", "Yes", Decline, {-200, 0}, {340, ButtonHeight});
+    MakeButton(scene, buttons.GetTransform(), "Button - No", "No", Action, {200, 0}, {340, ButtonHeight});
     return root;
 }
 

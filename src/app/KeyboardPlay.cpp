@@ -18,6 +18,7 @@
 #include "ui/BaseScreen.h"
 #include "ui/DialogManager.h"
 #include "ui/FocusNavigator.h"
+#include "ui/FocusRing.h"
 #include "ui/ScreenManager.h"
 
 #include <map>
@@ -28,33 +29,6 @@ namespace tilvo {
 using namespace engine;
 
 namespace {
-const Color RingColor = Color::Rgba8(255, 214, 0);
-const Color RingShadow = Color{0.02f, 0.03f, 0.08f, 0.9f};
-constexpr float RingWidth = 8;
-
-// One edge of the ring: a strip along one side of its rectangle.
-void Edge(Scene& scene, Transform& ring, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector2 size, float inset, Color color) {
-    GameObject& o = scene.CreateObject(name, &ring);
-    auto& rect = o.AddComponent<RectTransform>();
-    rect.anchorMin = anchorMin;
-    rect.anchorMax = anchorMax;
-    rect.pivot = {0.5f, 0.5f};
-    rect.sizeDelta = size;
-    // Centred on the edge, moved inwards by `inset`.
-    rect.anchoredPosition = {anchorMin.x == anchorMax.x ? (anchorMin.x < 0.5f ? inset : -inset) : 0,
-                             anchorMin.y == anchorMax.y ? (anchorMin.y < 0.5f ? inset : -inset) : 0};
-    auto& image = o.AddComponent<UiImage>();
-    image.color = color;
-    image.raycastTarget = false;
-}
-
-void Ring(Scene& scene, Transform& ring, float width, float inset, Color color, const std::string& prefix) {
-    Edge(scene, ring, prefix + "Top", {0, 1}, {1, 1}, {-2 * inset, width}, inset, color);
-    Edge(scene, ring, prefix + "Bottom", {0, 0}, {1, 0}, {-2 * inset, width}, inset, color);
-    Edge(scene, ring, prefix + "Left", {0, 0}, {0, 1}, {width, -2 * inset}, inset, color);
-    Edge(scene, ring, prefix + "Right", {1, 0}, {1, 1}, {width, -2 * inset}, inset, color);
-}
-
 // The buttons of a screen by the game manager handler they are wired to, and by name.
 Button* Wired(const GameObject& root, const std::string& handler) {
     std::vector<ClickBinding*> bindings;
@@ -124,10 +98,11 @@ KeyboardPlay ComposeKeyboardPlay(Scene& scene, const GameScene& game) {
     auto& canvas = canvasObject.AddComponent<Canvas>();
     canvas.sortingOrder = 25;  // over the dialogs (20), under the developer panel (30)
     canvas.referenceShortSide = style::ReferenceShortSide;
+    // A rounded outline drawn for the shape it marks.
     GameObject& ringObject = scene.CreateObject("FocusRing", &canvasObject.GetTransform());
     auto& ring = ringObject.AddComponent<RectTransform>();
-    Ring(scene, ringObject.GetTransform(), RingWidth + 6, 0, RingShadow, "Shadow");
-    Ring(scene, ringObject.GetTransform(), RingWidth, 3, RingColor, "");
+    ringObject.AddComponent<UiImage>().raycastTarget = false;
+    ringObject.AddComponent<FocusRing>();
     ringObject.SetActive(false);
 
     auto& navigator = canvasObject.AddComponent<FocusNavigator>();

@@ -29,6 +29,8 @@ constexpr float RowHeight = 112;
 const Color SelectedType = Color::Rgba8(74, 112, 214);
 const Color UnselectedType = Color::Rgba8(44, 52, 92);
 const Color StepDisabled{0.45f, 0.45f, 0.5f, 0.35f};  // a step with nowhere to go fades back
+const Color OwnRow = Color::Rgba8(255, 214, 102, 64);   // the player's own result: a warm gold wash
+constexpr Vector2 ControlsSize{940, 580};
 
 // Places `rect` by anchors, pivot, position and size (a stretched axis takes offsets in size).
 void Place(GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
@@ -85,7 +87,7 @@ GameObject& Row(Scene& scene, Transform& content, int index) {
     Fill(avatar, Color{1, 1, 1, 1}, 42, false);
 
     GameObject& name = Element(scene, panel.GetTransform(), "Name", {0, 0}, {0, RowHeight});
-    Place(name, {0, 0}, {1, 1}, {0, 0.5f}, {256, 0}, {-256 - 250, 0});
+    Place(name, {0, 0}, {1, 1}, {0, 0.5f}, {246, 0}, {-246 - 262, 0});
     Text(name, BodySize, TextColor, false).alignment = TextAlignment::Left;
 
     GameObject& value = Element(scene, panel.GetTransform(), "Value", {0, 0}, {230, RowHeight});
@@ -111,21 +113,30 @@ LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, Ga
 
     screen.SelectedTypeColor = SelectedType;
     screen.UnselectedTypeColor = UnselectedType;
+    screen.EntryHighlightColor = OwnRow;
     screen.GuestPicture = GuestAvatar();
     LeaderboardScreen* self = &screen;
 
-    // Controls: title, theme stepper, type buttons; they move as one block between arrangements.
-    GameObject& controls = Element(scene, f, "Controls", {0, 0}, {940, 420});
+    // Controls: title, board stepper (the board and mode shown), theme stepper, type buttons;
+    // they move as one block between arrangements.
+    GameObject& controls = Element(scene, f, "Controls", {0, 0}, ControlsSize);
     Transform& k = controls.GetTransform();
-    MakeLabel(scene, k, "Title", "Leaderboard", TitleSize, TitleColor, true, {0, 155}, {900, 110});
-    GameObject& themeRow = Element(scene, k, "ThemeRow", {0, 15}, {940, ButtonHeight});
+    MakeLabel(scene, k, "Title", "Leaderboard", TitleSize, TitleColor, true, {0, 235}, {900, 110});
+    GameObject& boardRow = Element(scene, k, "BoardRow", {0, 105}, {940, MinTouch});
+    screen.PrevBoardButton = &MakeButton(scene, boardRow.GetTransform(), "PrevBoard", "<", Action, {-395, 0}, {150, MinTouch});
+    screen.NextBoardButton = &MakeButton(scene, boardRow.GetTransform(), "NextBoard", ">", Action, {395, 0}, {150, MinTouch});
+    screen.BoardText = &MakeLabel(scene, boardRow.GetTransform(), "Board", "", BodySize, MutedText, true, {0, 0}, {600, MinTouch});
+    for (Button* step : {screen.PrevBoardButton, screen.NextBoardButton}) step->colors.disabledColor = StepDisabled;
+    screen.PrevBoardButton->onClick.AddListener([self] { self->OnClickPrevBoard(); });
+    screen.NextBoardButton->onClick.AddListener([self] { self->OnClickNextBoard(); });
+    GameObject& themeRow = Element(scene, k, "ThemeRow", {0, -35}, {940, ButtonHeight});
     screen.PrevThemeButton = &MakeButton(scene, themeRow.GetTransform(), "Prev", "<", Action, {-395, 0}, {150, ButtonHeight});
     screen.NextThemeButton = &MakeButton(scene, themeRow.GetTransform(), "Next", ">", Action, {395, 0}, {150, ButtonHeight});
     screen.Theme = &MakeLabel(scene, themeRow.GetTransform(), "Theme", "", HeadingSize, TextColor, true, {0, 0}, {600, 120});
     for (Button* step : {screen.PrevThemeButton, screen.NextThemeButton}) step->colors.disabledColor = StepDisabled;
     screen.PrevThemeButton->onClick.AddListener([self] { self->OnClickPrevTheme(); });
     screen.NextThemeButton->onClick.AddListener([self] { self->OnClickNextTheme(); });
-    GameObject& typeRow = Element(scene, k, "TypeRow", {0, -140}, {940, MinTouch});
+    GameObject& typeRow = Element(scene, k, "TypeRow", {0, -185}, {940, MinTouch});
     screen.ScoreButton = &MakeButton(scene, typeRow.GetTransform(), "Score", "Score", SelectedType, {-310, 0}, {290, MinTouch});
     screen.TimeButton = &MakeButton(scene, typeRow.GetTransform(), "Time", "Time", UnselectedType, {0, 0}, {290, MinTouch});
     screen.MovesButton = &MakeButton(scene, typeRow.GetTransform(), "Moves", "Moves", UnselectedType, {310, 0}, {290, MinTouch});
@@ -169,14 +180,17 @@ LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, Ga
     orientation.arrange = [&card, &controls, &list, &closeObject](bool portrait) {
         if (!portrait) {
             Place(card, {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {1800, -60});
-            Place(controls, {0, 1}, {0, 1}, {0, 1}, {30, -30}, {940, 420});
+            Place(controls, {0, 1}, {0, 1}, {0, 1}, {30, -30}, ControlsSize);
             Place(closeObject, {0, 0}, {0, 0}, {0.5f, 0}, {500, 50}, {440, ButtonHeight});
-            Place(list, {0, 0}, {1, 1}, {1, 0.5f}, {-30, 0}, {-1060, -60});
+            // The list as wide as the card allows: a long name and a grouped score side by side
+            // in larger text.
+            Place(list, {0, 0}, {1, 1}, {1, 0.5f}, {-30, 0}, {-1000, -60});
         } else {
             Place(card, {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {1000, -100});
-            Place(controls, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -20}, {940, 420});
+            Place(controls, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -20}, ControlsSize);
             Place(closeObject, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {440, ButtonHeight});
-            Place(list, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, (220 - 460) * 0.5f}, {-60, -(460 + 220)});
+            constexpr float above = 20 + ControlsSize.y + 20;
+            Place(list, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, (220 - above) * 0.5f}, {-60, -(above + 220)});
         }
     };
     return screen;

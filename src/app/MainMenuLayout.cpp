@@ -132,8 +132,10 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
         WireOnTop(button, manager, screen, command.handler, [call = command.call](GameManager& m) { (m.*call)(); });
     }
 
-    // Sign-in: Facebook everywhere; the screen shows Apple on iOS and Google on Android.
+    // Sign-in: the screen shows Facebook, Apple on iOS and Google on Android where the build can
+    // reach them, and the group not at all when it can reach none.
     GameObject& signIn = Element(scene, panel, "SignIn", {0, 0}, {1000, SignInSize.y});
+    screen.SignInGroup = &signIn;
     MakeLabel(scene, signIn.GetTransform(), "Hint", "Sign in to keep your progress on every device", CaptionSize, MutedText, false,
               {0, 112}, {1000, 56});
     GameObject& row = Element(scene, signIn.GetTransform(), "Buttons", {0, 0}, {1000, SignInSize.y});

@@ -43,28 +43,29 @@ MyScoresScreen& ComposeMyScores(Scene& scene, GameObject& screenObject, GameObje
     Fill(Element(scene, c, "Rule", {0, 345}, {820, 4}), Color{1, 0.84f, 0.4f, 0.35f}, 2, false);
 
 
-    // The stepper: previous, the theme's name, next.
-    screen.PrevThemeButton = &MakeButton(scene, c, "Prev", "<", Action, {-375, 235}, {150, ButtonHeight});
-    screen.NextThemeButton = &MakeButton(scene, c, "Next", ">", Action, {375, 235}, {150, ButtonHeight});
-    screen.ThemeText = &MakeLabel(scene, c, "ThemeText", "", HeadingSize, TextColor, true, {0, 235}, {580, 120});
+    // The stepper: previous, the theme's name over its board and mode, next.
+    screen.PrevThemeButton = &MakeButton(scene, c, "Prev", "<", Action, {-375, 230}, {150, ButtonHeight});
+    screen.NextThemeButton = &MakeButton(scene, c, "Next", ">", Action, {375, 230}, {150, ButtonHeight});
+    screen.ThemeText = &MakeLabel(scene, c, "ThemeText", "", HeadingSize, TextColor, true, {0, 252}, {580, 80});
+    screen.BoardText = &MakeLabel(scene, c, "BoardText", "", CaptionSize, MutedText, true, {0, 186}, {580, 52});
     for (Button* step : {screen.PrevThemeButton, screen.NextThemeButton}) step->colors.disabledColor = {0.45f, 0.45f, 0.5f, 0.35f};
     MyScoresScreen* self = &screen;
     screen.PrevThemeButton->onClick.AddListener([self] { self->OnClickPrevTheme(); });
     screen.NextThemeButton->onClick.AddListener([self] { self->OnClickNextTheme(); });
 
-    GameObject& scores = Element(scene, c, "ScorePanel", {0, -70}, {880, 440});
+    GameObject& scores = Element(scene, c, "ScorePanel", {0, -100}, {880, 420});
     Fill(scores, Color{1, 1, 1, 0.05f}, 32, false);
     screen.ScorePanel = scores.GetComponent<RectTransform>();
     Transform& s = scores.GetTransform();
-    screen.ScoreText = &ValueRow(scene, s, "Score", "Best Score", 156);
-    screen.TimeText = &ValueRow(scene, s, "Time", "Best Time", 52);
-    screen.MovesText = &ValueRow(scene, s, "Moves", "Best Moves", -52);
-    screen.StreakText = &ValueRow(scene, s, "Streak", "Best Streak", -156);
+    screen.ScoreText = &ValueRow(scene, s, "Score", "Best Score", 150);
+    screen.TimeText = &ValueRow(scene, s, "Time", "Best Time", 50);
+    screen.MovesText = &ValueRow(scene, s, "Moves", "Best Moves", -50);
+    screen.StreakText = &ValueRow(scene, s, "Streak", "Best Streak", -150);
 
-    screen.EmptyText = &MakeLabel(scene, c, "EmptyText", "", BodySize, MutedText, false, {0, -70}, {880, 200});
+    screen.EmptyText = &MakeLabel(scene, c, "EmptyText", "", BodySize, MutedText, false, {0, -100}, {880, 200});
     screen.EmptyText->GetGameObject().SetActive(false);
 
-    Button& close = MakeButton(scene, c, "Close", "Close", Decline, {0, -400}, {420, ButtonHeight});
+    Button& close = MakeButton(scene, c, "Close", "Close", Decline, {0, -410}, {420, ButtonHeight});
     ClickBinding::Wire(close, gameManager, "CloseMyScores", [](GameManager& m) { m.CloseMyScores(); });
     return screen;
 }

@@ -16,6 +16,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
+#include "model/GameMaster.h"
 #include "screens/SelectionScreen2.h"
 #include "ui/UIPanel.h"
 
@@ -159,7 +160,10 @@ SelectionScreen2& ComposeSelection(Scene& scene, GameObject& screensCanvas, Game
     auto& screen = screensObject.AddComponent<SelectionScreen2>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "Selection", screen);
     PanelBackdrop(scene, *frame.panel, ScreenBackdrop);
+    // Smallest first, in reading order: the tutorial leads, and a player's first game is on it.
     screen.Boards = boards.Boards();
+    std::stable_sort(screen.Boards.begin(), screen.Boards.end(), [](const auto& a, const auto& b) { return a->PieceCount() < b->PieceCount(); });
+    screen.FirstGameBoard = GameMaster::GetTutorialBoard();
     screen.ActiveColor = Confirm;
     screen.InactiveColor = Color::Rgba8(46, 56, 104);
     screen.DefaultThumbnail = DefaultThumbnail();

@@ -1,5 +1,7 @@
 #include "backend/TilvoUtilities.h"
 
+#include "engine/core/Culture.h"
+
 #include "backend/ApiData.h"
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
@@ -22,6 +24,8 @@ std::string TilvoUtilities::FormatElapsedTime(float elapsed) {
     const auto seconds = static_cast<long long>(total - static_cast<double>(minutes) * 60.0);
     return fmt::format("{:02}:{:02}", minutes, seconds);
 }
+
+std::string TilvoUtilities::FormatScore(std::int64_t score) { return engine::Culture::FormatGrouped(score); }
 
 bool TilvoUtilities::CheckError(bool error, const std::string& body, const std::string& success, const std::string& failure) {
     if (!error) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ class TilvoUtilities {
 public:
     // "MM:SS" from seconds; minutes are not capped (3725 s is "62:05").
     static std::string FormatElapsedTime(float elapsed);
+    // A score as every screen shows it: digits grouped as the culture groups them ("1,830").
+    static std::string FormatScore(std::int64_t score);
     // The common reading of a backend reply: true when it is a failure (transport, `error` set
     // or not a JSON object). A success clears the account's error flag. Bodies are logged masked.
     static bool CheckError(bool error, const std::string& body, const std::string& success, const std::string& failure);

@@ -96,15 +96,24 @@ GameObject* PieceFocus::NearestTo(Vector2 point) const {
 void PieceFocus::SetHighlight(GameObject* piece) {
     GameObject* current = _highlight.Get();
     if (current == piece) return;
+    // A piece keeps its own back colour under the highlight (a mismatch's red flush shows over
+    // either); anything else on the board has its colour saved and put back.
     if (current) {
-        if (Material* m = MaterialOf(*current)) m->SetColor("Color", _savedColor);
+        if (auto* helper = current->GetComponent<PieceHelper>()) {
+            helper->SetHighlight(std::nullopt);
+        } else if (Material* m = MaterialOf(*current)) {
+            m->SetColor("Color", _savedColor);
+        }
         current->GetTransform().localScale = _savedScale;
     }
     _highlight = piece ? piece->GetHandle() : Handle<GameObject>{};
     if (!piece) return;
-    if (Material* m = MaterialOf(*piece)) {
+    const Color highlight = PieceHelper::HighContrastBacks() ? HighContrastHighlightColor : HighlightColor;
+    if (auto* helper = piece->GetComponent<PieceHelper>()) {
+        helper->SetHighlight(highlight);
+    } else if (Material* m = MaterialOf(*piece)) {
         _savedColor = m->GetColor("Color", Color{1, 1, 1, 1});
-        m->SetColor("Color", PieceHelper::HighContrastBacks() ? HighContrastHighlightColor : HighlightColor);
+        m->SetColor("Color", highlight);
     }
     _savedScale = piece->GetTransform().localScale;
     piece->GetTransform().localScale = _savedScale * HighlightScale;

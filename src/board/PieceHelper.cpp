@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tween/Tweens.h"
 #include "model/GameMaster.h"
 
 #include <glm/common.hpp>
@@ -23,8 +24,18 @@ void PieceHelper::Awake() {
 void PieceHelper::ApplyBackLook() {
     auto* material = Material();
     if (!material) return;
-    material->SetColor("Color", _highContrast ? HighContrastBack : _boardBack);
+    engine::Color color = _highlight.value_or(_highContrast ? HighContrastBack : _boardBack);
+    if (_tint > 0) {
+        const auto mix = [t = _tint](float a, float b) { return a + (b - a) * t; };
+        color = {mix(color.r, MismatchColor.r), mix(color.g, MismatchColor.g), mix(color.b, MismatchColor.b), color.a};
+    }
+    material->SetColor("Color", color);
     material->SetFloat(Pattern, _highContrast ? 1.0f : 0.0f);
+}
+
+void PieceHelper::SetHighlight(std::optional<engine::Color> color) {
+    _highlight = color;
+    ApplyBackLook();
 }
 
 void PieceHelper::SetHighContrastBacks(bool on, engine::Scene& scene) {
@@ -55,6 +66,24 @@ void PieceHelper::DoClose() {
     Log::Info("Closing Piece");
     if (auto* material = Material()) material->SetFloat(Transition, 0.0f);
     _open = false;
+}
+
+void PieceHelper::ShowMismatch(float after, float duration) {
+    // A shake still running would be the next one's start: it ends where the piece rests first.
+    if (_mismatch && _mismatch->IsActive()) _mismatch->Complete();
+    engine::Transform& transform = GetTransform();
+    const engine::Vector3 across = glm::abs(transform.localRotation * engine::VectorRight) * MismatchShake;
+    _mismatch = engine::Tweens::ShakePosition(transform, duration, across, 20, 0, true);
+    _mismatch->SetDelay(after);
+    if (_mismatchTint && _mismatchTint->IsActive()) _mismatchTint->Complete();
+    const auto self = GetHandleAs<PieceHelper>();
+    _mismatchTint = engine::Tweens::Value(1.0f, 0.0f, duration, [self](float tint) {
+        if (PieceHelper* piece = self.Get()) {
+            piece->_tint = tint;
+            piece->ApplyBackLook();
+        }
+    });
+    _mismatchTint->SetDelay(after).SetEase(engine::Ease::InQuad).SetTarget(GetGameObject().GetHandle());
 }
 
 float PieceHelper::TransitionValue() const {

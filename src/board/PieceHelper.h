@@ -7,8 +7,10 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tilvo {
@@ -28,6 +30,8 @@ public:
     static bool HighContrastBacks() { return _highContrast; }
     static void SetHighContrastBacks(bool on, engine::Scene& scene);  // also restyles the pieces already out
     void ApplyBackLook();
+    // The keyboard's highlight: the back shows `color` instead of its own; none gives it back.
+    void SetHighlight(std::optional<engine::Color> color);
 
     const std::string& GetName() const;
     bool IsOpen() const { return _open; }
@@ -38,6 +42,13 @@ public:
     void SetPictureTexture(engine::TexturePtr tex, int index);
     void DoOpen();
     void DoClose();
+    // A pair that did not match: `after` seconds on (once the piece is up), a shake from side to
+    // side along its face for `duration`, ending exactly where it rests, while its rim flushes
+    // red and fades back.
+    void ShowMismatch(float after, float duration);
+    static constexpr float MismatchShake = 0.14f;  // board units, about a seventh of a 4x4 piece
+    static constexpr engine::Color MismatchColor{0.92f, 0.22f, 0.26f, 1.0f};
+    float MismatchTint() const { return _tint; }  // 0: none, 1: the rim all red
 
     float TransitionValue() const;  // what the material shows now
 
@@ -56,6 +67,10 @@ private:
     engine::Color _boardBack{1, 1, 1, 1};  // the colour the board gave this piece
     static inline bool _highContrast = false;
     float timeElapsed = 0;
+    std::optional<engine::Color> _highlight;
+    float _tint = 0;
+    engine::TweenPtr _mismatch;
+    engine::TweenPtr _mismatchTint;
 };
 
 }  // namespace tilvo

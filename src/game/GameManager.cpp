@@ -12,7 +12,6 @@
 #include "backend/UserUtils.h"
 #include "board/PieceHelper.h"
 #include "board/VFXManager.h"
-#include "engine/core/Culture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Platform.h"
@@ -22,6 +21,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
+#include "game/MessagePlacement.h"
 #include "model/GameData.h"
 #include "model/GameMaster.h"
 #include "model/GameStats.h"
@@ -365,6 +365,11 @@ engine::Routine GameManager::MatchCheck() {
         Log::Info("NOMATCH!");
         _gameState->RunState = RunStates::WaitingFailedAttempt;
         if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_FailedMatch);
+        // Seen as well as heard: once the second picture is up, both pieces shake their heads.
+        const float up = GameMaster::picture_reveal_duration;
+        const float shake = std::max(0.15f, GameMaster::mismatch_ui_delay - up - 0.05f);
+        piece1->ShowMismatch(up, shake);
+        piece2->ShowMismatch(up, shake);
         const auto first = piece1->GetHandleAs<PieceHelper>();
         const auto second = piece2->GetHandleAs<PieceHelper>();
         co_await engine::WaitForSeconds{GameMaster::mismatch_ui_delay};
@@ -445,13 +450,14 @@ void GameManager::SetMatches(int matches) {
 
 void GameManager::SetScore(int old_score, int new_score) {
     if (!ScoreText) return;
+    // One format for every score on screen: a continued game's score reads as the count does.
     if (old_score == new_score) {
-        ScoreText->SetText(fmt::format("{0}", new_score));
+        ScoreText->SetText(TilvoUtilities::FormatScore(new_score));
         return;
     }
     auto label = ScoreText->GetHandleAs<engine::TextLabel>();
     tweens::Counter(old_score, new_score, ScoreCountDuration, [label](int value) {
-        if (auto* text = label.Get()) text->SetText(engine::Culture::FormatGrouped(value));
+        if (auto* text = label.Get()) text->SetText(TilvoUtilities::FormatScore(value));
     })->SetTarget(ScoreText->GetGameObject().GetHandle());
 }
 
@@ -473,6 +479,7 @@ void GameManager::ShowInGameMessage(const std::string& message) {
     if (!InGameMessage) return;
     InGameMessage->SetText(message);
     engine::GameObject& label = InGameMessage->GetGameObject();
+    if (auto* placement = label.GetComponent<MessagePlacement>()) placement->Place();
     label.SetActive(true);
     engine::Transform& transform = label.GetTransform();
     const auto handle = label.GetHandle();

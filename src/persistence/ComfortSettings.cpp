@@ -10,7 +10,7 @@ namespace tilvo {
 using engine::Log;
 
 namespace {
-constexpr std::uintmax_t LargestFile = 4096;  // four flags; anything bigger is not ours
+constexpr std::uintmax_t LargestFile = 4096;  // a few flags; anything bigger is not ours
 }
 
 ComfortSettings ComfortSettings::Load(const std::filesystem::path& folder) {
@@ -40,12 +40,15 @@ ComfortSettings ComfortSettings::Load(const std::filesystem::path& folder) {
     out.largerText = flag("largerText");
     out.highContrastBacks = flag("highContrastBacks");
     out.fullscreen = flag("fullscreen");
+    out.turnHintDone = flag("turnHintDone");
+    out.pairHintDone = flag("pairHintDone");
     return out;
 }
 
 bool ComfortSettings::Save(const std::filesystem::path& folder) const {
     const nlohmann::json json = {{"reducedMotion", reducedMotion}, {"largerText", largerText}, {"highContrastBacks", highContrastBacks},
-                               {"fullscreen", fullscreen}};
+                               {"fullscreen", fullscreen},   {"turnHintDone", turnHintDone},
+                               {"pairHintDone", pairHintDone}};
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     const auto written = engine::AtomicFile::Write(PathIn(folder), json.dump(1) + "\n");

@@ -62,7 +62,7 @@ void GameOverScreen::PrePush() {
     ThemeManager* themes = Themes();
     const std::optional<std::string> themeName = themes ? themes->GetThemeName(game.themeId) : std::nullopt;
     SetText(ThemeText, themeName.value_or(""));
-    SetText(ScoreText, std::to_string(game.score));
+    SetText(ScoreText, TilvoUtilities::FormatScore(game.score));
     SetText(TimeText, TilvoUtilities::FormatElapsedTime(game.elapsedTime));
     SetText(MovesText, std::to_string(game.moves));
     SetText(StreakText, std::to_string(game.bestMatchStreak));
@@ -77,7 +77,7 @@ void GameOverScreen::PrePush() {
         if (label) FxTexts.emplace_back(*label, good);
 
     ShowRow(BestScoreLabel, BestScoreText, game.score < best.BestScore);
-    SetText(BestScoreText, std::to_string(best.BestScore));
+    SetText(BestScoreText, TilvoUtilities::FormatScore(best.BestScore));
     ShowRow(BestTimeLabel, BestTimeText, game.elapsedTime > best.BestTime);
     SetText(BestTimeText, TilvoUtilities::FormatElapsedTime(best.BestTime));
     ShowRow(BestMovesLabel, BestMovesText, game.moves > best.BestMoves);

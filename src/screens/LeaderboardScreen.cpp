@@ -2,6 +2,8 @@
 
 #include "assets/UrlCache.h"
 #include "backend/TilvoUser.h"
+#include "backend/TilvoUtilities.h"
+#include "ui/BoardCaption.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiImage.h"
@@ -10,6 +12,7 @@
 #include "themes/ThemeManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tilvo {
@@ -63,6 +66,7 @@ void LeaderboardScreen::SwitchLeaderboard(std::string boardId, std::string mode,
     }
     themeIndex = static_cast<int>(found - ActiveThemes.begin());
     if (Theme) Theme->SetText(themeManager->GetThemeName(themeId).value_or(""));
+    if (BoardText) BoardText->SetText(BoardCaption::Of(themeManager->boards.get(), boardId, mode));
     UpdateButtons();
     if (const auto kept = leaderboardMap.find(themeId); kept != leaderboardMap.end()) {
         if (lbtype >= 0 && lbtype < 3) PopulateLeaderboard(kept->second[static_cast<size_t>(lbtype)]);
@@ -113,7 +117,54 @@ void LeaderboardScreen::OnBoardsArrived(const std::string& themeId, bool error, 
     if (onScreen && currentLBType >= 0 && currentLBType < 3) PopulateLeaderboard(boards[static_cast<size_t>(currentLBType)]);
 }
 
+std::vector<std::string> LeaderboardScreen::BoardIds() const {
+    // As the selection offers them: smallest first.
+    std::vector<std::shared_ptr<BoardSO>> boards = !BoardOrder.empty() ? BoardOrder
+                                                   : themeManager && themeManager->boards ? themeManager->boards->Boards()
+                                                                                           : std::vector<std::shared_ptr<BoardSO>>{};
+    if (BoardOrder.empty())
+        std::stable_sort(boards.begin(), boards.end(), [](const auto& a, const auto& b) { return a && b && a->PieceCount() < b->PieceCount(); });
+    std::vector<std::string> ids;
+    for (const auto& board : boards)
+        if (board) ids.push_back(board->BoardId);
+    return ids;
+}
+
+void LeaderboardScreen::StepBoard(int delta) {
+    if (!themeManager) return;
+    const std::vector<std::string> ids = BoardIds();
+    const auto at = std::find(ids.begin(), ids.end(), currentBoard);
+    if (at == ids.end()) return;
+    // The next board that lists any theme, keeping the theme shown where that board lists it.
+    for (auto i = (at - ids.begin()) + delta; i >= 0 && i < static_cast<std::ptrdiff_t>(ids.size()); i += delta) {
+        const std::string& board = ids[static_cast<std::size_t>(i)];
+        const std::vector<std::string> themes = themeManager->GetValidThemes(board, currentMode);
+        if (themes.empty()) continue;
+        const bool keeps = std::find(themes.begin(), themes.end(), currentThemeId) != themes.end();
+        Log::InfoText("LBSCREEN Switching to board " + board);
+        ++_showing;  // another board's lists: what is kept or on its way was for the last one
+        leaderboardMap.clear();
+        _inFlight.clear();
+        ColorTypeButtons(0);
+        SwitchLeaderboard(board, currentMode, keeps ? currentThemeId : themes.front(), 0);
+        return;
+    }
+}
+
 void LeaderboardScreen::UpdateButtons() {
+    if (themeManager) {
+        const std::vector<std::string> ids = BoardIds();
+        const auto at = std::find(ids.begin(), ids.end(), currentBoard);
+        const auto lists = [&](std::ptrdiff_t i) { return !themeManager->GetValidThemes(ids[static_cast<std::size_t>(i)], currentMode).empty(); };
+        bool before = false, after = false;
+        if (at != ids.end()) {
+            const auto index = at - ids.begin();
+            for (auto i = index - 1; i >= 0 && !before; --i) before = lists(i);
+            for (auto i = index + 1; i < static_cast<std::ptrdiff_t>(ids.size()) && !after; ++i) after = lists(i);
+        }
+        if (PrevBoardButton) PrevBoardButton->interactable = before;
+        if (NextBoardButton) NextBoardButton->interactable = after;
+    }
     const bool prev = themeIndex > 0;
     Log::InfoText(prev ? "LBSCREEN Enabling PREV" : "LBSCREEN Disabling PREV");
     // Interactable carries "enabled" too: a disabled Selectable would drop its disabled tint.
@@ -123,18 +174,17 @@ void LeaderboardScreen::UpdateButtons() {
     if (NextThemeButton) NextThemeButton->interactable = next;
 }
 
+// On the board shown: the player's last one until they step to another.
 void LeaderboardScreen::OnClickPrevTheme() {
     if (themeIndex <= 0 || themeIndex > static_cast<int>(ActiveThemes.size())) return;
-    const UserData& user = Account();
     ColorTypeButtons(0);
-    SwitchLeaderboard(user.lastBoard, user.lastMode, ActiveThemes[static_cast<size_t>(themeIndex - 1)], 0);
+    SwitchLeaderboard(currentBoard, currentMode, ActiveThemes[static_cast<size_t>(themeIndex - 1)], 0);
 }
 
 void LeaderboardScreen::OnClickNextTheme() {
     if (themeIndex < 0 || themeIndex >= static_cast<int>(ActiveThemes.size()) - 1) return;
-    const UserData& user = Account();
     ColorTypeButtons(0);
-    SwitchLeaderboard(user.lastBoard, user.lastMode, ActiveThemes[static_cast<size_t>(themeIndex + 1)], 0);
+    SwitchLeaderboard(currentBoard, currentMode, ActiveThemes[static_cast<size_t>(themeIndex + 1)], 0);
 }
 
 void LeaderboardScreen::OnTypeButtonClicked(int lbType) {
@@ -185,6 +235,13 @@ void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderbo
     engine::GameObject& content = scrollableContent->GetGameObject();
     const int rows = static_cast<int>(content.ChildCount());
     _rowPictures.assign(static_cast<size_t>(rows), "");
+    if (_rowColors.size() != static_cast<size_t>(rows)) {
+        _rowColors.clear();
+        for (int i = 0; i < rows; ++i) {
+            const auto* image = content.Child(static_cast<size_t>(i)).GetComponent<engine::UiImage>();
+            _rowColors.push_back(image ? image->color : engine::Color{0, 0, 0, 0});
+        }
+    }
     const std::string& ownId = Account().LocalId;
     int shown = 0;
     for (const ApiData::LeaderboardEntry& entry : leaderboard.entries) {
@@ -197,6 +254,7 @@ void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderbo
         if (auto* rank = RowPart<engine::TextLabel>(row, "Panel/Rank")) rank->SetText(FormatRank(entry.rank));
         // Other players' rows carry no local id, so an empty id is never the player's own.
         const bool own = !entry.localId.empty() && entry.localId == ownId;
+        if (auto* image = row.GetComponent<engine::UiImage>()) image->color = own ? EntryHighlightColor : _rowColors[static_cast<size_t>(shown)];
         const std::string name = own && entry.player.rfind("guest", 0) == 0 ? "YOU" : entry.player;
         if (auto* avatar = RowPart<engine::UiImage>(row, "Panel/Avatar")) {
             avatar->texture = GuestPicture;
@@ -207,7 +265,9 @@ void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderbo
             }
         }
         if (auto* label = RowPart<engine::TextLabel>(row, "Panel/Name")) label->SetText(name);
-        if (auto* value = RowPart<engine::TextLabel>(row, "Panel/Value")) value->SetText(FormatValue(entry.value));
+        // A score reads as it does everywhere else; times and moves in the general format.
+        const std::string shownValue = leaderboard.lbType == 0 ? TilvoUtilities::FormatScore(std::llround(entry.value)) : FormatValue(entry.value);
+        if (auto* value = RowPart<engine::TextLabel>(row, "Panel/Value")) value->SetText(shownValue);
         ++shown;
     }
     for (int i = shown; i < rows; ++i) content.Child(static_cast<size_t>(i)).SetActive(false);

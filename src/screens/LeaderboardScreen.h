@@ -1,9 +1,13 @@
-// The backend's leaderboards for the player's last board and mode, one theme at a time: three
-// type buttons (score, time, moves) and previous/next over the themes valid for the board. A
-// theme's three boards are fetched the first time it is shown during a showing and kept until
-// the next push; a failed or empty fetch is not kept and is asked again when the theme returns.
+// The backend's leaderboards, one board and theme at a time, opening on the player's last board,
+// mode and theme: three type buttons (score, time, moves), previous/next over the themes valid
+// for the board, and previous/next over the boards (keeping the theme where the board lists
+// it). The board and mode shown are named, and the player's own row stands out. A theme's three
+// boards are fetched the first time it is shown on a board during a showing and kept until the
+// board changes or the next push; a failed or empty fetch is not kept and is asked again when the
+// theme returns.
 #pragma once
 
+#include "assets/BoardSO.h"
 #include "backend/ApiData.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/MathTypes.h"
@@ -31,6 +35,10 @@ public:
 
     // Authored with the scene.
     engine::TextLabel* Theme = nullptr;
+    engine::TextLabel* BoardText = nullptr;  // the board and mode shown
+    engine::Button* PrevBoardButton = nullptr;
+    engine::Button* NextBoardButton = nullptr;
+    std::vector<std::shared_ptr<BoardSO>> BoardOrder;  // the boards stepped through, in order; empty: the catalogue's
     engine::Button* PrevThemeButton = nullptr;
     engine::Button* NextThemeButton = nullptr;
     engine::Button* ScoreButton = nullptr;
@@ -43,7 +51,7 @@ public:
     engine::Scene::Template itemTemplate;                // what the rows were authored from; none are made here
     engine::Color SelectedTypeColor{1, 1, 1, 1};
     engine::Color UnselectedTypeColor{0, 0, 0, 1};
-    engine::Color EntryHighlightColor{1, 1, 1, 1};  // not applied
+    engine::Color EntryHighlightColor{1, 1, 1, 1};  // the player's own row
     engine::TexturePtr GuestPicture;                // avatar of rows without a picture (and until one arrives)
     ThemeManager* themeManager = nullptr;           // looked up at start-up
 
@@ -64,6 +72,8 @@ public:
     void OnClickMovesType() { OnTypeButtonClicked(2); }
     void OnClickPrevTheme();
     void OnClickNextTheme();
+    void OnClickPrevBoard() { StepBoard(-1); }
+    void OnClickNextBoard() { StepBoard(+1); }
 
     // By value: the theme id often comes from ActiveThemes, which this rebuilds.
     void SwitchLeaderboard(std::string boardId, std::string mode, std::string themeId, int lbtype);
@@ -82,13 +92,16 @@ protected:
 
 private:
     void ColorTypeButtons(int lbType);
+    std::vector<std::string> BoardIds() const;  // the boards stepped through, in order
+    void StepBoard(int delta);                  // to the next board that lists a theme
     void Fetch(const std::string& boardId, const std::string& mode, const std::string& themeId);
     void OnBoardsArrived(const std::string& themeId, bool error, const ApiData::Leaderboard* scoreLB,
                          const ApiData::Leaderboard* timeLB, const ApiData::Leaderboard* moveLB);
     void FitContent(int rows);
     void ShowErrorPanel(bool noScores);
 
-    int _showing = 0;                  // counts pushes, so a reply of an earlier showing is dropped
+    int _showing = 0;                  // counts pushes and board steps, so a reply for an earlier one is dropped
+    std::vector<engine::Color> _rowColors;  // each row's colour as authored, given back when it is not the player's
     std::set<std::string> _inFlight;   // themes asked for in this showing and not answered yet
     std::vector<std::string> _rowPictures;  // the picture URL each row wants ("" for the guest picture)
     std::optional<std::string> _failureText;  // the error panel's authored message, once read

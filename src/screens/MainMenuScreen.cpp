@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "identity/IdentityManager.h"
+#include "identity/IdentitySettings.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserData.h"
 
@@ -20,13 +21,20 @@ void MainMenuScreen::CaptureAndAdjust() {
     if (!identityManager) return;
     _identity = identityManager->GetHandleAs<IdentityManager>();
     identityManager->AddFBListener(this);
+    const IdentitySettings& services = IdentitySettings::Current();
+    const bool facebook = !services.FacebookAppId.empty();
+    bool apple = false, google = false;
     if (engine::Platform::IsIOS()) {
         identityManager->AddAppleListener(this);
-        if (AppleButton) AppleButton->GetGameObject().SetActive(true);
+        apple = !services.AppleServiceId.empty();
     } else if (engine::Platform::IsAndroid()) {
         identityManager->AddGoogleListener(this);
-        if (GoogleButton) GoogleButton->GetGameObject().SetActive(true);
+        google = !services.GoogleWebClientId.empty();
     }
+    if (FBButton) FBButton->GetGameObject().SetActive(facebook);
+    if (AppleButton) AppleButton->GetGameObject().SetActive(apple);
+    if (GoogleButton) GoogleButton->GetGameObject().SetActive(google);
+    if (SignInGroup) SignInGroup->SetActive(facebook || apple || google);
 }
 
 void MainMenuScreen::OnDestroy() {

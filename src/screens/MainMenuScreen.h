@@ -25,6 +25,8 @@ class IdentityManager;
 class MainMenuScreen : public BaseScreen, public FBListener, public GoogleListener, public AppleListener {
 public:
     // Authored with the scene.
+    // Each sign-in button shows only where its service can be reached: the platform offers it and
+    // the build is registered with it (IdentitySettings); a button that could only fail is not shown.
     engine::Button* FBButton = nullptr;
     engine::TextLabel* FBButtonText = nullptr;
     engine::Button* AppleButton = nullptr;   // authored inactive; shown on iOS
@@ -33,6 +35,7 @@ public:
     engine::TextLabel* GoogleButtonText = nullptr;
     engine::TextLabel* NameText = nullptr;
     engine::Button* TestButton = nullptr;    // wired by the scene; this screen never touches it
+    engine::GameObject* SignInGroup = nullptr;  // the buttons with their hint; hidden when none is shown
     std::string SigningText = "Signing In";
     std::string SignedInText = "Signed In";
     std::string SignedOutText = "Sign In";

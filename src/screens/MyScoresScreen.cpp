@@ -1,6 +1,7 @@
 #include "screens/MyScoresScreen.h"
 
 #include "backend/TilvoUtilities.h"
+#include "ui/BoardCaption.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
@@ -40,6 +41,7 @@ void MyScoresScreen::ShowEmpty() {
     // Every entry belongs to a theme that left the catalogue: say so instead of an empty panel.
     statIndex = 0;
     if (ThemeText) ThemeText->SetText("");
+    if (BoardText) BoardText->SetText("");
     if (ScorePanel) ScorePanel->GetGameObject().SetActive(false);
     if (EmptyText) {
         EmptyText->SetText(NO_SCORES_TEXT);
@@ -56,7 +58,8 @@ void MyScoresScreen::SwitchScore(int index) {
     if (EmptyText) EmptyText->GetGameObject().SetActive(false);
     const GameStats& entry = stats[static_cast<size_t>(index)];
     if (ThemeText) ThemeText->SetText(themeManager ? themeManager->GetThemeName(entry.ThemeId).value_or("") : "");
-    if (ScoreText) ScoreText->SetText(std::to_string(entry.BestScore));
+    if (BoardText) BoardText->SetText(BoardCaption::Of(themeManager ? themeManager->boards.get() : nullptr, entry.BoardId, entry.Mode));
+    if (ScoreText) ScoreText->SetText(TilvoUtilities::FormatScore(entry.BestScore));
     if (TimeText) TimeText->SetText(TilvoUtilities::FormatElapsedTime(entry.BestTime));
     if (MovesText) MovesText->SetText(std::to_string(entry.BestMoves));
     if (StreakText) StreakText->SetText(std::to_string(entry.BestStreak));

@@ -21,6 +21,7 @@ class MyScoresScreen : public BaseScreen {
 public:
     // Authored with the scene.
     engine::TextLabel* ThemeText = nullptr;
+    engine::TextLabel* BoardText = nullptr;  // the entry's board and mode: what its results are for
     engine::Button* PrevThemeButton = nullptr;
     engine::Button* NextThemeButton = nullptr;
     engine::RectTransform* ScorePanel = nullptr;  // holds the four values; shaken on a step

@@ -50,7 +50,7 @@ void OptionsScreen::InitComfort() {
             Log::InfoText(std::string("COMFORT ") + (flag == &ComfortSettings::reducedMotion ? "Reduced motion" : flag == &ComfortSettings::largerText ? "Larger text" : "High-contrast backs") +
                           ": " + (on ? "True" : "False"));
             ApplyComfort(screen->_comfort, screen->GetScene(), screen->OrbitCamera);
-            screen->_comfort.Save(SaveManager::GetConfigFolder());
+            ComfortSettings::Update(SaveManager::GetConfigFolder(), [flag, on](ComfortSettings& stored) { stored.*flag = on; });
         });
     }
 }

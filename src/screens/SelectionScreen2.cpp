@@ -103,7 +103,8 @@ void SelectionScreen2::PrePush() {
             Subscribe(content.Child(i), false, "NO UIPanel component found on Theme UI element ");
     }
     const UserData& user = *SaveManager::Current().GetRemoteData().User;
-    SetCurrent(user.lastBoard, user.lastThemeId);
+    const bool neverPlayed = !user.gameStats || user.gameStats->Stats.empty();
+    SetCurrent(neverPlayed && !FirstGameBoard.empty() ? FirstGameBoard : user.lastBoard, user.lastThemeId);
 }
 
 void SelectionScreen2::PostPush() {

@@ -1,7 +1,8 @@
 // Where the player chooses the board and the picture theme of a new game: a fixed row of board
 // entries (child i of BoardsRoot shows Boards[i]) and a scrolling list of the themes with
 // enough pictures for the active board, each with its thumbnail and name. It opens on the
-// player's last choice; the Start button's handler reads the active board and theme from here.
+// player's last choice (a first game on the first-game board); the Start button's handler reads
+// the active board and theme from here.
 // Each theme entry shows whether the theme is on the device (a dimmed thumbnail, a badge and a
 // caption for one that is not, a bar while its download runs); tapping one that is not here
 // starts its download, and Start waits, telling the player why, until the theme is here.
@@ -44,6 +45,9 @@ public:
     engine::ScrollView* themesScrollRect = nullptr;
     engine::RectTransform* themesScrollableContent = nullptr;  // its children are the theme entries
     engine::Button* StartButton = nullptr;
+    // The board a player with no statistics yet finds chosen (the tutorial); empty: the last
+    // choice for everyone. Once the player has played, the last choice is what opens.
+    std::string FirstGameBoard;
     // A theme entry's further children, each optional: "Status" (a caption under the name),
     // "Shade" (over the thumbnail while the theme is not here), "Badge" (an icon over the shade)
     // and "Progress" (a bar, its fill "Progress/Fill", while the download runs).

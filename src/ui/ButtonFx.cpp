@@ -35,7 +35,7 @@ void ButtonFx::Highlight() {
     engine::Button* target = Target();
     if (!target) return;
     Log::InfoText("Highting button " + target->GetGameObject().Name() + " ...");
-    _highlight = engine::Tweens::ShakeScale(target->GetTransform(), 1.0f, 1.0f, 10, 90, true);
+    _highlight = engine::Tweens::ShakeScale(target->GetTransform(), 1.0f, highlightStrength, 10, 90, true);
     _highlight->SetLoops(-1);
 }
 

@@ -18,6 +18,7 @@ class ButtonFx : public engine::Component {
 public:
     engine::Button* button = nullptr;       // when not set, the button on the same object
     std::string pressSound = "ButtonPress";  // a sound group of the audio set-up
+    float highlightStrength = 1;  // of the wobble's scale kicks; a button with close neighbours is given less
 
     void Press();      // the sound once at full volume; scale to 0.8 over 0.1 s and back to 1 over 0.1 s
     void Highlight();  // a scale shake of 1 s, repeated until StopHighlight or the button's tweens are killed

@@ -8,11 +8,14 @@
 #include "engine/ui/InterfaceRect.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiImage.h"
 #include "ui/DialogManager.h"
+#include "ui/FocusRing.h"
 #include "ui/ScreenManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tilvo {
 
@@ -35,6 +38,12 @@ PointerTarget* OwnTarget(const GameObject& object) {
     return nullptr;
 }
 
+const ScrollView* EnclosingList(const GameObject& object) {
+    for (const GameObject* o = object.Parent(); o; o = o->Parent())
+        if (const auto* scroll = o->GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled()) return scroll;
+    return nullptr;
+}
+
 void Collect(GameObject& object, std::vector<PointerTarget*>& out) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     if (PointerTarget* target = OwnTarget(object); target && FocusNavigator::IsFocusable(*target)) out.push_back(target);
@@ -52,6 +61,13 @@ bool Before(const Rect& a, const Rect& b) {
 
 int Sign(float v, float threshold) { return v > threshold ? 1 : v < -threshold ? -1 : 0; }
 }  // namespace
+
+bool FocusNavigator::Arriving(const PointerTarget& target) {
+    const GameObject& object = target.GetGameObject();
+    if (!target.IsActiveAndEnabled() || !object.ActiveInHierarchy() || object.IsDestroyed()) return false;
+    if (const auto* selectable = dynamic_cast<const Selectable*>(&target)) return selectable->IsInteractable();
+    return CanvasGroup::IsInteractable(object);
+}
 
 bool FocusNavigator::IsFocusable(const PointerTarget& target) {
     const GameObject& object = target.GetGameObject();
@@ -92,9 +108,24 @@ GameObject* FocusNavigator::ActiveLayer() const {
 std::vector<PointerTarget*> FocusNavigator::Candidates() const {
     std::vector<PointerTarget*> out;
     if (GameObject* layer = ActiveLayer()) Collect(*layer, out);
-    std::stable_sort(out.begin(), out.end(), [](const PointerTarget* a, const PointerTarget* b) {
-        return Before(ScreenRectOf(a->GetGameObject()), ScreenRectOf(b->GetGameObject()));
+    // A list is read as one block where its view is, its rows in their own order: the rows
+    // scrolled out of view would otherwise fall among what lies around the list.
+    struct Keyed {
+        PointerTarget* target;
+        Rect own, block;
+        const ScrollView* list;
+    };
+    std::vector<Keyed> keyed;
+    for (PointerTarget* target : out) {
+        const Rect own = ScreenRectOf(target->GetGameObject());
+        const ScrollView* list = EnclosingList(target->GetGameObject());
+        keyed.push_back({target, own, list ? list->ClipRect() : own, list});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.list && a.list == b.list) return Before(a.own, b.own);
+        return Before(a.block, b.block);
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].target;
     return out;
 }
 
@@ -111,9 +142,10 @@ PointerTarget* FocusNavigator::Preferred(GameObject& layer) const {
     PointerTarget* preferred = nullptr;
     if (BaseScreen* top = screens ? screens->Top() : nullptr; top && top->UIScreen == &layer && top->MainAction)
         preferred = pick(&top->MainAction->GetGameObject());
-    // A dialog starts on its OK or Yes.
+    // A dialog starts on its OK, or on the safe answer: Return never abandons a game or leaves
+    // an account unasked.
     if (!preferred) preferred = pick(layer.Find("DialogPanel/Footer/Button - OK"));
-    if (!preferred) preferred = pick(layer.Find("DialogPanel/Footer/Buttons/Button - Yes"));
+    if (!preferred) preferred = pick(layer.Find("DialogPanel/Footer/Buttons/Button - No"));
     if (!preferred && !all.empty()) preferred = all.front();
     return preferred;
 }
@@ -202,20 +234,31 @@ void FocusNavigator::Update() {
         _awaitingMain = layer != nullptr;
         Focus(layer ? Preferred(*layer) : nullptr);
     }
-    // A screen sliding in shows its main action a few frames after the rest: until the player
-    // moves, the focus goes there as soon as it can.
+    // A screen sliding in shows its main action a few frames after the rest (a screen rising
+    // from below shows its top first): the focus is there from the start, the ring once it is
+    // on screen, so the first key never acts on what happened to come into view first.
+    PointerTarget* waiting = nullptr;
     if (layer && _awaitingMain) {
-        PointerTarget* preferred = Preferred(*layer);
-        if (preferred && preferred != Focused()) Focus(preferred);
         const BaseScreen* top = screens ? screens->Top() : nullptr;
-        const bool hasMain = top && top->UIScreen == layer && top->MainAction;
-        if (!hasMain || (preferred && &preferred->GetGameObject() == &top->MainAction->GetGameObject())) _awaitingMain = false;
+        PointerTarget* main = top && top->UIScreen == layer ? top->MainAction : nullptr;
+        if (main && Arriving(*main)) {
+            waiting = main;
+            if (Focused() != main) Focus(main);
+            if (IsFocusable(*main)) _awaitingMain = false;
+        } else {
+            PointerTarget* preferred = Preferred(*layer);
+            if (preferred && preferred != Focused()) Focus(preferred);
+            if (!main || (preferred && preferred == main)) _awaitingMain = false;
+        }
     }
     // What was focused may have gone (hidden, switched off): the focus moves on at once.
-    if (layer && (!Focused() || !IsFocusable(*Focused()))) Focus(Preferred(*layer));
+    const bool held = waiting && Focused() == waiting;
+    if (layer && !held && (!Focused() || !IsFocusable(*Focused()))) Focus(Preferred(*layer));
 
     const std::vector<Intent> intents = ReadIntents(*input);
     if (intents.empty()) return;
+    // Until the ring shows, a first arrow only shows where the focus is.
+    const bool revealOnly = !RingShown();
     _keyboardMode = true;
     _awaitingMain = false;
     for (const Intent intent : intents) {
@@ -230,6 +273,7 @@ void FocusNavigator::Update() {
             if (focused) Press(*focused);
             continue;
         }
+        if (revealOnly && focused && IsFocusable(*focused)) continue;
         auto* slider = dynamic_cast<Slider*>(focused);
         if (slider && (intent == Intent::Left || intent == Intent::Right)) {
             const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) / 10.0f;
@@ -255,7 +299,8 @@ void FocusNavigator::LateUpdate() {
     if (!Ring) return;
     GameObject& ring = Ring->GetGameObject();
     PointerTarget* focused = Focused();
-    const bool show = _keyboardMode && focused && IsFocusable(*focused) && ActiveLayer() && !(Suspended && Suspended());
+    GameObject* layer = ActiveLayer();
+    const bool show = _keyboardMode && focused && IsFocusable(*focused) && layer && !(Suspended && Suspended());
     if (ring.ActiveSelf() != show) ring.SetActive(show);
     if (!show) return;
     // The ring's canvas: interface units from its bottom-left corner.
@@ -265,18 +310,80 @@ void FocusNavigator::LateUpdate() {
     const Vector2 screenPixels{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     const Rect area = canvas->PixelRect(screenPixels);
     const float scale = std::max(0.0001f, canvas->ScaleFactor());
-    Rect r = ScreenRectOf(focused->GetGameObject());
+    const GameObject& marked = focused->GetGameObject();
+    Rect r = ScreenRectOf(marked);
     // Inside a list the ring stays inside the list's view.
-    for (const GameObject* o = focused->GetGameObject().Parent(); o; o = o->Parent())
-        if (const auto* scroll = o->GetComponent<ScrollView>(); scroll && scroll->IsActiveAndEnabled()) r = r.Intersection(scroll->ClipRect());
-    Vector2 low = (r.Min - area.Min) / scale - Vector2(RingPadding);
-    Vector2 high = (r.Max() - area.Min) / scale + Vector2(RingPadding);
+    if (const ScrollView* list = EnclosingList(marked)) r = r.Intersection(list->ClipRect());
+    const RingPlace place = PlaceRing(r, NeighbourRects(*layer, marked), RingPadding * scale);
+
+    // Concentric with the element's own corners.
+    float corner = 0;
+    if (const auto* image = marked.GetComponent<UiImage>()) {
+        const auto* rect = marked.GetComponent<RectTransform>();
+        const Vector2 perUnit = rect ? InterfaceRect::Of(*rect).scale : Vector2(scale);
+        corner = image->cornerRadius * std::min(perUnit.x, perUnit.y);
+    }
+    const Rect shown = place.rect;
+    const float radius = std::min(corner + std::min({place.pad.x, place.pad.y, place.pad.z, place.pad.w}), std::min(shown.Size.x, shown.Size.y) * 0.5f);
+
+    Vector2 low = (shown.Min - area.Min) / scale;
+    Vector2 high = (shown.Max() - area.Min) / scale;
     const Vector2 units = area.Size / scale;
     low = glm::max(low, Vector2(0));
     high = glm::min(high, units);
     Ring->anchorMin = Ring->anchorMax = Ring->pivot = {0, 0};
     Ring->anchoredPosition = low;
     Ring->sizeDelta = glm::max(high - low, Vector2(0));
+    if (auto* look = ring.GetComponent<FocusRing>()) look->Shape(Ring->sizeDelta * scale, radius, scale);
+}
+
+std::vector<Rect> FocusNavigator::NeighbourRects(const GameObject& layer, const GameObject& marked) {
+    std::vector<Rect> out;
+    const auto related = [&marked](const GameObject& o) {
+        for (const GameObject* p = &o; p; p = p->Parent())
+            if (p == &marked) return true;
+        for (const GameObject* p = &marked; p; p = p->Parent())
+            if (p == &o) return true;
+        return false;
+    };
+    const std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+        if (!o.ActiveSelf() || o.IsDestroyed() || CanvasGroup::EffectiveAlpha(o) <= Invisible) return;
+        if (OwnTarget(o) && !related(o)) {
+            Rect rect = ScreenRectOf(o);
+            if (const ScrollView* list = EnclosingList(o)) rect = rect.Intersection(list->ClipRect());
+            if (!rect.Empty()) out.push_back(rect);
+        }
+        for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(o.Child(i));
+    };
+    walk(layer);
+    return out;
+}
+
+FocusNavigator::RingPlace FocusNavigator::PlaceRing(const Rect& marked, const std::vector<Rect>& neighbours, float padding) {
+    // left, bottom, right, top
+    Vector4 pad(padding);
+    const auto grown = [&marked](const Vector4& p) {
+        return Rect{marked.Min - Vector2(p.x, p.y), marked.Size + Vector2(p.x + p.z, p.y + p.w)};
+    };
+    const auto meets = [](const Rect& a, const Rect& b) {
+        return std::min(a.Max().x, b.Max().x) > std::max(a.Min.x, b.Min.x) && std::min(a.Max().y, b.Max().y) > std::max(a.Min.y, b.Min.y);
+    };
+    // Each neighbour the ring would reach pulls in the side facing it to half the gap between
+    // them, along the axis where they stand furthest apart; one the element touches, to nothing.
+    for (const Rect& n : neighbours) {
+        if (!meets(grown(pad), n)) continue;
+        const float left = marked.Min.x - n.Max().x, right = n.Min.x - marked.Max().x;
+        const float below = marked.Min.y - n.Max().y, above = n.Min.y - marked.Max().y;
+        const float across = std::max(left, right), along = std::max(below, above);
+        if (across >= along) {
+            float& side = left >= right ? pad.x : pad.z;
+            side = std::clamp(across * 0.5f, 0.0f, side);
+        } else {
+            float& side = below >= above ? pad.y : pad.w;
+            side = std::clamp(along * 0.5f, 0.0f, side);
+        }
+    }
+    return {grown(pad), pad};
 }
 
 }  // namespace tilvo

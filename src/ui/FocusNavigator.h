@@ -4,8 +4,10 @@
 // Space or pad A press the focused one the way a tap does, Left/Right move a focused slider;
 // Escape or pad B go back: the dialog's No (or OK), the screen's back action, or, with no screen
 // over the game, BackWithoutScreen (the pause menu; pad Start does the same). The focus starts on
-// the screen's main action and never rests on an element that is hidden or takes no input. The
-// ring shows once a key or pad has been used, and goes when the pointer is used again.
+// the screen's main action (a dialog's OK, or its No: the answer that changes nothing) and never
+// rests on an element that is hidden or takes no input. A list counts as one block in screen
+// order, its rows in their own order. The ring shows once a key or pad has been used (that first
+// arrow moves nothing), and goes when the pointer is used again.
 #pragma once
 
 #include "engine/input/Input.h"
@@ -25,7 +27,7 @@ class ScreenManager;
 class FocusNavigator : public engine::Component {
 public:
     static constexpr float StickThreshold = 0.5f;  // of the stick's travel, before it counts as a press
-    static constexpr float RingPadding = 10;       // interface units between an element and its ring
+    static constexpr float RingPadding = 14;       // interface units from an element to its ring's outer edge, at most
 
     // Authored with the scene.
     ScreenManager* screens = nullptr;
@@ -43,6 +45,19 @@ public:
 
     // True when `target` could take the focus: active, drawn, on screen and taking input.
     static bool IsFocusable(const engine::PointerTarget& target);
+    // True when `target` takes input and is shown, though perhaps not on screen yet (sliding in).
+    static bool Arriving(const engine::PointerTarget& target);
+
+    // Where the ring goes round `marked` (pixels): `padding` out on each side, less on a side
+    // that would reach a neighbour, to half the gap between them; `pad` per side (left, bottom,
+    // right, top).
+    struct RingPlace {
+        engine::Rect rect;
+        engine::Vector4 pad;
+    };
+    static RingPlace PlaceRing(const engine::Rect& marked, const std::vector<engine::Rect>& neighbours, float padding);
+    // What else takes taps on `layer` (pixels, as shown), but `marked` and what it holds or lies in.
+    static std::vector<engine::Rect> NeighbourRects(const engine::GameObject& layer, const engine::GameObject& marked);
 
 protected:
     void Update() override;

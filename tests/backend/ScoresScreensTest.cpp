@@ -22,6 +22,7 @@
 #include "model/GameMaster.h"
 #include "model/GameState.h"
 #include "persistence/SaveManager.h"
+#include "screens/GameOverScreen.h"
 #include "screens/LeaderboardScreen.h"
 #include "screens/MyScoresScreen.h"
 #include "stats/GameStatsManager.h"
@@ -188,7 +189,7 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     ASSERT_GT(lb->ActiveThemes.size(), static_cast<size_t>(lb->themeIndex + 1));
     ASSERT_EQ(lb->ActiveThemes[static_cast<size_t>(lb->themeIndex)], FOOD);
     ASSERT_EQ(lb->ActiveThemes[static_cast<size_t>(lb->themeIndex + 1)], FRUITS);
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}, {" 2.", other, "810"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
     EXPECT_EQ(lb->leaderboardMap.at(FOOD)[0].entries.at(1).localId, "");  // the other player's id is not handed out
     for (const char* row : {"0", "1"})
         EXPECT_EQ(Child(lb->scrollableContent, std::string(row) + "/Panel/Avatar").GetComponent<engine::UiImage>()->texture,
@@ -215,7 +216,7 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     Press(lb->PrevThemeButton);
     Settle();
     EXPECT_TRUE(ListShown());
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}, {" 2.", other, "810"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
     EXPECT_EQ(BaseOf(lb->ScoreButton), lb->SelectedTypeColor);
     EXPECT_EQ(Fetches(), 2);
     // An empty answer was not kept: the theme is asked again when it comes back.
@@ -250,6 +251,53 @@ TEST_F(ScoresScreens, LeaderboardListsBothPlayersWithYouOnTheOwnGuestRowOnly) {
     EXPECT_EQ(Fetches(), before + 1);
 }
 
+// The leaderboard says which board and mode it shows, steps through the boards that list a theme
+// (keeping the theme), and the player's own row stands out from the others.
+TEST_F(ScoresScreens, TheLeaderboardNamesItsBoardStepsThroughBoardsAndMarksTheOwnRow) {
+    StartRun();
+    const std::string other = SeedOtherPlayer(FOOD, 810, 20, 90, 6);
+    Submit(FOOD, 1830);
+    game.gameManager->OnClickLeaderboard();
+    Settle([&] { return ListShown(); });
+    SlideIn();
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Cube 2x2 \u00b7 Unlimited");
+    ASSERT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
+    const auto rowColour = [&](int i) { return lb->scrollableContent->GetGameObject().Child(static_cast<size_t>(i)).GetComponent<engine::UiImage>()->color; };
+    EXPECT_EQ(rowColour(0), lb->EntryHighlightColor) << "the player's own row";
+    EXPECT_NE(rowColour(1), lb->EntryHighlightColor);
+    EXPECT_TRUE(lb->PrevBoardButton->IsInteractable()) << "the tutorial comes before the 2x2";
+    EXPECT_TRUE(lb->NextBoardButton->IsInteractable());
+
+    const int asked = Fetches();
+    Press(lb->PrevBoardButton);
+    Settle([&] { return ErrorShown(); });  // nobody has played it
+    EXPECT_TRUE(log.Contains("LBSCREEN Switching to board tilvo.board.tutorial"));
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Tutorial \u00b7 Unlimited");
+    EXPECT_EQ(TextOf(lb->Theme->GetGameObject()), "Food") << "the theme stays where the board lists it";
+    EXPECT_EQ(Fetches(), asked + 1);
+    EXPECT_TRUE(ErrorShown());
+    EXPECT_EQ(PanelMessage(), "No scores yet for this theme.");
+    EXPECT_FALSE(lb->PrevBoardButton->IsInteractable()) << "the first board";
+
+    Press(lb->NextBoardButton);
+    Settle([&] { return ListShown(); });
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Cube 2x2 \u00b7 Unlimited");
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}, {" 2.", other, "810"}}));
+    EXPECT_EQ(rowColour(0), lb->EntryHighlightColor);
+    EXPECT_EQ(Fetches(), asked + 2) << "asked again: what was kept belonged to this board's last showing";
+
+    // A board that does not list the theme opens on its first.
+    Press(lb->NextBoardButton);
+    Settle([&] { return ErrorShown(); });  // nobody has played it
+    EXPECT_EQ(TextOf(lb->BoardText->GetGameObject()), "Cube 3x3 \u00b7 Unlimited");
+    ASSERT_FALSE(lb->ActiveThemes.empty());
+    EXPECT_EQ(lb->currentThemeId, lb->ActiveThemes.front());
+    // Stepping the theme stays on the board shown.
+    Press(lb->NextThemeButton);
+    Settle([&] { return ErrorShown(); });  // nobody has played it
+    EXPECT_EQ(lb->currentBoard, "tilvo.board.cube3x3");
+}
+
 TEST_F(ScoresScreens, AFailedFetchShowsTheErrorPanelAndIsAskedAgainWhenTheThemeReturns) {
     StartRun();
     Submit(FOOD, 1830);
@@ -265,7 +313,7 @@ TEST_F(ScoresScreens, AFailedFetchShowsTheErrorPanelAndIsAskedAgainWhenTheThemeR
     Settle();
     Press(lb->PrevThemeButton);
     Settle([&] { return ListShown(); });
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}}));
 }
 
 TEST_F(ScoresScreens, WithoutAnAccountTheLeaderboardSaysItCouldNotLoadAndAsksAgainWhenShownAgain) {
@@ -302,7 +350,7 @@ TEST_F(ScoresScreens, ALateAnswerForAnotherThemeDoesNotReplaceTheShownList) {
     Press(lb->NextThemeButton);
     Settle();
     EXPECT_EQ(lb->currentThemeId, FOOD);
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}}));
     EXPECT_EQ(lb->leaderboardMap.count(before), 1u);  // kept all the same
     // ... and shown from there when the player goes back to it.
     const int fetches = Fetches();
@@ -318,7 +366,7 @@ TEST_F(ScoresScreens, ALateAnswerForAnotherThemeDoesNotReplaceTheShownList) {
     Settle();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Leaderboard data for " + std::string(FRUITS) + " NOT found or EMPTY; skipping"));
     EXPECT_TRUE(ListShown());
-    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1830"}}));
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,830"}}));
 }
 
 TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
@@ -336,6 +384,7 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
     add(10, "guest77777", "someone-else", 0.5f);
     add(11, "Pixel", "", 7, Url("/downloads/images/pixel.png"));
     add(12, "Broken", "", 7, Url("/downloads/no-such-picture.png"));
+    board.lbType = 1;  // times (and moves) in the general format
     lb->PopulateLeaderboard(board);
     EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1234"},
                             {" 2.", "Ada", "83.52"},
@@ -343,6 +392,13 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
                             {" 10.", "guest77777", "0.5"},
                             {" 11.", "Pixel", "7"},
                             {" 12.", "Broken", "7"}}));
+    // Scores as every other screen shows them.
+    ApiData::Leaderboard byScore = board;
+    byScore.lbType = 0;
+    byScore.entries.resize(3);
+    lb->PopulateLeaderboard(byScore);
+    EXPECT_EQ(Rows(), (Table{{" 1.", "YOU", "1,234"}, {" 2.", "Ada", "84"}, {" 3.", "guest55555", "12,345,678"}}));
+    lb->PopulateLeaderboard(board);
     // What the avatar shows: its picture, else its stand-in.
     auto avatar = [&](int row) {
         const auto* image = Child(lb->scrollableContent, std::to_string(row) + "/Panel/Avatar").GetComponent<engine::UiImage>();
@@ -373,6 +429,45 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Unrecognized Leaderboard Type 3; Ignoring..."));
 }
 
+// One score, one look: the in-game display, the game over, my scores and the leaderboard all
+// write 1830 the same way.
+TEST_F(ScoresScreens, AScoreReadsTheSameOnEveryScreen) {
+    StartRun();
+    Submit(FOOD, 1830);
+    GameStatsManager::Current().SetHighScores(BOARD, MODE, FOOD, 1830, 75, 12, 12);
+    std::vector<std::string> shown;
+
+    game.gameManager->SetScore(1830, 1830);  // a continued game's score
+    shown.push_back(game.scoreText->Text());
+    game.gameManager->SetScore(0, 1830);  // counted up after a match
+    player->RunFor(0.6f);
+    shown.push_back(game.scoreText->Text());
+
+    game.gameManager->OnClickMyScores();
+    SlideIn();
+    shown.push_back(scores->ScoreText->Text());
+    game.gameManager->CloseMyScores();
+    SlideIn();
+
+    game.gameManager->OnClickLeaderboard();
+    Settle([&] { return ListShown(); });
+    SlideIn();
+    ASSERT_FALSE(Rows().empty());
+    shown.push_back(Rows()[0][2]);
+    game.gameManager->OnClickLeaderboardClose();
+    SlideIn();
+
+    GameData& played = *game.gameManager->GetGameData();
+    played.boardId = BOARD;
+    played.themeId = FOOD;
+    played.score = 1830;
+    screens->PushGameOver();
+    SlideIn();
+    shown.push_back(game.gameOver->ScoreText->Text());
+
+    EXPECT_EQ(shown, std::vector<std::string>(5, "1,830"));
+}
+
 TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     StartRun();
     GameStatsManager& stats = GameStatsManager::Current();
@@ -389,19 +484,20 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     ASSERT_EQ(screens->Top(), scores);
     ASSERT_EQ(scores->stats.size(), 3u);
     auto page = [&] {
-        return std::vector<std::string>{scores->ThemeText->Text(), scores->ScoreText->Text(), scores->TimeText->Text(),
-                                        scores->MovesText->Text(), scores->StreakText->Text()};
+        return std::vector<std::string>{scores->ThemeText->Text(), scores->BoardText->Text(), scores->ScoreText->Text(),
+                                        scores->TimeText->Text(), scores->MovesText->Text(), scores->StreakText->Text()};
     };
     using Page = std::vector<std::string>;
     EXPECT_EQ(scores->statIndex, 1);
-    EXPECT_EQ(page(), (Page{"Food", "1830", "01:15", "12", "12"}));
+    // Two pages of one theme: what each is for tells them apart.
+    EXPECT_EQ(page(), (Page{"Food", "Cube 2x2 \u00b7 Unlimited", "1,830", "01:15", "12", "12"}));
     EXPECT_TRUE(scores->PrevThemeButton->IsInteractable());
     EXPECT_TRUE(scores->NextThemeButton->IsInteractable());
 
     // A step shakes the panel and shows the next page at once; the shake ends where it began.
     const engine::Vector2 rest = scores->ScorePanel->anchoredPosition;
     Press(scores->NextThemeButton);
-    EXPECT_EQ(page(), (Page{"Food", "0", "00:00", "0", "0"}));
+    EXPECT_EQ(page(), (Page{"Food", "Cube 2x2 \u00b7 Relaxed", "0", "00:00", "0", "0"}));
     player->RunFor(0.3f);
     EXPECT_NE(scores->ScorePanel->anchoredPosition.x, rest.x);
     player->RunFor(1.0f);
@@ -417,7 +513,7 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
 
     Press(scores->PrevThemeButton);
     Press(scores->PrevThemeButton);
-    EXPECT_EQ(page(), (Page{"Animals", "500", "62:05", "40", "3"}));
+    EXPECT_EQ(page(), (Page{"Animals", "Cube 3x3 \u00b7 Unlimited", "500", "62:05", "40", "3"}));
     EXPECT_FALSE(scores->PrevThemeButton->IsInteractable());
 
     // Closed through the game manager's handler, bound by name.

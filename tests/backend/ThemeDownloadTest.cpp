@@ -137,6 +137,12 @@ protected:
         Tap(EntryFor(id));
     }
     void PressStart() { Tap(Selection().StartButton->GetGameObject()); }
+    // Play on the main menu, then the player's last board: a player who never played finds the
+    // tutorial chosen first and picks the board as a player would.
+    void OpenSelection() {
+        game.gameManager->OnClickMainMenuPlay();
+        if (Selection().GetBoardName() != User().lastBoard) Selection().SetCurrent(User().lastBoard, Selection().GetThemeId());
+    }
     std::pair<std::string, std::string> Dialog() {
         return {tilvo::testing::OpenDialogText(game, "DialogPanel/Header/Title"), tilvo::testing::OpenDialogText(game, "DialogPanel/Body/Message")};
     }
@@ -180,7 +186,7 @@ TEST_F(ThemeDownload, AThemeNotOnTheDeviceDownloadsWithItsProgressShownWhenPicke
     EXPECT_EQ(StateOf(Market), States::Unavailable);
     EXPECT_EQ(game.themeManager->GetMissingThemes().size(), 6u);
 
-    game.gameManager->OnClickMainMenuPlay();
+    OpenSelection();
     player->RunFor(0.7f);
     ASSERT_EQ(Selection().ActiveThemes.size(), 9u);
     EXPECT_EQ(StatusOf(Food), "48 pictures");
@@ -253,7 +259,7 @@ TEST_F(ThemeDownload, OfflineAThemeThatNeverCameCannotBeHadNowAndOneThatCamePlay
     EXPECT_TRUE(travel.Unreachable);
 
     User().lastThemeId = Travel;
-    game.gameManager->OnClickMainMenuPlay();
+    OpenSelection();
     player->RunFor(0.7f);
     ASSERT_EQ(Selection().GetThemeId(), Travel);
     EXPECT_EQ(StatusOf(Travel), "Offline \u00b7 tap to retry");

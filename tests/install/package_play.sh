@@ -92,6 +92,9 @@ tap-ui DialogPanel/Footer
 wait 0.8
 tap-ui OnClickMainMenuPlay
 wait 1.0
+# The 2x2 board: a first selection offers the tutorial.
+tap-ui BoardsRoot/1
+wait 0.2
 tap-ui OnClickSelectionUIStart
 wait 1.5
 screenshot $out/start.png
@@ -143,7 +146,7 @@ grep -qF "Content folder: $root/share/tilvo/content" "$out/tilvo.log" || { grep 
 grep -qF "URL: $link" "$out/tilvo.log" || fail "the link of the handler's command line did not reach the game"
 for f in start first fullscreen windowed; do [ -s "$out/$f.png" ] || fail "no $f.png"; done
 [ "$(png_size "$out/start.png")" = 800x600 ] || fail "the window is $(png_size "$out/start.png") pixels on a 192 dpi display, not 800x600"
-[ "$(png_size "$out/fullscreen.png")" = 1400x1300 ] || fail "F11 left the window at $(png_size "$out/fullscreen.png"), not the display's 1400x1300"
+[ "$(png_size "$out/fullscreen.png")" = 1940x1300 ] || fail "F11 left the window at $(png_size "$out/fullscreen.png"), not the display's 1940x1300"
 [ "$(png_size "$out/windowed.png")" = 800x600 ] || fail "the second F11 left the window at $(png_size "$out/windowed.png")"
 grep -q '"fullscreen": true' "$xdg/config/tilvo/comfort.json" || fail "the last F11 is not remembered in \$XDG_CONFIG_HOME/tilvo/comfort.json"
 for f in tilvo.local.save tilvo.remote.save; do [ -s "$xdg/data/tilvo/saves/$f" ] || fail "no $f in \$XDG_DATA_HOME/tilvo/saves"; done

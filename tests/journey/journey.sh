@@ -70,7 +70,7 @@ stop_server() {
 
 # ------------------------------------------------------------------ the content
 # The boards as the selection offers them: id, its entry (BoardsRoot/N), pairs.
-BOARDS="tilvo.board.tutorial:1:3 tilvo.board.cube2x2:0:12 tilvo.board.cube3x3:2:27 tilvo.board.cube4x4:3:48"
+BOARDS="tilvo.board.tutorial:0:3 tilvo.board.cube2x2:1:12 tilvo.board.cube3x3:2:27 tilvo.board.cube4x4:3:48"
 board_field() {
   local b
   for b in $BOARDS; do

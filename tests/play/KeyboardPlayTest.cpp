@@ -2,10 +2,18 @@
 // `key` script lines alone and once by SDL game controller events alone.
 #include "KeysFixture.h"
 
+#include "../ui/UiFixture.h"
+#include "app/InterfaceDump.h"
+#include "ui/FocusRing.h"
+
 #include "model/GameState.h"
 #include "screens/OptionsScreen.h"
+#include "screens/SelectionScreen2.h"
 #include "camera/GesturePanOrbit.h"
+#include "app/InterfaceStyle.h"
 #include "engine/ui/Slider.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/UiImage.h"
 
 #include <glm/trigonometric.hpp>
 
@@ -149,6 +157,81 @@ TEST_P(FocusWalk, RestsOnlyOnShownControlsThatTakeInput) {
     EXPECT_EQ(visited.size(), count) << "every control can be reached";
 }
 
+// On a phone held upright, where the gaps are narrowest: the ring goes round the focused element
+// with its corners (round round a pill), and never onto anything else that takes taps.
+TEST_P(FocusWalk, TheRingFollowsItsElementAndStaysInsideTheGapsOnAPhone) {
+    const FocusCase& c = GetParam();
+    engine::Screen::Set(390, 844, 160.0f);
+    c.open(*this, Manager(), *game.screenManager);
+    Wait(0.8f);
+    ASSERT_EQ(Top(), c.top);
+    FocusNavigator& navigator = Navigator();
+    const std::size_t count = navigator.Candidates().size();
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const engine::Rect i = a.Intersection(b);
+        return i.Size.x > 0.5f && i.Size.y > 0.5f;
+    };
+    for (std::size_t i = 0; i < count + 1; ++i) {
+        Do(Action::Down, false);
+        Wait(0.05f);
+        const engine::PointerTarget* focused = navigator.Focused();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(navigator.RingShown());
+        const InterfaceSnapshot shown = InterfaceDump::Take(player->GetScene(), game.screenManager, {390, 844});
+        std::string path;  // the focused element's path in the dump: its canvas's object down to it
+        for (const engine::GameObject* o = &focused->GetGameObject(); o; o = o->Parent()) path = o->Name() + (path.empty() ? "" : "/" + path);
+        const InterfaceElement* ring = nullptr;
+        const InterfaceElement* marked = nullptr;
+        for (const InterfaceElement& e : shown.elements) {
+            if (e.path == "FocusCanvas/FocusRing") ring = &e;
+            if (e.path == path) marked = &e;
+        }
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(marked, nullptr) << focused->GetGameObject().Name();
+        SCOPED_TRACE(marked->path);
+        // What else takes taps on the same screen or dialog; a layer under it is covered by design.
+        for (const InterfaceElement& e : shown.elements) {
+            const bool control = e.kind == "button" || e.kind == "toggle" || e.kind == "slider" || e.interactable;
+            const bool related = e.path.starts_with(marked->path) || marked->path.starts_with(e.path + "/");
+            if (control && !related && e.layer == marked->layer) {
+                EXPECT_FALSE(overlap(ring->rect, e.rect)) << "the ring covers " << e.path;
+            }
+        }
+        const auto* image = focused->GetGameObject().GetComponent<engine::UiImage>();
+        const auto* look = navigator.Ring->GetGameObject().GetComponent<FocusRing>();
+        ASSERT_NE(look, nullptr);
+        const engine::InterfaceRect own = engine::InterfaceRect::Of(*focused->GetGameObject().GetComponent<engine::RectTransform>());
+        if (image && image->cornerRadius * own.scale.y * 2 >= own.screen.Size.y - 1) {
+            EXPECT_GE(look->Radius(), ring->rect.Size.y * 0.45f) << "a pill's ring is round at its ends";
+        }
+    }
+    engine::Screen::Set(1280, 720, 96.0f);
+}
+
+// A first start: Play wobbles for attention, and never onto the buttons around it.
+TEST_F(KeysFixture, PlayWobblesInsideTheGapToItsNeighboursOnAPhone) {
+    engine::Screen::Set(390, 844, 160.0f);
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const engine::Rect i = a.Intersection(b);
+        return i.Size.x > 0.5f && i.Size.y > 0.5f;
+    };
+    float grown = 0, shrunk = 1e9f;
+    for (int frame = 0; frame < 60; ++frame) {
+        player->Step();
+        const InterfaceSnapshot shown = InterfaceDump::Take(player->GetScene(), game.screenManager, {390, 844});
+        const InterfaceElement* play = InterfaceDump::Find(shown, "OnClickMainMenuPlay");
+        ASSERT_NE(play, nullptr);
+        grown = std::max(grown, play->rect.Size.y);
+        shrunk = std::min(shrunk, play->rect.Size.y);
+        for (const InterfaceElement& e : shown.elements)
+            if (e.kind == "button" && e.path != play->path && e.layer == play->layer) {
+                EXPECT_FALSE(overlap(play->rect, e.rect)) << e.path << " at frame " << frame;
+            }
+    }
+    EXPECT_GT(grown, shrunk * 1.04f) << "it does wobble";
+    engine::Screen::Set(1280, 720, 96.0f);
+}
+
 const FocusCase FocusCases[] = {
     {"MainMenu", [](KeysFixture&, GameManager&, ScreenManager&) {}, "MainMenuScreen", ""},
     {"Options", [](KeysFixture&, GameManager& m, ScreenManager&) { m.OnClickOptions(); }, "OptionsScreen", "Quit"},
@@ -166,15 +249,33 @@ const FocusCase FocusCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Screens, FocusWalk, ::testing::ValuesIn(FocusCases), [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeysFixture, ADialogStartsOnYesAndBackAnswersNo) {
+// A yes/no dialog starts on its safe answer: Return, or Back, answers No; Yes is one step away.
+// Yes, the answer that cannot be taken back, looks it (red); No does not.
+TEST_F(KeysFixture, ADialogStartsOnTheSafeAnswerAndYesLooksDestructive) {
+    for (const Action answer : {Action::Press, Action::Back}) {
+        std::vector<int> answers;
+        game.screenManager->PushYesNoDialog("Quit?", "Leave the game?", [&answers](int button) { answers.push_back(button); });
+        Wait(0.6f);
+        EXPECT_EQ(FocusedName(), "Button - No");
+        engine::GameObject* dialog = Navigator().ActiveLayer();
+        ASSERT_NE(dialog, nullptr);
+        const auto colour = [dialog](const char* path) { return dialog->Find(path)->GetComponent<engine::UiImage>()->color; };
+        EXPECT_EQ(colour("DialogPanel/Footer/Buttons/Button - Yes"), style::Decline);
+        EXPECT_NE(colour("DialogPanel/Footer/Buttons/Button - No"), style::Decline);
+        EXPECT_NE(colour("DialogPanel/Footer/Buttons/Button - No"), style::Confirm) << "the safe answer does not invite as a go-ahead";
+        Do(answer, false);
+        Wait(0.6f);
+        EXPECT_EQ(answers, std::vector<int>{1});
+        EXPECT_EQ(FocusedName(), "Play") << "the screen under it has the focus again";
+    }
     std::vector<int> answers;
     game.screenManager->PushYesNoDialog("Quit?", "Leave the game?", [&answers](int button) { answers.push_back(button); });
     Wait(0.6f);
+    Do(Action::Left, false);
     EXPECT_EQ(FocusedName(), "Button - Yes");
-    Do(Action::Back, false);
+    Do(Action::Press, false);
     Wait(0.6f);
-    EXPECT_EQ(answers, std::vector<int>{1});
-    EXPECT_EQ(FocusedName(), "Play") << "the screen under it has the focus again";
+    EXPECT_EQ(answers, std::vector<int>{0});
 }
 
 TEST_F(KeysFixture, ASliderMovesWithLeftAndRight) {
@@ -241,7 +342,9 @@ TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
     Wait(0.7f);
     Manager().OnClickQuitGame();
     Wait(0.6f);
-    Do(Action::Press, false);  // Yes
+    Do(Action::Left, false);  // the ring shows, on No
+    Do(Action::Left, false);  // Yes
+    Do(Action::Press, false);
     Wait(1.5f);
     ASSERT_EQ(Top(), "MainMenuScreen");
     Manager().OnClickOptions();
@@ -250,6 +353,82 @@ TEST_F(KeysFixture, TheOptionsTakeInputAgainAfterQuittingAGameFromThem) {
     EXPECT_TRUE(engine::CanvasGroup::IsInteractable(*game.screenManager->optionsScreen->UIScreen));
     EXPECT_EQ(FocusedName(), "Close");
 }
+
+}  // namespace
+}  // namespace tilvo::testing
+namespace tilvo::testing {
+namespace {
+
+// The selection by keys alone, on a phone held either way, with more themes than its list shows:
+// the focus starts on Start, Down walks Back, the boards, every theme in list order and Start
+// (Up the same the other way), and Return on a theme picks it and keeps the focus there.
+class SelectionKeys : public KeysFixture, public ::testing::WithParamInterface<engine::Vector2> {
+protected:
+    std::vector<std::shared_ptr<ThemeSO>> Themes() override {
+        std::vector<std::shared_ptr<ThemeSO>> themes;
+        for (int i = 0; i < 9; ++i) themes.push_back(MakeTheme("tilvo.theme.t" + std::to_string(i), 48));
+        return themes;
+    }
+    void TearDown() override {
+        engine::Screen::Set(1280, 720, 96.0f);
+        KeysFixture::TearDown();
+    }
+    // "Back", "Start", "board 2", "theme 5": where the focus is.
+    std::string Where() {
+        const engine::PointerTarget* focused = Navigator().Focused();
+        if (!focused) return "nothing";
+        const engine::GameObject& o = focused->GetGameObject();
+        const std::string parent = o.Parent() ? o.Parent()->Name() : "";
+        if (parent == "BoardsRoot") return "board " + o.Name();
+        if (parent == "Content") return "theme " + o.Name();
+        return o.Name();
+    }
+};
+
+TEST_P(SelectionKeys, FocusStartsOnStartAndWalksBoardsThemesStartInReadingOrder) {
+    engine::Screen::Set(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y), 160.0f);
+    Wait(0.1f);
+    Do(Action::Press, false);  // Play, by keys: the ring is on from here on
+    Wait(0.05f);
+    EXPECT_EQ(Where(), "Start") << "while the screen slides in";
+    Wait(0.7f);
+    ASSERT_EQ(Top(), "SelectionScreen2");
+    EXPECT_EQ(Where(), "Start");
+    auto& selection = *game.selection;
+    const int themes = static_cast<int>(selection.ActiveThemes.size());
+    ASSERT_EQ(themes, 9);
+    std::vector<std::string> order{"Back"};
+    for (std::size_t b = 0; b < selection.Boards.size(); ++b) order.push_back("board " + std::to_string(b));
+    for (int t = 0; t < themes; ++t) order.push_back("theme " + std::to_string(t));
+    order.push_back("Start");
+    std::vector<std::string> down, up;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Do(Action::Down, false);
+        down.push_back(Where());
+    }
+    EXPECT_EQ(down, order);
+    std::vector<std::string> reversed(order.rbegin() + 1, order.rend());
+    reversed.push_back("Start");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Do(Action::Up, false);
+        up.push_back(Where());
+    }
+    EXPECT_EQ(up, reversed);
+
+    // Up from Start: the last theme, scrolled into view; Return picks it and the focus stays.
+    for (int t = themes - 1; t >= themes - 3; --t) {
+        Do(Action::Up, false);
+        ASSERT_EQ(Where(), "theme " + std::to_string(t));
+        Do(Action::Press, false);
+        Wait(0.1f);
+        EXPECT_EQ(selection.activeThemeIndex, t);
+        EXPECT_EQ(selection.GetThemeId(), selection.ActiveThemes[static_cast<std::size_t>(t)]);
+        EXPECT_EQ(Where(), "theme " + std::to_string(t));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, SelectionKeys, ::testing::Values(engine::Vector2(390, 844), engine::Vector2(1920, 1080)),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.x)) + "x" + std::to_string(static_cast<int>(info.param.y)); });
 
 }  // namespace
 }  // namespace tilvo::testing

@@ -45,8 +45,8 @@ TEST_F(MatchLoop, NewGameIsDealtAndShownWithItsCounters) {
     Manager().SetScore(0, 1234);  // counts up with the culture's grouping
     player->RunFor(0.6f);
     EXPECT_EQ(game.scoreText->Text(), "1,234");
-    Manager().SetScore(1234, 1234);
-    EXPECT_EQ(game.scoreText->Text(), "1234");
+    Manager().SetScore(1234, 1234);  // a continued game: the same format as the count
+    EXPECT_EQ(game.scoreText->Text(), "1,234");
 }
 
 TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {
@@ -81,6 +81,60 @@ TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {
     EXPECT_EQ(Game().score, 0);
     EXPECT_FALSE(MessageShown());  // no streak was running
     EXPECT_EQ(LastSoundGroup(), "FailedMatch");
+}
+
+// A mismatch is seen as well as heard: once the second picture is up, both pieces shake along
+// their faces with their rims flushed red, and both are back exactly at rest, in their own colour,
+// when they close. A match keeps its pieces still.
+TEST_F(MatchLoop, AMismatchShakesAndFlushesBothPiecesAndAMatchKeepsThemStill) {
+    struct Watch {
+        std::string name;
+        engine::Vector3 rest;
+        engine::Color colour;
+        float moved = 0, tint = 0;
+    };
+    const auto watch = [this](const std::string& name) {
+        PieceHelper& p = Piece(name);
+        return Watch{name, p.GetTransform().localPosition, p.GetGameObject().GetComponent<engine::MeshRenderer>()->GetMaterial().GetColor("Color")};
+    };
+    // Steps `seconds`, noting how far each piece strayed and how red its rim went meanwhile.
+    const auto run = [this](std::vector<Watch>& pieces, float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += Step) {
+            player->Step();
+            for (Watch& w : pieces) {
+                w.moved = std::max(w.moved, glm::length(Piece(w.name).GetTransform().localPosition - w.rest));
+                w.tint = std::max(w.tint, Piece(w.name).MismatchTint());
+            }
+        }
+    };
+    const auto [first, unused] = ClosedPair();
+    const std::string other = ClosedOtherThan(first);
+    TapPiece(first);
+    TapPiece(other);
+    ASSERT_EQ(State().RunState, RunStates::WaitingFailedAttempt);
+    std::vector<Watch> missed{watch(first), watch(other)};
+    run(missed, 0.35f);  // the second picture is still turning up
+    for (const Watch& w : missed) EXPECT_EQ(w.moved, 0.0f) << w.name;
+    run(missed, 0.4f);  // 0.75 s: the pieces close
+    ASSERT_TRUE(Piece(first).IsClosed());
+    for (const Watch& w : missed) {
+        SCOPED_TRACE(w.name);
+        EXPECT_GT(w.moved, PieceHelper::MismatchShake * 0.4f) << "a shake the eye can see";
+        EXPECT_GT(w.tint, 0.5f) << "a red rim the eye can see";
+        EXPECT_EQ(Piece(w.name).GetTransform().localPosition, w.rest);
+        EXPECT_EQ(Piece(w.name).MismatchTint(), 0.0f);
+        EXPECT_EQ(Piece(w.name).GetGameObject().GetComponent<engine::MeshRenderer>()->GetMaterial().GetColor("Color"), w.colour);
+    }
+
+    const auto [a, b] = ClosedPair();
+    TapPiece(a);
+    TapPiece(b);
+    std::vector<Watch> matched{watch(a), watch(b)};
+    run(matched, 1.0f);
+    for (const Watch& w : matched) {
+        EXPECT_EQ(w.moved, 0.0f) << w.name;
+        EXPECT_EQ(w.tint, 0.0f) << w.name;
+    }
 }
 
 TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {

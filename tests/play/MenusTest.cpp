@@ -15,8 +15,11 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
 #include "identity/IdentityManager.h"
+#include "identity/IdentitySettings.h"
+#include "engine/core/Services.h"
 #include "model/GameStats.h"
 #include "persistence/UserData.h"
+#include "rules/Boards.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/SelectionScreen2.h"
@@ -126,25 +129,39 @@ bool SameColour(engine::Color a, engine::Color b) { return a.r == b.r && a.g == 
 
 // [SECTION] Main menu
 
-TEST_F(Menus, SignInButtonsAreThoseOfThePlatform) {
+// The buttons of the services the platform offers and the build is registered with; a build
+// with no ids shows none (nor the hint above them), though the screen still listens.
+TEST_F(Menus, SignInButtonsAreThoseOfThePlatformThatTheBuildCanReach) {
     struct Case {
         Platform::Kind platform;
-        bool apple, google;
+        bool registered;  // the build has the services' ids
+        bool facebook, apple, google;
     };
-    for (const Case c : {Case{Platform::Kind::Desktop, false, false}, Case{Platform::Kind::IPhonePlayer, true, false},
-                         Case{Platform::Kind::Android, false, true}}) {
-        SCOPED_TRACE(static_cast<int>(c.platform));
+    IdentitySettings registered = IdentitySettings::Build();
+    registered.FacebookAppId = "1234567890";
+    registered.GoogleWebClientId = "web-client.apps.example";
+    registered.AppleServiceId = "tilvo.example.signin";
+    IdentitySettings none = IdentitySettings::Build();
+    none.FacebookAppId = none.GoogleWebClientId = none.AppleServiceId = "";
+    for (const Case c : {Case{Platform::Kind::Desktop, true, true, false, false}, Case{Platform::Kind::IPhonePlayer, true, true, true, false},
+                         Case{Platform::Kind::Android, true, true, false, true}, Case{Platform::Kind::Desktop, false, false, false, false},
+                         Case{Platform::Kind::IPhonePlayer, false, false, false, false}, Case{Platform::Kind::Android, false, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.platform)) + (c.registered ? " registered" : " without ids"));
         const PlatformFor platform(c.platform);  // read when the scene starts
+        engine::Services::Set<IdentitySettings>(c.registered ? &registered : &none);
         Recompose();
+        engine::Services::Clear<IdentitySettings>(c.registered ? &registered : &none);
         MainMenuScreen& menu = *game.mainMenu;
         const IdentityManager& identity = *menu.identityManager;
-        EXPECT_TRUE(menu.FBButton->GetGameObject().ActiveInHierarchy());
+        EXPECT_EQ(menu.FBButton->GetGameObject().ActiveInHierarchy(), c.facebook);
         EXPECT_EQ(menu.AppleButton->GetGameObject().ActiveInHierarchy(), c.apple);
         EXPECT_EQ(menu.GoogleButton->GetGameObject().ActiveInHierarchy(), c.google);
-        EXPECT_EQ(std::count(identity.appleListeners.begin(), identity.appleListeners.end(), &menu), c.apple ? 1 : 0);
-        EXPECT_EQ(std::count(identity.googleListeners.begin(), identity.googleListeners.end(), &menu), c.google ? 1 : 0);
+        EXPECT_EQ(menu.SignInGroup->ActiveInHierarchy(), c.facebook || c.apple || c.google) << "the hint goes with its buttons";
+        const bool iOS = c.platform == Platform::Kind::IPhonePlayer, android = c.platform == Platform::Kind::Android;
+        EXPECT_EQ(std::count(identity.appleListeners.begin(), identity.appleListeners.end(), &menu), iOS ? 1 : 0);
+        EXPECT_EQ(std::count(identity.googleListeners.begin(), identity.googleListeners.end(), &menu), android ? 1 : 0);
         // Shown buttons sit side by side, never on top of each other.
-        if (c.apple || c.google) {
+        if (c.facebook && (c.apple || c.google)) {
             const engine::Button& other = c.apple ? *menu.AppleButton : *menu.GoogleButton;
             EXPECT_LE(ScreenRectOf(menu.FBButton->GetGameObject()).Max().x, ScreenRectOf(other.GetGameObject()).Min.x);
         }
@@ -155,13 +172,16 @@ TEST_F(Menus, ACaptionFollowsItsServiceFailedLoginBackToSignInFailedLinkError) {
     struct Case {
         Platform::Kind platform;
         const char* handler;
+        void (GameManager::*click)();
         engine::TextLabel* MainMenuScreen::*caption;
         void (IdentityManager::*linkDone)(bool);
     };
     const Case cases[] = {
-        {Platform::Kind::Desktop, "OnClickFBLogin", &MainMenuScreen::FBButtonText, &IdentityManager::NotifyFBLinkDone},
-        {Platform::Kind::IPhonePlayer, "OnClickAppleLogin", &MainMenuScreen::AppleButtonText, &IdentityManager::NotifyAppleLinkDone},
-        {Platform::Kind::Android, "OnClickGoogleLogin", &MainMenuScreen::GoogleButtonText, &IdentityManager::NotifyGoogleLinkDone}};
+        {Platform::Kind::Desktop, "OnClickFBLogin", &GameManager::OnClickFBLogin, &MainMenuScreen::FBButtonText, &IdentityManager::NotifyFBLinkDone},
+        {Platform::Kind::IPhonePlayer, "OnClickAppleLogin", &GameManager::OnClickAppleLogin, &MainMenuScreen::AppleButtonText,
+         &IdentityManager::NotifyAppleLinkDone},
+        {Platform::Kind::Android, "OnClickGoogleLogin", &GameManager::OnClickGoogleLogin, &MainMenuScreen::GoogleButtonText,
+         &IdentityManager::NotifyGoogleLinkDone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
         const PlatformFor platform(c.platform);  // read when the scene starts
@@ -170,8 +190,10 @@ TEST_F(Menus, ACaptionFollowsItsServiceFailedLoginBackToSignInFailedLinkError) {
         engine::TextLabel& caption = *(menu.*c.caption);
         caption.SetText("(authored)");
 
-        // Sign-in is refused on this build: signing in, then the caption comes from the state.
-        Press(c.handler);
+        // Sign-in is refused on this build (its button is not even shown): signing in, then the
+        // caption comes from the state.
+        (Manager().*c.click)();
+        player->RunFor(0.7f);
         EXPECT_EQ(caption.Text(), "Sign In");
         (menu.identityManager->*c.linkDone)(true);
         EXPECT_EQ(caption.Text(), "Error");
@@ -197,16 +219,19 @@ TEST_F(Menus, TheMainMenuShowsAndHidesInTheFrameOfThePushAndPop) {
 
 // [SECTION] Selection
 
-TEST_F(Menus, FirstRunPlayOpensTheSelectionOnTheLastChoiceWithThemesInIdOrder) {
+// A player who has never played finds the tutorial first and chosen, with the last theme.
+TEST_F(Menus, FirstRunPlayOpensTheSelectionOnTheTutorialFirstWithThemesInIdOrder) {
     LogCapture log;
     Press("OnClickMainMenuPlay");
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
     EXPECT_EQ(State().State, GameStates::Selection);
-    EXPECT_TRUE(log.Contains("SELSCR2 SetCurrent " + Cube2x2 + ", tilvo.theme.food"));
-    EXPECT_EQ(Selection().GetBoardName(), Cube2x2);
+    const std::string tutorial(rules::Boards::TUTORIAL.BoardId);
+    EXPECT_TRUE(log.Contains("SELSCR2 SetCurrent " + tutorial + ", tilvo.theme.food"));
+    EXPECT_EQ(BoardIndex(tutorial), 0) << "the board of six pieces leads";
+    EXPECT_EQ(Selection().GetBoardName(), tutorial);
     EXPECT_EQ(Selection().GetThemeId(), "tilvo.theme.food");
-    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube2x2))), Selection().ActiveColor));
-    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube3x3))), Selection().InactiveColor));
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(0)), Selection().ActiveColor));
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube2x2))), Selection().InactiveColor));
 
     // Listed by id, not in catalogue order; each entry named and thumbnailed; the rest hidden.
     const std::vector<std::string> ids{"tilvo.theme.aaa", "tilvo.theme.animals", "tilvo.theme.food"};
@@ -226,6 +251,20 @@ TEST_F(Menus, FirstRunPlayOpensTheSelectionOnTheLastChoiceWithThemesInIdOrder) {
     EXPECT_EQ(log.Count("SELSCR2 ThemeURL empty; using bundled thumbnail"), 3 * 3);
     EXPECT_TRUE(Selection().StartButton->IsInteractable());
     EXPECT_FALSE(Selection().NoThemeText->GetGameObject().ActiveSelf());
+}
+
+// Once a game has been started, the selection opens on the player's own last choice.
+TEST_F(Menus, AfterTheFirstGameTheSelectionOpensOnTheLastChoice) {
+    Press("OnClickMainMenuPlay");
+    Tap(BoardEntry(BoardIndex(Cube3x3)));
+    Press("OnClickSelectionUIStart");
+    ASSERT_EQ(State().State, GameStates::Running);
+    Manager().AbandonGame();
+    player->RunFor(0.7f);
+    Press("OnClickMainMenuPlay");
+    EXPECT_EQ(Selection().GetBoardName(), Cube3x3);
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(BoardIndex(Cube3x3))), Selection().ActiveColor));
+    EXPECT_TRUE(SameColour(ColourOf(BoardEntry(0)), Selection().InactiveColor)) << "the tutorial, still first";
 }
 
 TEST_F(Menus, SwitchingBoardsKeepsTheThemeWhereListedOtherwiseTakesTheFirst) {
@@ -344,6 +383,7 @@ TEST_F(Menus, BackReturnsToTheMainMenuWhateverLiesUnderTheSelection) {
 
 TEST_F(Menus, AFirstGameSetsEveryBestAllGreenWithoutBestRowsAndIsRecordedOnce) {
     Press("OnClickMainMenuPlay");
+    Tap(BoardEntry(BoardIndex(Cube2x2)));  // not the tutorial a first selection offers
     Press("OnClickSelectionUIStart");
     const std::string board = Game().boardId, mode = Game().mode, theme = Game().themeId;
     PlayToTheEnd();
@@ -352,7 +392,7 @@ TEST_F(Menus, AFirstGameSetsEveryBestAllGreenWithoutBestRowsAndIsRecordedOnce) {
     const GameStats& stats = GameStatsManager::Current().GetGameStats(board, mode, theme);
     EXPECT_EQ(stats.GamesCompleted, 1);
     EXPECT_EQ(stats.BestScore, 1830);
-    EXPECT_EQ(over.ScoreText->Text(), "1830");
+    EXPECT_EQ(over.ScoreText->Text(), "1,830");
     EXPECT_EQ(over.ThemeText->Text(), "tilvo.theme.food");
     EXPECT_EQ(over.MovesText->Text(), "12");
     EXPECT_EQ(over.StreakText->Text(), "12");
@@ -420,7 +460,7 @@ TEST_F(Menus, ResultsShortOfTheBestShowTheBestAndPulseRedEqualsAreGreen) {
         bool good;
         const char* shownBest;
     };
-    const Row rows[] = {{over.ScoreText, over.BestScoreLabel, over.BestScoreText, false, "5000"},
+    const Row rows[] = {{over.ScoreText, over.BestScoreLabel, over.BestScoreText, false, "5,000"},
                         {over.TimeText, over.BestTimeLabel, over.BestTimeText, true, nullptr},
                         {over.MovesText, over.BestMovesLabel, over.BestMovesText, false, "7"},
                         {over.StreakText, over.BestStreakLabel, over.BestStreakText, true, nullptr}};
@@ -437,6 +477,7 @@ TEST_F(Menus, ResultsShortOfTheBestShowTheBestAndPulseRedEqualsAreGreen) {
 
 TEST_F(Menus, ClosingTheGameOverRestoresTheResultsLookForTheNextGame) {
     Press("OnClickMainMenuPlay");
+    Tap(BoardEntry(BoardIndex(Cube2x2)));  // not the tutorial a first selection offers
     Press("OnClickSelectionUIStart");
     PlayToTheEnd();
     GameOverScreen& over = *game.gameOver;
@@ -470,7 +511,7 @@ TEST_F(Menus, ClosingTheGameOverRestoresTheResultsLookForTheNextGame) {
     EXPECT_FALSE(over.FxTexts[0].good);
     EXPECT_TRUE(SameColour(score.color, over.BadColor));
     EXPECT_TRUE(over.BestScoreText->GetGameObject().ActiveSelf());
-    EXPECT_EQ(over.BestScoreText->Text(), "1830");
+    EXPECT_EQ(over.BestScoreText->Text(), "1,830");
 }
 
 // [SECTION] The whole flow
@@ -479,6 +520,7 @@ TEST_F(Menus, StartUpPlayStartGameOverPlayAgainStartGameOverMainMenu) {
     ASSERT_EQ(Stack(), std::vector<std::string>{"MainMenuScreen"});
     Press("OnClickMainMenuPlay");
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
+    Tap(BoardEntry(BoardIndex(Cube2x2)));  // not the tutorial a first selection offers
     Press("OnClickSelectionUIStart");
     EXPECT_TRUE(Stack().empty());
     EXPECT_EQ(State().State, GameStates::Running);

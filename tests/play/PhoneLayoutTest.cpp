@@ -7,6 +7,10 @@
 #include "camera/GesturePanOrbit.h"
 #include "engine/core/Screen.h"
 #include "engine/gfx/TextRasterizer.h"
+#include "engine/ui/InterfaceRect.h"
+#include "engine/physics/BoxCollider.h"
+#include "rules/Boards.h"
+#include "camera/OrbitFraming.h"
 #include "engine/scene/GameObject.h"
 
 #include <glm/geometric.hpp>
@@ -72,7 +76,7 @@ protected:
         return InterfaceDump::Take(player->GetScene(), game.screenManager,
                                    {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}, measure);
     }
-    Rect SafeArea() const {
+    static Rect SafeArea() {
         const engine::ScreenArea safe = Screen::SafeArea();
         return Rect{{static_cast<float>(safe.x), static_cast<float>(safe.y)}, {static_cast<float>(safe.width), static_cast<float>(safe.height)}};
     }
@@ -133,6 +137,37 @@ TEST_F(PhoneLayout, APopUpMessageAtItsLargestStaysOnScreen) {
     }
 }
 
+// The pop-up message shows beside the board, never over the pieces being remembered, nor over
+// the display, at the peak of its zoom.
+TEST_F(PhoneLayout, APopUpMessageKeepsClearOfTheBoardAndTheDisplay) {
+    ASSERT_TRUE(fonts.Ready());
+    for (const char* text : {"Match Streak Ended!", "New Best Score!\nMatch Streak: 12\nScore Bonus: 240"}) {
+        for (const Phone& phone : Phones) {
+            SCOPED_TRACE(std::string(phone.what) + ": " + text);
+            Hold(phone);
+            player->Step(2);  // the camera's rest follows the screen
+            Manager().ShowInGameMessage(text);
+            player->RunFor(Manager().IGADuration + 0.1f);  // at its largest
+            ASSERT_EQ(game.messageText->GetTransform().localScale.x, 1.5f);
+            const auto board = game.framing->BoardOnScreen();
+            ASSERT_TRUE(board);
+            const InterfaceSnapshot shown = Shown();
+            const auto it = std::find_if(shown.elements.begin(), shown.elements.end(), [](const InterfaceElement& e) { return e.name == "InGameMessage"; });
+            ASSERT_NE(it, shown.elements.end());
+            ASSERT_TRUE(it->textRect);
+            EXPECT_TRUE(Inside(*it->textRect, SafeArea())) << Show(*it->textRect) << " outside " << Show(SafeArea());
+            EXPECT_FALSE(Overlap(*it->textRect, *board)) << Show(*it->textRect) << " over the board " << Show(*board);
+            for (const InterfaceElement& e : shown.elements) {
+                const bool part = e.kind == "button" || (e.kind == "text" && !e.text.empty());
+                if (e.path.starts_with("InGameUI/") && e.name != "InGameMessage" && part) {
+                    EXPECT_FALSE(Overlap(*it->textRect, e.textRect ? *e.textRect : e.rect)) << "over " << e.path;
+                }
+            }
+            player->RunFor(2.0f);  // the message goes
+        }
+    }
+}
+
 TEST_F(PhoneLayout, TheWholeCubeIsInViewAtTheStartAndTheZoomLimitsStillMatter) {
     // The corners of the cube with its pieces on, at the size the game shows it.
     ASSERT_EQ(game.boardParent->GetGameObject().ChildCount(), 1u);
@@ -144,7 +179,7 @@ TEST_F(PhoneLayout, TheWholeCubeIsInViewAtTheStartAndTheZoomLimitsStillMatter) {
             for (const float z : {-half, half}) corners.push_back(board.TransformPoint({x, y, z}));
     engine::Transform& camera = game.camera->GetTransform();
     const Vector3 target = game.boardParent->Position();
-    const Vector3 start = camera.Position();
+    Vector3 start = camera.Position();
     // The share of the shorter side the cube spans from `distance`.
     const auto span = [&](float distance) {
         camera.SetPosition(target + glm::normalize(start - target) * distance);
@@ -159,15 +194,90 @@ TEST_F(PhoneLayout, TheWholeCubeIsInViewAtTheStartAndTheZoomLimitsStillMatter) {
         }
         return std::pair{inView, (high - low) / static_cast<float>(std::min(Screen::Width(), Screen::Height()))};
     };
-    const float distance = glm::distance(start, target);
     for (const Phone& phone : Phones) {
         SCOPED_TRACE(phone.what);
         Hold(phone);
+        player->Step();  // the camera's rest follows the screen's shape
+        start = camera.Position();
+        const float distance = glm::distance(start, target);
         const auto [inView, share] = span(distance);
         EXPECT_TRUE(inView) << "the cube is cut off";
         EXPECT_GT(share, 0.4f) << "the cube is lost in the screen";
         EXPECT_GT(span(game.orbit->MinimumDistance).second, share * 1.4f) << "zooming in brings it closer";
         EXPECT_LT(span(game.orbit->MaximumDistance).second, share * 0.6f) << "zooming out makes it smaller";
         camera.SetPosition(start);
+    }
+}
+
+// The board at rest: the camera stands back just far enough for the cube to keep clear of the
+// display and fill the shorter side, so a 4x4 board's pieces are touch targets of their own.
+class BoardAtRest : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        SaveManager::Current().GetRemoteData().User->lastBoard = std::string(rules::Boards::CUBE_4X4.BoardId);
+        Manager().StartGame();
+        player->RunFor(1.0f);  // the board grows in
+    }
+    void TearDown() override {
+        Screen::Set(1280, 720, 96.0f);
+        Screen::SetSafeAreaInsets({});
+        PlayFixture::TearDown();
+    }
+    static Rect SafeArea() {
+        const engine::ScreenArea safe = Screen::SafeArea();
+        return Rect{{static_cast<float>(safe.x), static_cast<float>(safe.y)}, {static_cast<float>(safe.width), static_cast<float>(safe.height)}};
+    }
+    // The smallest side, in pixels, of any piece of the face the camera sees best: its outer
+    // face's projected width and height between the middles of opposite edges.
+    float SmallestPiece() {
+        float smallest = 1e9f;
+        for (const auto& [name, piece] : Manager().GetBoardHelper()->Pieces()) {
+            if (name[0] != '0') continue;  // the front face, the one turned most to the rest view
+            const engine::Transform& t = piece->GetTransform();
+            const Vector3 size = piece->GetGameObject().GetComponent<engine::BoxCollider>()->size;
+            const auto at = [&](float x, float y) { return Vector2(game.camera->WorldToScreenPoint(t.TransformPoint({x, y, size.z * 0.5f}))); };
+            smallest = std::min({smallest, glm::length(at(size.x * 0.5f, 0) - at(-size.x * 0.5f, 0)),
+                                 glm::length(at(0, size.y * 0.5f) - at(0, -size.y * 0.5f))});
+        }
+        return smallest;
+    }
+};
+
+TEST_F(BoardAtRest, AFourByFourPieceIsATouchTargetAndTheCubeFillsThePhoneUnderTheDisplay) {
+    struct Case {
+        const char* what;
+        int width, height;
+        ScreenInsets insets;
+        float across, down;  // shares of the screen's width and height the cube spans at least
+    };
+    const Case cases[] = {
+        {"390 x 844 held upright", 390, 844, {}, 0.8f, 0},
+        {"540 x 960 held upright", 540, 960, {}, 0.8f, 0},
+        {"390 x 844 with a notch and a home bar", 390, 844, {.bottom = 34, .top = 47}, 0.8f, 0},
+        {"1920 x 1080 sideways", 1920, 1080, {}, 0, 0.7f},
+    };
+    engine::GameObject& hud = *Manager().InGameUI;
+    std::vector<engine::RectTransform*> display;  // the bar and the pause button
+    for (const char* path : {"TopBar", "PauseButton"}) display.push_back(hud.Find(path)->GetComponent<engine::RectTransform>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen::Set(c.width, c.height, 160.0f);
+        Screen::SetSafeAreaInsets(c.insets);
+        player->Step(2);  // the framing follows the screen
+        const auto shown = game.framing->BoardOnScreen();
+        ASSERT_TRUE(shown);
+        // A window point is a pixel here: 44 points is the touch guidelines' smallest target.
+        EXPECT_GE(SmallestPiece(), 44.0f);
+        EXPECT_GE(shown->Size.x, c.across * static_cast<float>(c.width));
+        EXPECT_GE(shown->Size.y, c.down * static_cast<float>(c.height));
+        EXPECT_TRUE(Inside(*shown, SafeArea())) << Show(*shown);
+        for (engine::RectTransform* rect : display) {
+            const Rect part = engine::InterfaceRect::Of(*rect).screen;
+            EXPECT_FALSE(Overlap(*shown, part)) << rect->GetGameObject().Name() << " " << Show(part) << " over the cube " << Show(*shown);
+        }
+        const float distance = glm::distance(game.camera->GetTransform().Position(), game.boardParent->Position());
+        EXPECT_GE(distance, game.orbit->MinimumDistance);
+        EXPECT_LE(distance, game.orbit->MaximumDistance);
     }
 }

@@ -19,6 +19,8 @@
 #include "model/GameMaster.h"
 #include "model/GameState.h"
 #include "persistence/SaveManager.h"
+#include "persistence/UserData.h"
+#include "screens/SelectionScreen2.h"
 #include "ui/DialogManager.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +116,13 @@ protected:
 
     GameManager& Manager() { return *game.gameManager; }
     // A new game the way the player starts one: Play on the main menu, then Start on the selection
-    // (on the last board and theme); the menus are gone once the board has grown in.
+    // on the last board and theme (which a player who never played picks, as the selection offers
+    // the tutorial first); the menus are gone once the board has grown in.
     void StartFromMenus() {
         Manager().OnClickMainMenuPlay();
+        const UserData& user = *SaveManager::Current().GetRemoteData().User;
+        if (SelectionScreen2* selection = game.selection; selection && selection->GetBoardName() != user.lastBoard)
+            selection->SetCurrent(user.lastBoard, selection->GetThemeId());
         Manager().OnClickSelectionUIStart();
     }
     GameData& Game() { return *Manager().GetGameData(); }

@@ -463,6 +463,12 @@ protected:
     }
     std::string StatusOf(const std::string& id) { return EntryFor(id).FindChild("Status")->GetComponent<engine::TextLabel>()->Text(); }
     bool Shows(const std::string& id, const std::string& part) { return EntryFor(id).FindChild(part)->ActiveSelf(); }
+    // Play on the main menu, then the player's last board: a player who never played finds the
+    // tutorial chosen first and picks the board as a player would.
+    void OpenSelection() {
+        Manager().OnClickMainMenuPlay();
+        if (Selection().GetBoardName() != User().lastBoard) Selection().SetCurrent(User().lastBoard, Selection().GetThemeId());
+    }
     void Pick(const std::string& id) {  // the entry's tap, in this frame
         auto& panel = *EntryFor(id).GetComponent<UIPanel>();
         panel.PanelSelected.Invoke(panel);
@@ -511,7 +517,7 @@ TEST_F(ThemesOnTheDevice, EachThemeIsHereOnItsWayNotDownloadedOrNotToBeHadAsItsG
 
 TEST_F(ThemesOnTheDevice, StartWaitsForAPickedThemeThatIsNotHereAndNeverPlaysAnother) {
     User().lastThemeId = Fruits;
-    Manager().OnClickMainMenuPlay();
+    OpenSelection();
     ASSERT_EQ(Selection().GetThemeId(), Fruits);
     EXPECT_EQ(StatusOf(Food), "48 pictures");
     EXPECT_FALSE(Shows(Food, "Shade"));
@@ -647,7 +653,7 @@ TEST_F(ThemesOnTheDevice, AThemeThatCameWithFewerPicturesThanListedDoesNotStartO
     loader = std::make_unique<engine::AssetLoader>(player->GetScene(), content);
     User().lastBoard = "tilvo.board.cube4x4";  // 48 pairs
     User().lastThemeId = Short;
-    Manager().OnClickMainMenuPlay();
+    OpenSelection();
     ASSERT_EQ(Selection().GetThemeId(), Short);
     Pick(Short);
     Settle();

@@ -2,7 +2,10 @@
 //   - a shown element that leaves the window;
 //   - two controls (buttons, toggles, sliders, anything that takes taps) on top of each other;
 //   - two texts on top of each other, or a text over a control that it is not the caption of;
-//   - a caption whose text spills out of its own control.
+//   - a caption whose text spills out of its own control;
+//   - the focus ring reaching onto a control next to the one it marks;
+//   - the board (the dump's "playfield") leaving the window, under a text or control of the
+//     in-game display drawn over it, or, on a screen held upright, narrower than four fifths of it.
 // Texts count where their text is drawn ("textRect", when the dump has it) and only when they
 // say something. Left alone, since they overlap by design: full-window backdrops, images
 // (pictures, icons, fills under their labels), containers (panels) over their content, an
@@ -34,8 +37,11 @@ struct Element {
     std::string path, kind, text, layer;
     Box box;  // where it shows: the drawn text for texts, else its rectangle
     bool control = false;
-    bool content = false;  // a text that says something, or a control
+    bool content = false;   // a text that says something, or a control
+    bool takesTaps = false;  // a tap on it would reach it now
 };
+
+constexpr double UprightBoardShare = 0.8;  // of the window's width, the least a board spans held upright
 
 std::optional<Box> ReadBox(const Json& j) {
     if (!j.is_array() || j.size() != 4) return std::nullopt;
@@ -89,11 +95,16 @@ std::vector<std::string> Faults(const Json& dump, std::string& error) {
         if (e.kind == "text") {
             if (e.text.empty()) continue;  // an empty label draws nothing
             if (const auto drawn = ReadBox(j.value("textRect", Json()))) e.box = *drawn;
+            if (e.box.w <= 0 || e.box.h <= 0) continue;  // its text scrolled out of its list's view
         }
-        e.control = e.kind == "button" || e.kind == "toggle" || e.kind == "slider" || j.value("interactable", false);
+        e.takesTaps = j.value("interactable", false);
+        e.control = e.kind == "button" || e.kind == "toggle" || e.kind == "slider" || e.takesTaps;
         e.content = e.control || e.kind == "text";
         elements.push_back(std::move(e));
     }
+    std::optional<Box> ring;  // the focus ring, while it shows
+    for (const Json& j : dump["elements"])
+        if (const std::string path = j.value("path", std::string()); path.ends_with("/FocusRing")) ring = ReadBox(j.value("rect", Json()));
 
     for (const Element& e : elements)
         if (!Inside(e.box, *window)) faults.push_back("leaves the window " + Show(*window) + ": " + e.path + " " + Show(e.box));
@@ -105,6 +116,26 @@ std::vector<std::string> Faults(const Json& dump, std::string& error) {
             if (!b.content || a.layer != b.layer || Within(a.path, b.path) || Within(b.path, a.path) || !Overlap(a.box, b.box)) continue;
             const char* what = a.control && b.control ? "controls overlap" : !a.control && !b.control ? "texts overlap" : "text over a control";
             faults.push_back(std::string(what) + ": " + a.path + " " + Show(a.box) + " and " + b.path + " " + Show(b.box));
+        }
+    }
+    // The ring goes round the control it marks, and not onto the ones beside it.
+    if (ring) {
+        for (const Element& e : elements)
+            if (e.takesTaps && e.control && !Inside(e.box, *ring) && Overlap(e.box, *ring))
+                faults.push_back("focus ring over a neighbour: " + e.path + " " + Show(e.box) + " under the ring " + Show(*ring));
+    }
+    // The board: in the window, clear of the display over it, and big enough held upright.
+    if (const Json& field = dump.value("playfield", Json()); field.is_object()) {
+        const auto board = ReadBox(field.value("rect", Json()));
+        const std::string layer = field.value("layer", std::string());
+        if (board) {
+            if (!Inside(*board, *window)) faults.push_back("the board leaves the window " + Show(*window) + ": " + Show(*board));
+            for (const Element& e : elements)
+                if (e.content && (e.layer == layer || e.layer.starts_with(layer + "/")) && Overlap(e.box, *board))
+                    faults.push_back("over the board: " + e.path + " " + Show(e.box) + " on the board " + Show(*board));
+            if (window->w < window->h && board->w < window->w * UprightBoardShare - Slack)
+                faults.push_back("the board is small held upright: " + Show(*board) + " spans less than " +
+                                 std::to_string(static_cast<int>(UprightBoardShare * 100)) + "% of the window's width");
         }
     }
     // A caption belongs inside the nearest control around it.

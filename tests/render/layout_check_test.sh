@@ -24,6 +24,9 @@ expect text-over-control.json 1 "text over a control: ScreensCanvas/MainMenu/Pan
 expect leaves-window.json 1 "leaves the window [0.0,0.0,540.0,960.0]: ScreensCanvas/MainMenu/Panel/Play"
 expect leaves-window.json 1 "leaves the window [0.0,0.0,540.0,960.0]: InGameUI/InGameMessage"
 expect caption-spills.json 1 "caption spills out of its control: ScreensCanvas/MainMenu/Panel/Play/Text"
+expect focus-ring-over.json 1 "focus ring over a neighbour: ScreensCanvas/MainMenuUI/Panel/Commands/Leaderboard"
+expect board-covered.json 1 "over the board: InGameUI/InGameMessage"
+expect board-small.json 1 "the board is small held upright"
 bad=$(mktemp)
 printf '{"window":[10,10]}' >"$bad"
 expect "$bad" 2 "cannot read"

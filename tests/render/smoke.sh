@@ -24,6 +24,9 @@ wait 0.8
 screenshot $out/menu.png
 tap-ui OnClickMainMenuPlay
 wait 1.0
+# The 2x2 board: a first selection offers the tutorial.
+tap-ui BoardsRoot/1
+wait 0.2
 tap-ui OnClickSelectionUIStart
 wait 1.5
 # Turn two front pieces up.

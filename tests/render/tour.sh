@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# A player's tour of the real game under a virtual X server, held upright (540x960, 540x1170)
-# and sideways (1280x720): main menu, selection, a game on every board (ended at once with the
-# developer shortcuts: back-quote, then R for a random match and Q to end the game), the pause
-# menu and back, game over, play again, back to the main menu, then my scores, the leaderboard,
-# the about screen, the options and the debug screen; then the same menus, the board, the pause
-# menu, the quit dialog and the about screen's key map by keys alone, with the focus ring. The
-# phones held upright go round twice, the second time with larger text. Every screen is saved
-# as a screenshot and an interface dump; each dump must be on the expected screen and free of
-# layout faults (render_layout_check). Against a backend of its own when tilvo-server is given.
+# A player's tour of the real game under a virtual X server, held upright (390x844, 540x960,
+# 540x1170) and sideways (1280x720, 1920x1080): main menu, selection, a game on every board (the
+# first a first game, with its coach marks; ended at once with the developer shortcuts:
+# back-quote, then R for a random match and Q to end the game), the pause menu and back, game
+# over, play again, back to the main menu, then my scores, the leaderboard, the about screen,
+# the options and the debug screen; then the same menus, the board, the pause menu, the quit
+# dialog and the about screen's key map by keys alone, with the focus ring. On every kind of
+# screen the focus walks over each control once (a dump at each step). All but 1280x720 go round
+# twice, the second time with larger text. Every screen is saved as a screenshot and an
+# interface dump; each dump must be on the expected screen and free of layout faults
+# (render_layout_check: overlaps, the focus ring on a neighbour, the board under the display or
+# too small held upright). Against a backend of its own when tilvo-server is given.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
-# TOUR_RUNS picks runs (default all: 540x960 540x1170 1280x720 540x960-large 540x1170-large),
-# so the suite can run each as a test of its own, side by side.
+# TOUR_RUNS picks runs (default all: see AllRuns below), so the suite can run each as a test of
+# its own, side by side.
 # Without an X server it is a missing tool (scripts/missing-tool.sh: a failure where CI=true).
 set -uo pipefail
 tilvo=$1 layout=$2 pictures=$3 out=$4 server=${5:-} content=${6:-}
@@ -81,11 +84,16 @@ seed_leaderboard() {
 }
 if [ -n "$server_pid" ]; then seed_leaderboard || exit 1; fi
 
+AllRuns="390x844 540x960 540x1170 1280x720 1920x1080 390x844-large 540x960-large 540x1170-large 1920x1080-large"
+
 # The tour as a script. `shot NAME TOP` saves the screen and notes the screen expected on top
-# ("none": the game with no screen over it). Waits are game time at the fixed step, just past
-# each animation (slides 0.5 s), so the run stays short.
+# ("none": the game with no screen over it); `walk NAME TOP` moves the focus on over every
+# control of the screen (more steps than any screen has controls; it comes round again), a dump
+# at each step. Waits are game time at the fixed step, just past each animation (slides 0.5 s),
+# so the run stays short.
+FocusSteps=14
 write_tour() {
-  local dir=$1 mode=$2
+  local dir=$1
   script=$dir/tour.script expected=$dir/expected
   : >"$script"
   : >"$expected"
@@ -95,6 +103,15 @@ write_tour() {
     line "dump-ui $dir/$1.json"
     echo "$1 $2" >>"$expected"
   }
+  walk() {
+    local step
+    line "wait 0.05"
+    for step in $(seq -w 1 $FocusSteps); do
+      line "key DownArrow"
+      line "dump-ui $dir/$1-focus-$step.json"
+      echo "$1-focus-$step $2 dump" >>"$expected"
+    done
+  }
   # Start-up: the configuration (the start waits for it, in real time), sign-in, the main menu
   # slides in; settle lets what answers in real time answer while the script races game time.
   line "wait 0.1"
@@ -102,36 +119,12 @@ write_tour() {
   line "wait 2.0"
   line "settle"
   shot 01-main-menu MainMenuScreen
+  walk 01-main-menu MainMenuScreen
   line "key BackQuote"
-  if [ "$mode" = large ]; then
-    # Larger text: every kind of screen once, then the keys.
-    line "tap-ui OnClickMainMenuPlay"
-    line "wait 0.7"
-    shot 02-selection SelectionScreen2
-    line "tap-ui OnClickSelectionUIStart"
-    line "wait 1.1"
-    shot 10-game-board0 none
-    line "tap-ui OnClickOptions"
-    line "wait 0.7"
-    shot 10-pause OptionsScreen
-    line "tap-ui OnClickOptionsClose"
-    line "wait 0.7"
-    line "key Q"
-    line "wait 2.7"
-    shot 20-game-over-board0 GameOverScreen
-    line "tap-ui CloseGameOver"
-    line "wait 0.7"
-    line "tap-ui OnClickAbout"
-    line "wait 0.7"
-    shot 52-about AboutScreen
-    line "tap-ui OnClickAboutClose"
-    line "wait 0.7"
-    write_keys
-    return
-  fi
   line "tap-ui OnClickMainMenuPlay"
   line "wait 0.7"
   shot 02-selection SelectionScreen2
+  walk 02-selection SelectionScreen2
   local board
   for board in 0 1 2 3; do
     line "tap-ui BoardsRoot/$board"
@@ -146,6 +139,7 @@ write_tour() {
       line "tap-ui OnClickOptions"
       line "wait 0.7"
       shot 10-pause OptionsScreen
+      walk 10-pause OptionsScreen
       line "tap-ui OnClickOptionsClose"
       line "wait 0.7"
       shot 10-resumed none
@@ -153,6 +147,7 @@ write_tour() {
     line "key Q"
     line "wait 2.7"  # the board shakes and shrinks (2 s), then the game over slides in
     shot "2$board-game-over-board$board" GameOverScreen
+    if [ "$board" = 0 ]; then walk 20-game-over-board0 GameOverScreen; fi
     if [ "$board" != 3 ]; then
       line "tap-ui PlayAgain"
       line "wait 0.7"
@@ -166,24 +161,29 @@ write_tour() {
   line "tap-ui OnClickMyScores"
   line "wait 0.7"
   shot 50-my-scores MyScoresScreen
+  walk 50-my-scores MyScoresScreen
   line "tap-ui CloseMyScores"
   line "wait 0.7"
   line "tap-ui OnClickLeaderboard"
   line "wait 1.0"  # the slide, and the first list from the backend
   shot 51-leaderboard LeaderboardScreen
+  walk 51-leaderboard LeaderboardScreen
   line "tap-ui OnClickLeaderboardClose"
   line "wait 0.7"
   line "tap-ui OnClickAbout"
   line "wait 0.7"
   shot 52-about AboutScreen
+  walk 52-about AboutScreen
   line "tap-ui OnClickAboutClose"
   line "wait 0.7"
   line "tap-ui OnClickOptions"
   line "wait 0.7"
   shot 53-options OptionsScreen
+  walk 53-options OptionsScreen
   line "tap-ui OnClickDebug"
   line "wait 0.7"
   shot 54-debug DebugScreen
+  walk 54-debug DebugScreen
   line "tap-ui OnClickDebugClose"
   line "wait 0.7"
   line "tap-ui OnClickOptionsClose"
@@ -201,8 +201,7 @@ write_keys() {
   }
   # The same menus by keys alone, with the focus ring: main menu, selection, the board's
   # highlight, the pause menu, the about screen's key map and the options.
-  line "key DownArrow"
-  line "key UpArrow"
+  line "key DownArrow"  # after the pointer, the first arrow only shows the ring (on Play)
   keyshot 60-keys-main-menu MainMenuScreen
   line "key Return"
   line "wait 0.7"
@@ -223,8 +222,9 @@ write_keys() {
   line "wait 0.7"
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
-  line "key RightArrow"
+  line "key RightArrow"  # shows the ring: on No, the answer that keeps the game
   keyshot 64-keys-quit-dialog OptionsScreen
+  walk 64-keys-quit-dialog OptionsScreen
   line "key Escape"
   line "wait 0.7"
   line "key Escape"
@@ -233,6 +233,8 @@ write_keys() {
   line "wait 0.7"
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
+  line "key LeftArrow"  # the ring, on No
+  line "key LeftArrow"  # Yes
   line "key Return"
   line "wait 1.5"
   line "tap-ui OnClickAbout"
@@ -252,14 +254,14 @@ write_keys() {
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-# Each size as the game starts, and the phones held upright once more with larger text.
-for run in ${TOUR_RUNS:-540x960 540x1170 1280x720 540x960-large 540x1170-large}; do
+# Each size as the game starts, and (but 1280x720) once more with larger text.
+for run in ${TOUR_RUNS:-$AllRuns}; do
   started=$SECONDS
   size=${run%-large}
   dir=$out/$run
   mkdir -p "$dir/data"
   if [ "$run" != "$size" ]; then echo '{"largerText": true}' >"$dir/data/comfort.json"; fi
-  write_tour "$dir" "$([ "$run" != "$size" ] && echo large || echo full)"
+  write_tour "$dir"
   "$tilvo" --script "$script" --window "$size" --backend "$backend" --data-dir "$dir/data" >"$dir/tilvo.log" 2>&1
   code=$?
   if [ "$size" = 540x960 ] && ! grep -qs '"screens": \[[^]]*"MainMenuScreen"' "$dir/01-main-menu.json"; then
@@ -269,13 +271,13 @@ for run in ${TOUR_RUNS:-540x960 540x1170 1280x720 540x960-large 540x1170-large};
   if [ $code -ne 0 ]; then
     fail "$run: tilvo exited with $code"; tail -n 20 "$dir/tilvo.log"
   fi
-  while read -r name top; do
-    if [ ! -s "$dir/$name.json" ] || [ ! -s "$dir/$name.png" ]; then
+  while read -r name top kind; do
+    if [ ! -s "$dir/$name.json" ] || { [ "$kind" != dump ] && [ ! -s "$dir/$name.png" ]; }; then
       fail "$run: no $name.png/.json (the run stopped before it)"
       continue
     fi
     "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$run: $name"; cat "$dir/$name.check"; }
-    if [ "$top" = none ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$run: $name: no board drawn in the middle"; fi
+    if [ "$top" = none ] && [ "$kind" != dump ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$run: $name: no board drawn in the middle"; fi
     if [ "$name" = 51-leaderboard ]; then
       for player in "${seeded_names[@]}"; do
         grep -qF "\"text\":\"$player\"" "$dir/$name.json" || fail "$run: $name: the seeded player $player is not listed"

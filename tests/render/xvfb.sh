@@ -10,7 +10,7 @@ StartXvfb() {
   export LIBGL_ALWAYS_SOFTWARE=1
   command -v Xvfb >/dev/null || return 1
   file=$(mktemp) || return 1
-  Xvfb -displayfd 3 -screen 0 1400x1300x24 -nolisten tcp "${@:2}" 3>"$file" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1940x1300x24 -nolisten tcp "${@:2}" 3>"$file" >"$log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     number=$(tr -dc '0-9' <"$file")

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace tilvo::engine {
@@ -169,7 +170,9 @@ void Window::ScaleForDisplay(const WindowOptions& options) {
     if (_drawableWidth != w) return;
     const float x11 = X11Dpi(_window);
     const float baseDpi = x11 > 0.0f ? x11 : _dpi;
-    const float scale = baseDpi / 96.0f;
+    // In quarter steps, as desktops scale: a density from the screen's whole millimetres is a
+    // little off (191.6 dpi for 192), which would leave the window a pixel or two short.
+    const float scale = std::round(baseDpi / 96.0f * 4.0f) / 4.0f;
     if (scale < 1.25f) return;
     SDL_Rect usable{};
     const int display = SDL_GetWindowDisplayIndex(_window);
