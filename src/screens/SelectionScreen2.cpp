@@ -332,6 +332,8 @@ bool SelectionScreen2::HoldStart() {
         availability = themeManager->GetAvailability(activeThemeId);
     }
     const ThemeData* theme = themeManager->GetThemeData(activeThemeId);
+    // Its entry shows the download at once, not a frame later (a small group may be in by then).
+    if (engine::GameObject* entry = ThemeEntry(activeThemeIndex); entry && theme) ShowAvailability(*entry, *theme);
     const std::string name = theme ? theme->name : activeThemeId;
     Log::InfoText("SELSCR2 Start waits: theme " + activeThemeId + " is not on the device");
     if (!screenManager) return true;

@@ -534,11 +534,8 @@ TEST_F(ThemesOnTheDevice, StartWaitsForAPickedThemeThatIsNotHereAndNeverPlaysAno
     EXPECT_EQ(Stack(), (std::vector<std::string>{"MainMenuScreen", "SelectionScreen2"}));
     EXPECT_EQ(State().State, GameState::GameStates::Selection);
     EXPECT_FALSE(log.Contains("GAMEMGR SELUISTART tilvo.board.cube2x2/tilvo.theme.fruits"));
+    EXPECT_TRUE(Shows(Fruits, "Progress")) << "at once: a small group may be in by the next frame";
     player->Step();
-    // The group is a local folder here and may have loaded within that frame already.
-    if (StateOf(Fruits) == States::Downloading) {
-        EXPECT_TRUE(Shows(Fruits, "Progress"));
-    }
     EXPECT_EQ(TakeMessageBox(), (std::pair<std::string, std::string>{
                                     "Downloading", "fruits from server is on its way.\nYou can play it as soon as it is here."}));
     Settle();
