@@ -290,7 +290,6 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     out.coachMarks = &ComposeCoachMarks(scene, ui.GetTransform(), manager, orbit, framing);
     out.coachMarks->Message = &out.messageText->GetGameObject();
 
-    ComposeOptionsScreen(scene, out);
     out.options = &ComposeOptionsScreen(scene, out);
     if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
     ComposeKeyboardPlay(scene, out);
