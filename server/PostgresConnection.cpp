@@ -3,6 +3,7 @@
 #include "server/Storage.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,8 +60,6 @@ PostgresConnection::PostgresConnection(const std::string& url, std::chrono::mill
         throw StorageUnavailable("cannot connect to PostgreSQL: " + message);
     }
     _deadline = callDeadline;
-    // Results are read as they arrive, so a wait can end at the deadline.
-    PQsetnonblocking(_conn, 1);
     Execute("SET client_min_messages TO WARNING");
 }
 
@@ -68,7 +67,7 @@ PostgresConnection::~PostgresConnection() {
     if (_conn) PQfinish(_conn);
 }
 
-bool PostgresConnection::Lost() const { return _abandoned || PQstatus(_conn) != CONNECTION_OK; }
+bool PostgresConnection::Lost() const { return _abandoned.load() || PQstatus(_conn) != CONNECTION_OK; }
 
 void PostgresConnection::Fail(const char* what) const {
     const std::string message = std::string(what) + ": " + PQerrorMessage(_conn);
@@ -89,25 +88,20 @@ bool PostgresConnection::WaitFor(bool write) {
     }
 }
 
+void PostgresConnection::Abandon() {
+    if (_abandoned.exchange(true)) return;
+    const int fd = PQsocket(_conn);
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
 PgResult PostgresConnection::Await(const char* what) {
-    auto giveUp = [&]() {
-        _abandoned = true;
-        throw StorageUnavailable(std::string(what) + ": PostgreSQL did not answer in time");
-    };
-    // What is sent must all go out before the answer can come.
-    for (int flushed = PQflush(_conn); flushed != 0; flushed = PQflush(_conn)) {
-        if (flushed < 0) Fail(what);
-        if (!WaitFor(true)) giveUp();
-    }
+    auto givenUp = [&]() { throw StorageUnavailable(std::string(what) + ": PostgreSQL did not answer in time"); };
     // The first failure is the one to report; the rest of a script's results are drained.
     PgResult kept;
     bool keptFailure = false;
     for (;;) {
-        while (PQisBusy(_conn)) {
-            if (!WaitFor(false)) giveUp();
-            if (!PQconsumeInput(_conn)) Fail(what);
-        }
-        PgResult next(PQgetResult(_conn));
+        PgResult next(PQgetResult(_conn));  // waits; Abandon() ends the wait
+        if (_abandoned) givenUp();
         if (!next) break;
         const auto status = PQresultStatus(next.get());
         if (!keptFailure) {

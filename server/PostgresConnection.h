@@ -1,11 +1,13 @@
 // One libpq connection; statements are prepared on it the first time their SQL is used,
 // and every value travels as a separate parameter. Every wait on the database has a deadline:
-// the server's own statement_timeout cancels a statement that runs long, and a database that
-// does not answer at all (stopped, or its host gone) is given up on here, the connection dropped.
+// connecting ends at the one given, the server's own statement_timeout cancels a statement that
+// runs long, and a database that does not answer at all (stopped, or its host gone) is given up
+// on by Abandon() from the pool's watch, which wakes the waiting call by shutting the socket.
 #pragma once
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -31,8 +33,10 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    // Until when the calls that follow may wait for the database; beyond it they throw StorageUnavailable.
-    void SetDeadline(Clock::time_point deadline) { _deadline = deadline; }
+    // From another thread: the call waiting on this connection ends with StorageUnavailable, and
+    // the connection is of no further use. Waits stay plain blocking ones (a wait with a time-out
+    // costs every query a timer), and this ends them.
+    void Abandon();
     // A failure that lost the connection throws StorageUnavailable; any other StorageError.
     PgResult Run(const std::string& sql, const std::vector<std::string>& params);  // prepared, parameters bound
     void Execute(const std::string& sql);  // schema and transaction control only: no values ever go in here
@@ -40,11 +44,11 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* what) const;
-    PgResult Await(const char* what);  // the sent command's result, by the deadline
-    bool WaitFor(bool write);           // false once the deadline has passed
+    PgResult Await(const char* what);  // the sent command's result
+    bool WaitFor(bool write);           // while connecting; false once the deadline has passed
 
     PGconn* _conn = nullptr;
-    bool _abandoned = false;  // a reply did not come in time: whatever comes later belongs to nothing
+    std::atomic<bool> _abandoned{false};  // a reply did not come in time: whatever comes later belongs to nothing
     Clock::time_point _deadline = Clock::time_point::max();
     std::map<std::string, std::string> _prepared;  // SQL -> statement name
 };

@@ -21,6 +21,7 @@ constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(500);  // between atte
 // Beyond the statement timeout, for the answer to come: the database's own cancel comes first
 // and keeps the connection, this deadline only ends waits on a database that cannot answer.
 constexpr auto ANSWER_GRACE = std::chrono::milliseconds(500);
+constexpr auto DEADLINE_WATCH = std::chrono::milliseconds(50);  // how often calls are held to their deadlines
 }  // namespace
 
 class PostgresStorage::Lease {
@@ -39,13 +40,15 @@ public:
         if (!owner._idle.empty()) {
             _connection = std::move(owner._idle.back());
             owner._idle.pop_back();
-            _connection->SetDeadline(deadline);
+            owner._leased.emplace(_connection.get(), deadline);
             return;
         }
         ++owner._open;
         lock.unlock();
         try {
             _connection = std::make_unique<PostgresConnection>(owner._url, owner._timeout, deadline);
+            std::lock_guard relock(owner._mutex);
+            owner._leased.emplace(_connection.get(), deadline);
         } catch (const StorageError&) {
             std::lock_guard relock(owner._mutex);
             --owner._open;
@@ -65,6 +68,7 @@ private:
         std::vector<std::unique_ptr<PostgresConnection>> dropped;  // closed after the lock is left
         {
             std::lock_guard lock(_owner._mutex);
+            _owner._leased.erase(_connection.get());
             if (!_connection->Lost() && _generation == _owner._generation) {
                 _owner._idle.push_back(std::move(_connection));
             } else {
@@ -122,11 +126,30 @@ std::string Text(const PGresult* r, int row, int col) { return std::string(PQget
 PostgresStorage::PostgresStorage(const std::string& url, int poolSize, std::chrono::milliseconds timeout)
     : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))), _timeout(timeout) {
     Migrate();
+    _watch = std::thread([this] { WatchDeadlines(); });
 }
 
 PostgresStorage::~PostgresStorage() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _watchWake.notify_all();
+    if (_watch.joinable()) _watch.join();
     std::lock_guard lock(_mutex);
     _idle.clear();
+}
+
+// A call past its deadline is waiting on a database that does not answer: its connection is
+// abandoned, which ends the wait.
+void PostgresStorage::WatchDeadlines() {
+    std::unique_lock lock(_mutex);
+    while (!_watchWake.wait_for(lock, DEADLINE_WATCH, [this] { return _stopping; })) {
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& [connection, deadline] : _leased) {
+            if (now >= deadline) connection->Abandon();
+        }
+    }
 }
 
 void PostgresStorage::Migrate() {

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tilvo::server {
@@ -44,6 +46,7 @@ public:
 private:
     class Lease;
     void Migrate();
+    void WatchDeadlines();
 
     std::string _url;
     size_t _poolSize;
@@ -57,6 +60,10 @@ private:
     uint64_t _generation = 0;
     // After a failed connection attempt calls fail at once until then, instead of each trying again.
     std::chrono::steady_clock::time_point _retryAt;
+    std::map<PostgresConnection*, std::chrono::steady_clock::time_point> _leased;  // each call's connection and deadline
+    bool _stopping = false;
+    std::condition_variable _watchWake;  // only for stopping: the pool's own would wake it at every release
+    std::thread _watch;
 };
 
 }  // namespace tilvo::server
