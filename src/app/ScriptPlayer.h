@@ -1,7 +1,8 @@
 // Plays a parsed script frame by frame: each call gives the input events of one fixed step and
 // what the application must do after drawing it (screenshots, quit). Taps and drags are the
 // mouse's left button, the desktop's one finger: down in one frame, up in the next; a drag
-// moves once a frame. Screenshots and interface dumps are of the frame drawn after the step.
+// moves once a frame. Screenshots are of a frame drawn after the step; interface dumps read the
+// scene after it (what a screenshot of the same step shows), whether or not a frame was drawn.
 #pragma once
 
 #include "app/Script.h"
@@ -31,7 +32,7 @@ public:
     struct Step {
         std::vector<engine::InputEvent> events;
         std::vector<std::string> screenshots;  // after this frame is drawn
-        std::vector<std::string> interfaceDumps;  // dump-ui files, also after this frame is drawn
+        std::vector<std::string> interfaceDumps;  // dump-ui files, after this step
         bool quit = false;
         std::string error;  // set: the script cannot go on (exit non-zero)
     };

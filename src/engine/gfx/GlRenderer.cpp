@@ -182,7 +182,7 @@ struct GlRenderer::Impl {
     std::size_t uiInstanceCapacity = 0;
     // Reused from frame to frame.
     std::vector<float> particleData;
-    std::vector<UiInstance> uiInstances;
+    std::vector<UiInstance> uiInstances, uiUploaded;  // this frame's quads, and what the buffer holds
     std::vector<UiRun> uiRuns;
     GLuint quadVao = 0, quadVbo = 0;           // unit quad, 0..1 (interface) and -0.5..0.5 (particles)
     GLuint particleVao = 0, particleVbo = 0, particleInstances = 0;
@@ -591,9 +591,13 @@ void GlRenderer::Impl::DrawUi(const DrawList& list) {
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiInstanceVbo);
     const auto bytes = static_cast<GLsizeiptr>(uiInstances.size() * sizeof(UiInstance));
-    if (uiInstances.size() > uiInstanceCapacity) uiInstanceCapacity = uiInstances.size();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiInstanceCapacity * sizeof(UiInstance)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, uiInstances.data());
+    // An interface that did not change (the board turns under it) keeps its buffer.
+    if (uiUploaded.size() != uiInstances.size() || std::memcmp(uiUploaded.data(), uiInstances.data(), static_cast<std::size_t>(bytes)) != 0) {
+        if (uiInstances.size() > uiInstanceCapacity) uiInstanceCapacity = uiInstances.size();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiInstanceCapacity * sizeof(UiInstance)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, uiInstances.data());
+        uiUploaded.assign(uiInstances.begin(), uiInstances.end());
+    }
     bool scissor = false;
     Rect scissorRect;
     for (const UiRun& run : uiRuns) {
