@@ -10,7 +10,8 @@
 # twice, the second time with larger text. Every screen is saved as a screenshot and an
 # interface dump; each dump must be on the expected screen and free of layout faults
 # (render_layout_check: overlaps, the focus ring on a neighbour, the board under the display or
-# too small held upright). Against a backend of its own when tilvo-server is given.
+# too small held upright). Against a backend of its own when tilvo-server is given, serving the
+# built server content (its groups): then every theme on a selection must be one to be had.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
 # TOUR_RUNS picks runs (default all: see AllRuns below), so the suite can run each as a test of
 # its own, side by side.
@@ -278,6 +279,10 @@ for run in ${TOUR_RUNS:-$AllRuns}; do
     fi
     "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$run: $name"; cat "$dir/$name.check"; }
     if [ "$top" = none ] && [ "$kind" != dump ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$run: $name: no board drawn in the middle"; fi
+    # The tour's server serves every group: no theme on a selection may be one not to be had.
+    if [ -n "$server_pid" ] && [ "$top" = SelectionScreen2 ] && [ "$kind" != dump ] && grep -q 'tap to retry' "$dir/$name.json"; then
+      fail "$run: $name: a theme the tour's server serves is shown as not to be had ($(grep -o '"text":"[^"]*tap to retry"' "$dir/$name.json" | head -n 1))"
+    fi
     if [ "$name" = 51-leaderboard ]; then
       for player in "${seeded_names[@]}"; do
         grep -qF "\"text\":\"$player\"" "$dir/$name.json" || fail "$run: $name: the seeded player $player is not listed"
