@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real game's saves, under a virtual X server against a server of its own:
-#  1. a first start makes the account and the theme catalogue;
+#  1. a first start makes the account and the theme catalogue and downloads the server's
+#     groups (the built server content);
 #  2. a second start, with nothing new, writes the local save at most twice in its first 3 s
 #     (the catalogue taken from the server keeps the themes here or on their way marked as
-#     loaded, whichever of the list and the built-in group comes first) and the account save
-#     once (the sign-in's new token);
+#     loaded, whichever of the list and the groups comes first) and the account save once (the
+#     sign-in's new token);
 #  3. a tutorial game played to its last turn with the developer shortcuts and killed (-9) right
 #     after that turn: the next start finds the game counted as completed, with its score.
 #   saves_xvfb.sh TILVO PROBE TILVO_SERVER SERVER_CONTENT OUT
@@ -43,7 +44,7 @@ data=$out/data saves=$out/data/saves
 # Real time (60 frames a second), as a player's start runs.
 game() { "$tilvo" --script "$1" --max-fps 60 --window 540x960 --data-dir "$data" --backend "http://127.0.0.1:$port"; }
 
-printf 'wait 3\nquit\n' >"$out/first.script"
+printf 'wait 3\nsettle\nquit\n' >"$out/first.script"
 game "$out/first.script" >"$out/first.log" 2>&1 || fail "the first start failed (see $out/first.log)"
 [ -s "$saves/tilvo.local.save" ] && [ -s "$saves/tilvo.remote.save" ] || fail "the first start left no saves"
 
