@@ -76,6 +76,7 @@ void ThemeManager::MergeThemeList(bool error, const std::string& text) {
         Log::Warning("THEMEMGR The server listed {0} themes; taking the first {1}", themes.size(), MAX_THEMES);
     }
     Log::Info("THEMEMGR Clearing current theme list...");
+    const std::vector<ThemeData> previous = std::move(GetThemeList());
     GetThemeList().clear();
     for (std::size_t i = 0; i < std::min(themes.size(), MAX_THEMES); ++i) {
         const ApiData::ThemeItem& item = themes[i];
@@ -85,7 +86,7 @@ void ThemeManager::MergeThemeList(bool error, const std::string& text) {
             continue;
         }
         Log::InfoText("THEMEMGR SRV Adding " + item.themeId + " to local data...");
-        GetThemeList().emplace_back(item);
+        KeepDownloaded(GetThemeList().emplace_back(item), previous);
     }
     SaveLocal();
     // Every listed theme becomes playable once its group is loaded; each group is asked for once.
@@ -97,6 +98,20 @@ void ThemeManager::MergeThemeList(bool error, const std::string& text) {
         labels.resize(MAX_GROUPS);
     }
     for (const auto& label : labels) DownloadTheme(label);
+}
+
+void ThemeManager::KeepDownloaded(ThemeData& record, const std::vector<ThemeData>& previous) const {
+    // Marking a theme again as its group arrives (once more) would be a save a theme, each in a
+    // frame of its own, and a second load of a group already here or on its way.
+    if (const auto loaded = ThemesSO.find(record.themeId); loaded != ThemesSO.end() && loaded->second) {
+        record.Update(*loaded->second);
+        return;
+    }
+    const auto* loader = engine::AssetLoader::Current();
+    const auto before = std::find_if(previous.begin(), previous.end(), [&](const ThemeData& t) { return t.themeId == record.themeId; });
+    if (before == previous.end() || !before->downloaded || before->label != record.label || !loader || !loader->Loading(record.label)) return;
+    record.downloaded = true;  // its asset marks it again on arrival; until then, what the last run had
+    record.pictureCount = before->pictureCount;
 }
 
 void ThemeManager::RealStart() {

@@ -82,6 +82,9 @@ protected:
 
 private:
     void MergeThemeList(bool error, const std::string& text);
+    // A record made anew from the backend's list stays downloaded when its theme is loaded this
+    // run (marked from the asset at once), or its group, the one it came with last run, is on its way.
+    void KeepDownloaded(ThemeData& record, const std::vector<ThemeData>& previous) const;
     ThemeData* FindRecord(const std::string& themeId);
     const ThemeData* FindRecord(const std::string& themeId) const;
     void OnGroupProgress(const engine::GroupProgress& progress);

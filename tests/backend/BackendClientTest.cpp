@@ -327,8 +327,8 @@ TEST_F(BackendClient, ASaveFolderThatTakesNoWritesIsToldOnceAndAResultKeptInMemo
     EndRun();
     const std::string told = "Saved Progress: Your progress cannot be saved on this device.\nThe game goes on, but what you play is kept only until it closes.";
     UnwritableSaves unwritable(dataFolder / "saves");
-    StartRun();  // the load's own rewrite fails already
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to save data to " + (dataFolder / "saves" / "tilvo.local.save").string()));
+    StartRun();  // the sign-in's new token is the start's first write, and it fails
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to save data to " + (dataFolder / "saves" / "tilvo.remote.save").string()));
     EXPECT_TRUE(User().logged) << "signed in from the save it could read";
     auto shown = OpenMessageBoxes();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), told), 1);

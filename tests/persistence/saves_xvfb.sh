@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real game's saves, under a virtual X server against a server of its own:
-#  1. a first start makes the account and the theme catalogue;
-#  2. a second start, with nothing new, writes the local save in its first 3 s only for what the
-#     catalogue changes (taken from the server, it marks the built-in themes as not yet loaded,
-#     and marks each again as its group arrives: each a change of its own, on disk before its
-#     frame ends), at most once more than it has built-in themes, and the account save once
-#     (the sign-in's new token);
+#  1. a first start makes the account and the theme catalogue and downloads the server's
+#     groups (the built server content);
+#  2. a second start, with nothing new, writes the local save at most twice in its first 3 s
+#     (the catalogue taken from the server keeps the themes here or on their way marked as
+#     loaded, whichever of the list and the groups comes first) and the account save once (the
+#     sign-in's new token);
 #  3. a tutorial game played to its last turn with the developer shortcuts and killed (-9) right
 #     after that turn: the next start finds the game counted as completed, with its score.
 #   saves_xvfb.sh TILVO PROBE TILVO_SERVER SERVER_CONTENT OUT
@@ -44,7 +44,7 @@ data=$out/data saves=$out/data/saves
 # Real time (60 frames a second), as a player's start runs.
 game() { "$tilvo" --script "$1" --max-fps 60 --window 540x960 --data-dir "$data" --backend "http://127.0.0.1:$port"; }
 
-printf 'wait 3\nquit\n' >"$out/first.script"
+printf 'wait 3\nsettle\nquit\n' >"$out/first.script"
 game "$out/first.script" >"$out/first.log" 2>&1 || fail "the first start failed (see $out/first.log)"
 [ -s "$saves/tilvo.local.save" ] && [ -s "$saves/tilvo.remote.save" ] || fail "the first start left no saves"
 
@@ -58,10 +58,8 @@ watch_pid=""
 local_writes=$(sed -n 's/^tilvo.local.save //p' "$out/writes.txt")
 remote_writes=$(sed -n 's/^tilvo.remote.save //p' "$out/writes.txt")
 echo "second start, first 3 s: local save written $local_writes times, account save $remote_writes"
-# One write for the catalogue taken from the server, one for each built-in theme marked again.
-marked=$(sed -n '/THEMEMGR Clearing current theme list/,$p' "$out/second.log" | grep -c 'THEMEMGR Remote Theme builtin/')
-[ -n "$local_writes" ] && [ "$local_writes" -le $((1 + marked)) ] ||
-  fail "the local save was written ${local_writes:-?} times in the first 3 s of a start with nothing new (at most $((1 + marked)))"
+[ -n "$local_writes" ] && [ "$local_writes" -le 2 ] ||
+  fail "the local save was written ${local_writes:-?} times in the first 3 s of a start with nothing new (at most 2)"
 [ -n "$remote_writes" ] && [ "$remote_writes" -le 1 ] || fail "the account save was written ${remote_writes:-?} times in the first 3 s of a start with nothing new"
 
 # The tutorial board (three pairs), a random match a turn; the third ends the game. The interface

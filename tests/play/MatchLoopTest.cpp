@@ -1,6 +1,7 @@
 #include "PlayFixture.h"
 
 #include "audio/AudioManager.h"
+#include "stats/GameStatsManager.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "ui/ScreenManager.h"
 
@@ -135,6 +136,28 @@ TEST_F(MatchLoop, AMismatchShakesAndFlushesBothPiecesAndAMatchKeepsThemStill) {
         EXPECT_EQ(w.moved, 0.0f) << w.name;
         EXPECT_EQ(w.tint, 0.0f) << w.name;
     }
+}
+
+TEST_F(MatchLoop, NewBestScoreIsShownOnlyWhenTheRunningScorePassesTheStoredBest) {
+    // Three matches in a row on 12 pairs of "Normal": the score reaches 70, 155, then 255. The
+    // stored best is set before each; one equal to the score it is then compared with is no new best.
+    struct Case {
+        std::int64_t storedBest;
+        std::string message;
+    };
+    const std::vector<Case> cases{{69, "New Best Score!\nNew Match Streak!"},
+                                  {155, "Match Streak: 2\nScore Bonus: 20"},
+                                  {256, "Match Streak: 3\nScore Bonus: 40"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedBest);
+        GameStatsManager::Current().GetGameStats(Game().boardId, Game().mode, Game().themeId).BestScore = c.storedBest;
+        const auto [a, b] = ClosedPair();
+        TapPiece(a);
+        TapPiece(b);
+        EXPECT_EQ(Message(), c.message);
+        player->RunFor(0.6f);
+    }
+    EXPECT_EQ(Game().score, 255);
 }
 
 TEST_F(MatchLoop, StreakMessagesThenTheStreakEndsWithAMismatch) {

@@ -1,3 +1,4 @@
+#include "../persistence/FileReplacements.h"
 #include "LoopbackServer.h"
 #include "PlayFixture.h"
 
@@ -244,25 +245,28 @@ TEST_F(ThemeCatalog, AGroupThatDoesNotExistChangesNothing) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "ASSETS No asset group labelled nowhere"));
 }
 
-TEST_F(ThemeCatalog, AListArrivingAfterTheAssetsMakesTheRecordsAnewAndLoadsTheirGroupsAgain) {
+TEST_F(ThemeCatalog, AListArrivingAfterTheAssetsMakesTheRecordsAnewMarkedFromTheLoadedAssetsInOneWrite) {
     Collect();
     ASSERT_EQ(GetThemes().size(), 2u);
     ServeList({Item("tilvo.theme.zoo", "builtin", 12), Item("tilvo.theme.big", "builtin", 27)});
+    FileReplacements replaced(SaveManager::Current().GetSaveFolder());
+    ASSERT_TRUE(replaced.Watching());
     LogCapture log;
     ReceiveList();
     EXPECT_EQ(Summary(), (std::vector<std::string>{
                              "tilvo.theme.zoo|zoo from server|listed|https://cdn.example/tilvo.theme.zoo.png|builtin|12|ds",
                              "tilvo.theme.big|big from server|listed|https://cdn.example/tilvo.theme.big.png|builtin|27|ds"}));
     EXPECT_NE(catalog->GetThemeData("tilvo.theme.zoo")->GetThumbnailTexture(), nullptr);
-    // Dropped, made anew from the list (not updated, not downloaded), then the group loaded again.
+    // Dropped, made anew from the list (not updated) and marked from the asset already here; the
+    // group is not loaded again, and the catalogue is written once.
     const int cleared = LineAt(log, "THEMEMGR Clearing current theme list...");
     const int made = LineAt(log, "THEMEMGR SRV Adding tilvo.theme.zoo to local data...", cleared);
-    const int loaded = LineAt(log, "THEMEMGR Remote Theme builtin/tilvo.theme.zoo loaded", made);
-    const int updated = LineAt(log, "tilvo.theme.zoo Updating from SO...", loaded);
+    const int updated = LineAt(log, "tilvo.theme.zoo Updating from SO...", made);
     EXPECT_GE(cleared, 0);
     EXPECT_GT(made, cleared);
-    EXPECT_GT(loaded, made);
-    EXPECT_GT(updated, loaded);
+    EXPECT_GT(updated, made);
+    EXPECT_FALSE(log.Contains("THEMEMGR Remote Theme builtin/tilvo.theme.zoo loaded"));
+    EXPECT_EQ(replaced.Count("tilvo.local.save"), 1);
     EXPECT_TRUE(log.Contains("THEMEMGR Retrieving themes from server..."));
     EXPECT_TRUE(log.Contains("Theme list retrieved"));
     EXPECT_TRUE(log.Contains("THEMEMGR Got theme tilvo.theme.zoo from server"));
@@ -314,14 +318,42 @@ TEST_F(ThemeCatalog, BuiltInThemesTheBackendDoesNotListLeaveTheCatalogueUntilThe
     EXPECT_TRUE(log.Contains("THEMEMGR SO Adding tilvo.theme.big to local data..."));
     EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.kiwi")->inServerList);  // kept from the last run
 
-    // When the list names another theme of the same group, that group is loaded again and its
-    // unlisted theme comes straight back as a record of its data asset alone.
+    // When the list names another theme of the same group, the unlisted theme leaves again (its
+    // asset stays registered) and the listed one, here already, is playable at once.
     TilvoApi::Current().endPoint = backend.Url("");
     ServeList({Item("tilvo.theme.zoo", "builtin", 12)});
     ReceiveList();
-    ASSERT_TRUE(catalog->HasThemeData("tilvo.theme.big"));
-    EXPECT_FALSE(catalog->GetThemeData("tilvo.theme.big")->inServerList);
+    EXPECT_FALSE(catalog->HasThemeData("tilvo.theme.big"));
+    EXPECT_NE(catalog->GetThemeSO("tilvo.theme.big"), nullptr);
+    ASSERT_TRUE(catalog->HasThemeData("tilvo.theme.zoo"));
     EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.zoo")->inServerList);
+    EXPECT_TRUE(catalog->GetThemeData("tilvo.theme.zoo")->downloaded);
+}
+
+TEST_F(ThemeCatalog, AStartWithNothingNewLoadsEachGroupOnceAndWritesNoCatalogue) {
+    // The composition's own theme is listed too, so a start changes nothing the list does not.
+    const std::vector<nlohmann::json> listed{Item("tilvo.theme.zoo", "builtin", 12), Item("tilvo.theme.big", "builtin", 27),
+                                             Item("tilvo.theme.kiwi", "fresh", 30), Item("tilvo.theme.food", "builtin", 48)};
+    ServeList(listed);
+    Collect();
+    ReceiveList();
+    const auto first = Summary();
+    ASSERT_EQ(first.size(), listed.size());
+    for (const std::string& record : first) EXPECT_TRUE(record.ends_with("|ds")) << record;
+
+    Restart();
+    FileReplacements replaced(SaveManager::Current().GetSaveFolder());
+    ASSERT_TRUE(replaced.Watching());
+    LogCapture log;
+    // As the game starts: the groups and the list asked for together, whichever comes first.
+    catalog->CollectThemes();
+    catalog->RetrieveThemeList();
+    Settle();
+    EXPECT_EQ(Summary(), first);
+    for (const char* line : {"THEMEMGR Remote Theme builtin/tilvo.theme.zoo loaded", "THEMEMGR Remote Theme builtin/tilvo.theme.big loaded",
+                                    "THEMEMGR Remote Theme fresh/tilvo.theme.kiwi loaded"})
+        EXPECT_EQ(log.Count(line), 1) << line;
+    EXPECT_EQ(replaced.Count("tilvo.local.save"), 0);
 }
 
 TEST_F(ThemeCatalog, AThemeUnderANewLabelIsDownloadedOnceItsGroupLoadedAndLoadedFirstThingAtTheNextStart) {

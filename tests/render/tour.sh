@@ -10,7 +10,8 @@
 # twice, the second time with larger text. Every screen is saved as a screenshot and an
 # interface dump; each dump must be on the expected screen and free of layout faults
 # (render_layout_check: overlaps, the focus ring on a neighbour, the board under the display or
-# too small held upright). Against a backend of its own when tilvo-server is given.
+# too small held upright). Against a backend of its own when tilvo-server is given, serving the
+# built server content (its groups): then every theme on a selection must be one to be had.
 #   tour.sh TILVO LAYOUT_CHECK SCREENSHOT_CHECK OUT [TILVO_SERVER SERVER_CONTENT]
 # TOUR_RUNS picks runs (default all: see AllRuns below), so the suite can run each as a test of
 # its own, side by side.
@@ -87,10 +88,11 @@ if [ -n "$server_pid" ]; then seed_leaderboard || exit 1; fi
 AllRuns="390x844 540x960 540x1170 1280x720 1920x1080 390x844-large 540x960-large 540x1170-large 1920x1080-large"
 
 # The tour as a script. `shot NAME TOP` saves the screen and notes the screen expected on top
-# ("none": the game with no screen over it); `walk NAME TOP` moves the focus on over every
-# control of the screen (more steps than any screen has controls; it comes round again), a dump
-# at each step. Waits are game time at the fixed step, just past each animation (slides 0.5 s),
-# so the run stays short.
+# ("none": the game with no screen over it); a shot is of the frame drawn after its step, which
+# would take the next line's key or tap as well, so a few frames go by after each shot. `walk
+# NAME TOP` moves the focus on over every control of the screen (more steps than any screen has
+# controls; it comes round again), a dump at each step. Waits are game time at the fixed step,
+# just past each animation (slides 0.5 s), so the run stays short.
 FocusSteps=14
 write_tour() {
   local dir=$1
@@ -101,6 +103,7 @@ write_tour() {
   shot() {
     line "screenshot $dir/$1.png"
     line "dump-ui $dir/$1.json"
+    line "wait 0.05"
     echo "$1 $2" >>"$expected"
   }
   walk() {
@@ -192,30 +195,25 @@ write_tour() {
   write_keys
 }
 
-# The same menus by keys alone, with the focus ring. A shot is taken after the frame that
-# follows it, so a key after a shot waits a frame first.
+# The same menus by keys alone, with the focus ring.
 write_keys() {
-  keyshot() {
-    shot "$@"
-    line "wait 0.05"
-  }
   # The same menus by keys alone, with the focus ring: main menu, selection, the board's
   # highlight, the pause menu, the about screen's key map and the options.
   line "key DownArrow"  # after the pointer, the first arrow only shows the ring (on Play)
-  keyshot 60-keys-main-menu MainMenuScreen
+  shot 60-keys-main-menu MainMenuScreen
   line "key Return"
   line "wait 0.7"
-  keyshot 61-keys-selection SelectionScreen2
+  shot 61-keys-selection SelectionScreen2
   line "key Return"
   line "wait 1.2"
   line "key RightArrow"
   line "key RightArrow"
   line "wait 0.2"
-  keyshot 62-keys-board none
+  shot 62-keys-board none
   line "key Escape"
   line "wait 0.7"
   line "key DownArrow"
-  keyshot 63-keys-pause OptionsScreen
+  shot 63-keys-pause OptionsScreen
   line "key Escape"
   line "wait 0.7"
   line "tap-ui OnClickOptions"
@@ -223,7 +221,7 @@ write_keys() {
   line "tap-ui OnClickQuitGame"
   line "wait 0.7"
   line "key RightArrow"  # shows the ring: on No, the answer that keeps the game
-  keyshot 64-keys-quit-dialog OptionsScreen
+  shot 64-keys-quit-dialog OptionsScreen
   walk 64-keys-quit-dialog OptionsScreen
   line "key Escape"
   line "wait 0.7"
@@ -242,13 +240,13 @@ write_keys() {
   line "tap-ui Keys"
   line "wait 0.2"
   line "key DownArrow"
-  keyshot 65-keys-about-key-map AboutScreen
+  shot 65-keys-about-key-map AboutScreen
   line "key Escape"
   line "wait 0.7"
   line "tap-ui OnClickOptions"
   line "wait 0.7"
   line "key UpArrow"
-  keyshot 66-keys-options OptionsScreen
+  shot 66-keys-options OptionsScreen
   line "quit"
 }
 
@@ -278,6 +276,14 @@ for run in ${TOUR_RUNS:-$AllRuns}; do
     fi
     "$layout" --expect-top "$top" "$dir/$name.json" >"$dir/$name.check" 2>&1 || { fail "$run: $name"; cat "$dir/$name.check"; }
     if [ "$top" = none ] && [ "$kind" != dump ]; then "$pictures" board "$dir/$name.png" >/dev/null || fail "$run: $name: no board drawn in the middle"; fi
+    # Each board as it has grown in, before the shortcuts play it: no pair found yet.
+    if [[ $name =~ ^1[0-9]-game-board[0-9]$ ]] && ! grep -q '"text":"Matches: 0/' "$dir/$name.json"; then
+      fail "$run: $name: the board shot before its first shortcut already shows a pair found ($(grep -o '"text":"Matches: [^"]*"' "$dir/$name.json"))"
+    fi
+    # The tour's server serves every group: no theme on a selection may be one not to be had.
+    if [ -n "$server_pid" ] && [ "$top" = SelectionScreen2 ] && [ "$kind" != dump ] && grep -q 'tap to retry' "$dir/$name.json"; then
+      fail "$run: $name: a theme the tour's server serves is shown as not to be had ($(grep -o '"text":"[^"]*tap to retry"' "$dir/$name.json" | head -n 1))"
+    fi
     if [ "$name" = 51-leaderboard ]; then
       for player in "${seeded_names[@]}"; do
         grep -qF "\"text\":\"$player\"" "$dir/$name.json" || fail "$run: $name: the seeded player $player is not listed"
