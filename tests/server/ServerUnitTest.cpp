@@ -169,7 +169,7 @@ TEST(SigninGuard, EachFailureOfAnAddressBeyondTheFreeOnesDoublesItsWaitAndASucce
 }
 
 // Sign-ups, sign-ins and results at the server's own rates: a minute's allowance at once, then one
-// more for each sixtieth of the minute's rate that passes, and never more than the minute's
+// more each time a minute's share of it passes (60 s / rate), and never more than a minute's
 // allowance, however long a client was quiet.
 TEST(RateLimiter, EachLimitRefillsEvenlyAfterItsBurstAndNeverBeyondIt) {
     using namespace std::chrono_literals;
