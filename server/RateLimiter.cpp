@@ -1,6 +1,7 @@
 #include "server/RateLimiter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tilvo::server {
 
@@ -8,11 +9,13 @@ namespace {
 constexpr size_t PRUNE_AT = 50000;
 }
 
-RateLimiter::RateLimiter(int perMinute) : _perMinute(perMinute) {}
+RateLimiter::Clock::time_point RateLimiter::SteadyNow() { return Clock::now(); }
+
+RateLimiter::RateLimiter(int perMinute, Now now) : _perMinute(perMinute), _now(std::move(now)) {}
 
 bool RateLimiter::Allow(const std::string& client) {
     if (_perMinute <= 0) return true;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = _now();
     std::lock_guard lock(_mutex);
     auto refill = [&](Bucket& b) {
         const double seconds = std::chrono::duration<double>(now - b.Updated).count();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -11,16 +12,22 @@ namespace tilvo::server {
 
 class RateLimiter {
 public:
-    explicit RateLimiter(int perMinute);  // 0: unlimited
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;  // the server passes SteadyNow; tests a clock of their own
+
+    static Clock::time_point SteadyNow();
+
+    RateLimiter(int perMinute, Now now);  // 0: unlimited
     bool Allow(const std::string& client);
     void Refund(const std::string& client);  // gives back what the last Allow took (a call that changed nothing)
 
 private:
     struct Bucket {
         double Tokens;
-        std::chrono::steady_clock::time_point Updated;
+        Clock::time_point Updated;
     };
     const double _perMinute;
+    const Now _now;
     std::mutex _mutex;
     std::unordered_map<std::string, Bucket> _buckets;
 };

@@ -23,8 +23,8 @@ Server::Server(Settings settings)
           Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize, std::chrono::seconds(_settings.DbTimeoutSeconds)))),
       _themes(ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl())),
       _events(std::make_unique<EventSink>(*_storage)),
-      _signupLimiter(_settings.SignupPerMinute),
-      _eventLimiter(_settings.EventsPerMinute),
+      _signupLimiter(_settings.SignupPerMinute, &RateLimiter::SteadyNow),
+      _eventLimiter(_settings.EventsPerMinute, &RateLimiter::SteadyNow),
       _tokens(TOKEN_CACHE_SIZE),
       _accessLog(_settings.AccessLog) {
     _context = std::make_unique<ServiceContext>(ServiceContext{_settings, *_storage, _boards, _themes, _content, *_events, _signupLimiter,

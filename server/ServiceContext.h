@@ -42,9 +42,9 @@ struct ServiceContext {
     std::shared_ptr<IdentityVerifiers> Identities = std::make_shared<IdentityVerifiers>(Config);
     // Made from the settings with the context itself.
     std::unique_ptr<SigninGuard> Signins =
-        std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninBackoffSeconds);
+        std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninBackoffSeconds, &RateLimiter::SteadyNow);
     std::unique_ptr<FileETagCache> FileTags = std::make_unique<FileETagCache>();
-    std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
+    std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute, &RateLimiter::SteadyNow);  // per account
     std::unique_ptr<DailySchedule> Daily = std::make_unique<DailySchedule>(Themes);  // the day's deal, from the built-in themes
     std::unique_ptr<RetentionTask> Retention =
         std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays, &ServiceContext::NowSeconds);

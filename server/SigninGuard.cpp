@@ -1,6 +1,7 @@
 #include "server/SigninGuard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tilvo::server {
 
@@ -8,10 +9,11 @@ namespace {
 constexpr size_t FORGET_AT = 50000;  // entries before the quiet ones are dropped
 }
 
-SigninGuard::SigninGuard(int perAddress, int longestWaitSeconds)
-    : _perAddress(perAddress), _longestWait(std::chrono::seconds(std::max(0, longestWaitSeconds))) {}
+SigninGuard::SigninGuard(int perAddress, int longestWaitSeconds, RateLimiter::Now now)
+    : _now(std::move(now)), _perAddress(perAddress, _now), _longestWait(std::chrono::seconds(std::max(0, longestWaitSeconds))) {}
 
-bool SigninGuard::Allow(const std::string& address, Clock::time_point now) {
+bool SigninGuard::Allow(const std::string& address) {
+    const Clock::time_point now = _now();
     {
         std::lock_guard lock(_mutex);
         const auto it = _byAddress.find(address);
@@ -20,8 +22,9 @@ bool SigninGuard::Allow(const std::string& address, Clock::time_point now) {
     return _perAddress.Allow(address);
 }
 
-void SigninGuard::Failed(const std::string& address, Clock::time_point now) {
+void SigninGuard::Failed(const std::string& address) {
     if (_longestWait <= Clock::duration::zero()) return;
+    const Clock::time_point now = _now();
     std::lock_guard lock(_mutex);
     if (_byAddress.size() > FORGET_AT) Forget(now);
     Failures& f = _byAddress[address];

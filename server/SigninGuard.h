@@ -17,17 +17,18 @@ namespace tilvo::server {
 
 class SigninGuard {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = RateLimiter::Clock;
 
     static constexpr int FREE_FAILURES_PER_ADDRESS = 10;  // many devices may share one address
     static constexpr auto FIRST_WAIT = std::chrono::seconds(1);
 
-    // Rate per minute per address (0: none); the longest wait in seconds (0: no waits).
-    SigninGuard(int perAddress, int longestWaitSeconds);
+    // Rate per minute per address (0: none); the longest wait in seconds (0: no waits); `now`
+    // reads the clock both go by.
+    SigninGuard(int perAddress, int longestWaitSeconds, RateLimiter::Now now);
 
     // Whether the attempt may go on to the password check.
-    bool Allow(const std::string& address, Clock::time_point now = Clock::now());
-    void Failed(const std::string& address, Clock::time_point now = Clock::now());
+    bool Allow(const std::string& address);
+    void Failed(const std::string& address);
     void Succeeded(const std::string& address);  // the address's failures are forgiven
 
 private:
@@ -38,6 +39,7 @@ private:
     };
     void Forget(Clock::time_point now);
 
+    const RateLimiter::Now _now;
     RateLimiter _perAddress;
     const Clock::duration _longestWait;
     std::mutex _mutex;

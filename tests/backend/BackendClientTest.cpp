@@ -2,6 +2,7 @@
 // (network on) against the real tilvo-server on loopback. Each "run" is one start of the app:
 // the saves are loaded from disk, the configuration settles, the user signs up or in.
 #include "GameSceneFixture.h"
+#include "LoopbackServer.h"
 #include "ServerProcess.h"
 
 #include "analytics/TilvoAnalytics.h"
@@ -29,6 +30,7 @@
 #include "ui/DialogManager.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
 
 #include <sys/resource.h>
@@ -37,6 +39,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace tilvo;
@@ -473,6 +477,130 @@ TEST_F(BackendClient, AFailedSendEndsTheRoundAndKeepsTheRestForNextTime) {
     EXPECT_TRUE(KeptScores().empty());
     EXPECT_EQ(ServerBests()["scores"][0]["games"], 3);
 }
+
+namespace {
+
+// The real server behind a relay that answers the send of one result, picked by its score, as the
+// server answers in a given moment, and passes everything else on.
+class ScoreRelay {
+public:
+    struct Answer {
+        int score;  // the result it stands in for
+        int status;
+        std::string body;
+    };
+
+    explicit ScoreRelay(int serverPort) : _port(serverPort) {
+        _relay.Routes().Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == "/score") {
+                std::lock_guard lock(_mutex);
+                const auto sent = nlohmann::json::parse(req.body, nullptr, false);
+                if (_answer && sent.is_object() && sent.value("score", -1) == _answer->score) {
+                    res.status = _answer->status;
+                    res.set_content(_answer->body, "application/json");
+                    return;
+                }
+            }
+            httplib::Client server("127.0.0.1", _port);
+            Pass(server.Post(req.path, req.body, req.get_header_value("Content-Type")), res);
+        });
+        _relay.Routes().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            httplib::Client server("127.0.0.1", _port);
+            Pass(server.Get(req.target), res);
+        });
+        _relay.Start();
+    }
+    void AnswerWith(std::optional<Answer> answer) {
+        std::lock_guard lock(_mutex);
+        _answer = std::move(answer);
+    }
+    std::string Url() const { return _relay.Url(""); }
+
+private:
+    static void Pass(const httplib::Result& answer, httplib::Response& res) {
+        if (!answer) {
+            res.status = 502;
+            return;
+        }
+        res.status = answer->status;
+        res.set_content(answer->body, answer->get_header_value("Content-Type"));
+    }
+
+    int _port;
+    engine::test::LoopbackServer _relay;
+    std::mutex _mutex;
+    std::optional<Answer> _answer;
+};
+
+struct ResendCase {
+    const char* name;
+    int status;
+    const char* code;
+    const char* message;
+    bool kept;  // only a refusal of the result itself drops it
+};
+void PrintTo(const ResendCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+class KeptResend : public BackendClient, public ::testing::WithParamInterface<ResendCase> {
+protected:
+    void SetUp() override {
+        BackendClient::SetUp();
+        relay = std::make_unique<ScoreRelay>(server->Port());
+    }
+    std::string BackendUrl() const override { return relay->Url(); }
+    std::unique_ptr<ScoreRelay> relay;
+};
+
+// Beside a send that fails outright (above): every answer the server gives a kept result, each
+// with the status it has, and whether the result stays on the device.
+TEST_P(KeptResend, AKeptResultIsDroppedOnlyWhenTheResultItselfIsRefused) {
+    const ResendCase& c = GetParam();
+    StartRun();
+    EndRunKeeping({Kept(1830, 1), Kept(1110, 2)});
+    const std::string body = nlohmann::json{{"error", 1}, {"message", c.message}, {"code", c.code}}.dump();
+    relay->AnswerWith(ScoreRelay::Answer{1110, c.status, body});
+    StartRun();
+    EXPECT_EQ(log.Count("Kept result delivered"), 1) << "the first went through";
+    const std::string dropped = std::string("RUSER Kept result refused and dropped (") + c.code + ": " + c.message +
+                                "): tilvo.board.cube2x2 Unlimited tilvo.theme.food score 1110";
+    if (c.kept) {
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to deliver a kept result"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "RUSER 1 kept results stay on the device for the next sign-in"));
+        EXPECT_FALSE(log.Contains(dropped));
+        ASSERT_EQ(KeptScores().size(), 1u);
+        EXPECT_EQ(KeptScores()[0].score, 1110);
+        // Kept in the device's save: the next start, with the server taking it, delivers it.
+        relay->AnswerWith(std::nullopt);
+        EndRun();
+        log.Clear();
+        StartRun();
+        EXPECT_EQ(log.Count("Kept result delivered"), 1);
+        EXPECT_TRUE(KeptScores().empty());
+        EXPECT_EQ(ServerBests()["scores"][0]["games"], 2);
+    } else {
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, dropped));
+        EXPECT_FALSE(log.Contains("kept results stay on the device"));
+        EXPECT_TRUE(KeptScores().empty());
+        EndRun();
+        StartRun();
+        EXPECT_TRUE(KeptScores().empty()) << "gone from the device's save too";
+        EXPECT_EQ(ServerBests()["scores"][0]["games"], 1);
+    }
+}
+
+// The answers as the server writes them: a refused token (ServiceContext::Authenticate) and the
+// result rate (ScoreHandler) with 200, storage away (Routes) with 503; refusals of the result
+// with 200.
+INSTANTIATE_TEST_SUITE_P(
+    BackendClient, KeptResend,
+    ::testing::Values(ResendCase{"TokenNotAccepted", 200, "AUTH-EINVALID", "token not accepted", true},
+                      ResendCase{"TooManyResults", 200, "RATE-ELIMIT", "too many results; try again later", true},
+                      ResendCase{"StorageAway", 503, "SERVER-EUNAVAILABLE", "storage is unavailable; try again later", true},
+                      ResendCase{"UnknownTheme", 200, "SCORE-ETHEME", "unknown theme", false},
+                      ResendCase{"ValueOutOfRange", 200, "REQ-ERANGE", "elapsed is out of range", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackendClient, TheDeviceKeepsAtMostItsCapOfResultsDroppingTheOldest) {
     StartRun();

@@ -362,6 +362,13 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
         std::string refusal;                        // the one log line
         bool ofTheVersion = true;                   // what the version holds: not downloaded again
     };
+    engine::AssetDownloadLimits limits;
+    limits.MaxManifestBytes = 8192;
+    limits.Pictures.MaxSide = 16;
+    limits.MaxFiles = 6;  // the group has 5
+    limits.MaxFileBytes = 4096;
+    limits.MaxGroupBytes = 8192;
+    limits.StallSeconds = 1;  // the stall ends the download at once, not after the app's 20 s
     // The new version changes one picture, so that file is downloaded and the others come from the cache.
     const auto changed = [](HostileHost& h) { h.files["kiwi/01.png"] = PngBytes(7, 8); };
     const std::string other = "http://elsewhere.example/groups/extra";
@@ -411,6 +418,32 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
              h.Publish();
          },
          "kiwi/01.png: picture of 32x32 beyond 16 pixels"},
+        {"more files than a group may have",
+         [&](HostileHost& h) {
+             h.files["kiwi/02.png"] = PngBytes(3, 8);
+             h.files["kiwi/03.png"] = PngBytes(4, 8);
+             h.Publish();
+         },
+         "more than 6 files"},
+        {"a file beyond the file limit",
+         [&](HostileHost& h) {
+             h.files["kiwi/01.png"] = std::string(limits.MaxFileBytes + 1, 'x');
+             h.Publish();
+         },
+         "kiwi/01.png larger than 4096 bytes"},
+        {"two files within the file limit, beyond the group limit together",
+         [&](HostileHost& h) {
+             h.files.erase("kiwi/00.png");
+             h.files.erase("kiwi/01.png");
+             std::size_t rest = 0;
+             for (const auto& [path, bytes] : h.files) rest += bytes.size();
+             const std::size_t each = (limits.MaxGroupBytes - rest) / 2 + 1;  // one of them alone would fit
+             EXPECT_LT(each, limits.MaxFileBytes);
+             h.files["kiwi/00.png"] = std::string(each, 'x');
+             h.files["kiwi/01.png"] = std::string(each, 'x');
+             h.Publish();
+         },
+         "group larger than 8192 bytes"},
         {"a manifest over its limit",
          [&](HostileHost& h) {
              changed(h);
@@ -440,10 +473,6 @@ TEST(HostileGroups, EachBrokenGroupIsRefusedWithOneLineAndTheCachedCopyStaysInUs
          },
          "kiwi/01.png: download stalled", false},
     };
-    engine::AssetDownloadLimits limits;
-    limits.MaxManifestBytes = 8192;
-    limits.Pictures.MaxSide = 16;
-    limits.StallSeconds = 1;  // the stall ends the download at once, not after the app's 20 s
     engine::WebRequestSettings web;
     web.MinBytesPerSecond = 1000;  // ... and the trickle after a second, not the app's 15
     web.MinRateGraceSeconds = 1;

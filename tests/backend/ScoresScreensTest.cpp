@@ -505,12 +505,6 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     EXPECT_EQ(scores->ScorePanel->anchoredPosition.y, rest.y);
     EXPECT_FALSE(scores->NextThemeButton->IsInteractable());
 
-    // At the end a step does nothing: no page change, no shake.
-    scores->OnClickNextTheme();
-    player->Step(3);
-    EXPECT_EQ(scores->statIndex, 2);
-    EXPECT_EQ(scores->ScorePanel->anchoredPosition.x, rest.x);
-
     Press(scores->PrevThemeButton);
     Press(scores->PrevThemeButton);
     EXPECT_EQ(page(), (Page{"Animals", "Cube 3x3 \u00b7 Unlimited", "500", "62:05", "40", "3"}));
@@ -523,6 +517,43 @@ TEST_F(ScoresScreens, MyScoresOpensOnTheLastBoardAndThemeAndPagesWithAShake) {
     Press(&close);
     SlideIn();
     EXPECT_EQ(screens->Top(), screens->GetMainMenuScreen());  // opened from the main menu, back there
+}
+
+// At either end of My Scores a step asked for (by a key or pad where the button is off) does
+// nothing: the same page, the panel still.
+TEST_F(ScoresScreens, MyScoresStaysOnItsLastPageAndItsFirst) {
+    StartRun();
+    GameStatsManager& stats = GameStatsManager::Current();
+    stats.Reset();
+    stats.SetHighScores("tilvo.board.cube3x3", MODE, ANIMALS, 500, 3725, 40, 3);
+    stats.SetHighScores(BOARD, MODE, FOOD, 1830, 75, 12, 12);
+    stats.SetHighScores(BOARD, "Relaxed", FOOD, 1110, 90, 13, 6);
+    game.gameManager->OnClickMyScores();
+    SlideIn();
+    ASSERT_EQ(screens->Top(), scores);
+    ASSERT_EQ(scores->stats.size(), 3u);
+    const engine::Vector2 rest = scores->ScorePanel->anchoredPosition;
+    struct End {
+        const char* which;
+        int index;
+        void (MyScoresScreen::*step)();
+        engine::Button* MyScoresScreen::*off;
+    };
+    const End ends[] = {{"the last page", 2, &MyScoresScreen::OnClickNextTheme, &MyScoresScreen::NextThemeButton},
+                        {"the first page", 0, &MyScoresScreen::OnClickPrevTheme, &MyScoresScreen::PrevThemeButton}};
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.which);
+        scores->SwitchScore(end.index);
+        player->RunFor(0.2f);
+        const std::string shown = scores->ThemeText->Text() + " " + scores->BoardText->Text() + " " + scores->ScoreText->Text();
+        EXPECT_FALSE((scores->*end.off)->IsInteractable());
+        (scores->*end.step)();
+        player->Step(3);
+        EXPECT_EQ(scores->statIndex, end.index);
+        EXPECT_EQ(scores->ThemeText->Text() + " " + scores->BoardText->Text() + " " + scores->ScoreText->Text(), shown);
+        EXPECT_EQ(scores->ScorePanel->anchoredPosition.x, rest.x) << "no shake";
+        EXPECT_EQ(scores->ScorePanel->anchoredPosition.y, rest.y);
+    }
 }
 
 TEST_F(ScoresScreens, MyScoresSaysSoWhenNoEntryBelongsToACataloguedTheme) {

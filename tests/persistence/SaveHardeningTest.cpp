@@ -44,7 +44,7 @@ std::vector<std::filesystem::path> Copies(const std::filesystem::path& folder, c
     return found;
 }
 
-TEST_F(SaveHardening, ADamagedSaveIsMovedAsideOnceTheOtherTreeStaysAndTheLastThreeCopiesAreKept) {
+TEST_F(SaveHardening, ADamagedSaveIsMovedAsideOnceAndTheOtherTreeStays) {
     WriteSaves();
     std::string bytes;
     {
@@ -73,12 +73,36 @@ TEST_F(SaveHardening, ADamagedSaveIsMovedAsideOnceTheOtherTreeStaysAndTheLastThr
         EXPECT_EQ(saves.GetLocalData().Game->moves, 0) << "a fresh start";
         EXPECT_EQ(saves.GetRemoteData().User->Name, "Ada") << "the account tree was readable and stays";
     }
-    const auto copies = Copies(SavesFolder(), "tilvo.local.save.damaged-");
-    ASSERT_EQ(copies.size(), 3u);
-    EXPECT_EQ(copies.back().filename().string(), "tilvo.local.save.damaged-20241217T024004Z");  // the newest
     // The next start finds a sound save: nothing more is moved aside.
     EXPECT_TRUE(Restart().DamagedCopies().empty());
     EXPECT_FALSE(SaveManager::Current().TakeDamagedNotice());
+}
+
+// Each file keeps the copies of its last three damages, the newest, whatever the other file has.
+TEST_F(SaveHardening, OnlyTheLastThreeDamagedCopiesOfEachSaveAreKept) {
+    WriteSaves();
+    std::string bytes;
+    {
+        std::ifstream in(RemotePath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[bytes.size() - 1] ^= 0x01;  // the last block's padding no longer decrypts
+    const auto damage = [&](const std::string& path) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    damage(LocalPath());  // one copy of the other file, made first: the oldest in the folder
+    Restart();
+    for (int run = 1; run <= 5; ++run) {
+        damage(RemotePath());
+        SetNow(testing::FixedNow + run * engine::TicksPerSecond);
+        ASSERT_EQ(Restart().DamagedCopies().size(), 1u) << run;
+    }
+    std::vector<std::string> names;
+    for (const auto& copy : Copies(SavesFolder(), "tilvo.remote.save.damaged-")) names.push_back(copy.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"tilvo.remote.save.damaged-20241217T024003Z", "tilvo.remote.save.damaged-20241217T024004Z",
+                                               "tilvo.remote.save.damaged-20241217T024005Z"}));
+    EXPECT_EQ(Copies(SavesFolder(), "tilvo.local.save.damaged-").size(), 1u) << "the other file's copy is its own";
 }
 
 TEST_F(SaveHardening, AFifoOrAnOversizedFileInPlaceOfASaveIsRefusedWithoutHanging) {

@@ -56,9 +56,6 @@ TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {
     const std::string other = ClosedOtherThan(first);
     TapPiece(first);
     EXPECT_EQ(State().RunState, RunStates::WaitingSecondSelection);
-    TapPiece(first);
-    EXPECT_TRUE(log.Contains("Selected already open piece! Ignoring..."));
-    EXPECT_EQ(State().RunState, RunStates::WaitingSecondSelection);
 
     TapPiece(other);  // the tap ends in this frame; the check starts at once
     EXPECT_EQ(State().RunState, RunStates::WaitingFailedAttempt);
@@ -82,6 +79,34 @@ TEST_F(MatchLoop, MismatchKeepsBothUpForTheDelayThenClosesThem) {
     EXPECT_EQ(Game().score, 0);
     EXPECT_FALSE(MessageShown());  // no streak was running
     EXPECT_EQ(LastSoundGroup(), "FailedMatch");
+}
+
+// A tap on a piece that shows its picture changes nothing: neither on one of a matched pair
+// while no piece is chosen, nor on the piece waiting for its partner or a matched one then.
+TEST_F(MatchLoop, ATapOnAnOpenPieceIsIgnoredAndCostsNoMove) {
+    const auto [a, b] = ClosedPair();
+    TapPiece(a);
+    TapPiece(b);
+    player->RunFor(1.0f);
+    ASSERT_EQ(State().RunState, RunStates::WaitingFirstSelection);
+    ASSERT_TRUE(Piece(a).IsOpen());
+    const int moves = Game().moves;
+    const std::string first = ClosedPair().first;
+    LogCapture log;
+    const auto tapOpen = [&](const std::string& piece, RunStates state) {
+        const int ignored = log.Count("Selected already open piece! Ignoring...");
+        TapPiece(piece);
+        EXPECT_EQ(log.Count("Selected already open piece! Ignoring..."), ignored + 1) << piece;
+        EXPECT_EQ(State().RunState, state) << piece;
+        EXPECT_TRUE(Piece(piece).IsOpen()) << piece;
+        EXPECT_EQ(Game().moves, moves) << piece;
+    };
+    tapOpen(a, RunStates::WaitingFirstSelection);
+    TapPiece(first);
+    ASSERT_EQ(State().RunState, RunStates::WaitingSecondSelection);
+    tapOpen(first, RunStates::WaitingSecondSelection);
+    tapOpen(b, RunStates::WaitingSecondSelection);
+    EXPECT_EQ(Game().matches, 1);
 }
 
 // A mismatch is seen as well as heard: once the second picture is up, both pieces shake along

@@ -952,6 +952,22 @@ TEST_F(ServerOps, AGroupTheGameWouldRefuseKeepsTheServerFromStarting) {
     }
 }
 
+// Two themes of one id would make results and leaderboards of one theme two: the server does not
+// start with such a list, and says which id.
+TEST_F(ServerOps, AThemeIdListedTwiceKeepsTheServerFromStarting) {
+    namespace fs = std::filesystem;
+    const auto content = _dir.Path() / "content";
+    fs::copy(ContentDir(), content, fs::copy_options::recursive);
+    json themes = json::parse(std::ifstream(content / "themes.json"));
+    ASSERT_GE(themes["themes"].size(), 2u);
+    const std::string id = themes["themes"][0]["themeId"];
+    themes["themes"][1]["themeId"] = id;
+    std::ofstream(content / "themes.json", std::ios::trunc) << themes.dump();
+    const auto log = _dir.Path() / "refused.log";
+    EXPECT_EQ(ServerProcess::RefusedStart({"--db", "sqlite:" + (_dir.Path() / "tilvo.db").string(), "--content", content.string()}, log), 1);
+    EXPECT_NE(Slurp(log).find("SERVER cannot start: themes.json: bad or repeated theme " + id), std::string::npos) << Slurp(log);
+}
+
 TEST_F(ServerOps, AGroupsManifestAndFilesCarryETagsSoAnUnchangedOneCostsOneSmallAnswer) {
     auto server = Start({});
     httplib::Client http("127.0.0.1", server->Port());

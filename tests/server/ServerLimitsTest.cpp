@@ -350,6 +350,38 @@ TEST_F(ServerLimits, TheClientAddressIsTheOneTrustedProxiesNameAndNobodyElses) {
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(remoteByCase["case=" + std::to_string(i)], cases[i].client) << "case " << i;
 }
 
+// An address holds exactly its allowance of connections at once and gets a place back as one of
+// them closes; another address's allowance is its own.
+TEST_F(ServerLimits, AnAddressHoldsExactlyItsConnectionAllowanceAndGetsAPlaceBackAsOneCloses) {
+    auto server = Start({"--max-connections-per-address", "3", "--idle-timeout", "30"});
+    const std::string request = "GET /config HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const auto answered = [&](RawClient& client) { return client.Send(request) && StatusOf(client.ReadAll(300ms)) == 200; };
+    const auto refused = [&](const char* peer) {
+        RawClient client(server->Port(), peer);
+        client.Send(request);
+        return StatusOf(client.ReadAll(5s)) == 503;
+    };
+    std::vector<std::unique_ptr<RawClient>> held, others;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawClient>(server->Port(), "127.0.0.2"));
+        EXPECT_TRUE(answered(*held.back())) << "connection " << i + 1 << " of the allowance";
+    }
+    EXPECT_TRUE(refused("127.0.0.2")) << "one over the allowance";
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(std::make_unique<RawClient>(server->Port(), "127.0.0.3"));
+        EXPECT_TRUE(answered(*others.back())) << "another address, connection " << i + 1;
+    }
+    held.pop_back();  // its place is free once the server has seen it close
+    bool back = false;
+    for (int attempt = 0; attempt < 50 && !back; ++attempt) {
+        auto again = std::make_unique<RawClient>(server->Port(), "127.0.0.2");
+        back = answered(*again);
+        if (back) held.push_back(std::move(again));
+    }
+    EXPECT_TRUE(back) << "the closed connection's place is given back";
+    EXPECT_TRUE(refused("127.0.0.2")) << "that place only";
+}
+
 // A connection over a limit is told so with 503 and Retry-After instead of a silent close; a
 // proxy's connections are not one client's, and a PROXY header's client has the client's limit.
 TEST_F(ServerLimits, AConnectionOverALimitIsAnsweredBusyAndAProxyIsNotOneClient) {

@@ -13,17 +13,34 @@
 #include "server/Settings.h"
 #include "server/SigninGuard.h"
 #include "server/ProxyHeader.h"
+#include "server/RetentionTask.h"
+#include "server/Storage.h"
 #include "server/StorageInlineBudget.h"
 #include "server/TrustedProxies.h"
 #include "server/TokenCache.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
+#include <unistd.h>
+
 using namespace tilvo::server;
+
+namespace {
+// The steady clock the limits go by, moved by the test instead of waited for.
+struct FakeClock {
+    RateLimiter::Clock::time_point at = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
+    RateLimiter::Now Now() {
+        return [this] { return at; };
+    }
+};
+}  // namespace
 
 TEST(BoardRules, AcceptsExactlyTheResultsTheScoringRulesCanProduce) {
     const BoardRules rules;
@@ -123,29 +140,69 @@ TEST(StorageInlineBudget, ACallStillInFlightPastTheThresholdSendsWorkToThePool) 
 
 TEST(SigninGuard, EachFailureOfAnAddressBeyondTheFreeOnesDoublesItsWaitAndASuccessClearsThem) {
     using namespace std::chrono_literals;
-    SigninGuard guard(0, 5);
-    auto t = SigninGuard::Clock::time_point{} + 1h;
+    FakeClock clock;
+    SigninGuard guard(0, 5, clock.Now());
     for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS; ++i) {
-        EXPECT_TRUE(guard.Allow("10.0.0.1", t));
-        guard.Failed("10.0.0.1", t);
+        EXPECT_TRUE(guard.Allow("10.0.0.1"));
+        guard.Failed("10.0.0.1");
     }
-    EXPECT_TRUE(guard.Allow("10.0.0.1", t));
+    EXPECT_TRUE(guard.Allow("10.0.0.1"));
     // Waits after failures 11, 12, 13, 14: 1 s, 2 s, 4 s, then the longest, 5 s.
     for (const auto wait : {1s, 2s, 4s, 5s}) {
-        guard.Failed("10.0.0.1", t);
-        EXPECT_FALSE(guard.Allow("10.0.0.1", t + wait - 1ms)) << wait.count();
-        EXPECT_TRUE(guard.Allow("10.0.0.2", t + wait - 1ms)) << "another address does not wait";
-        t += wait;
-        EXPECT_TRUE(guard.Allow("10.0.0.1", t)) << wait.count();
+        guard.Failed("10.0.0.1");
+        const auto failedAt = clock.at;
+        clock.at = failedAt + wait - 1ms;
+        EXPECT_FALSE(guard.Allow("10.0.0.1")) << wait.count();
+        EXPECT_TRUE(guard.Allow("10.0.0.2")) << "another address does not wait";
+        clock.at = failedAt + wait;
+        EXPECT_TRUE(guard.Allow("10.0.0.1")) << wait.count();
     }
     guard.Succeeded("10.0.0.1");
-    guard.Failed("10.0.0.1", t);
-    EXPECT_TRUE(guard.Allow("10.0.0.1", t)) << "forgiven: free failures again";
+    guard.Failed("10.0.0.1");
+    EXPECT_TRUE(guard.Allow("10.0.0.1")) << "forgiven: free failures again";
     // Quiet for the longest wait: a fresh start too.
-    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS + 1; ++i) guard.Failed("10.0.0.3", t);
-    EXPECT_FALSE(guard.Allow("10.0.0.3", t));
-    guard.Failed("10.0.0.3", t + 6s);
-    EXPECT_TRUE(guard.Allow("10.0.0.3", t + 6s));
+    for (int i = 0; i < SigninGuard::FREE_FAILURES_PER_ADDRESS + 1; ++i) guard.Failed("10.0.0.3");
+    EXPECT_FALSE(guard.Allow("10.0.0.3"));
+    clock.at += 6s;
+    guard.Failed("10.0.0.3");
+    EXPECT_TRUE(guard.Allow("10.0.0.3"));
+}
+
+// Sign-ups, sign-ins and results at the server's own rates: a minute's allowance at once, then one
+// more each time a minute's share of it passes (60 s / rate), and never more than a minute's
+// allowance, however long a client was quiet.
+TEST(RateLimiter, EachLimitRefillsEvenlyAfterItsBurstAndNeverBeyondIt) {
+    using namespace std::chrono_literals;
+    const Settings defaults;
+    struct Case {
+        const char* limit;
+        int perMinute;
+        bool signin;  // through the sign-in guard, as the sign-in route asks
+    };
+    const Case cases[] = {
+        {"sign-ups", defaults.SignupPerMinute, false},
+        {"results", defaults.ScoresPerMinute, false},
+        {"sign-ins", defaults.SigninPerMinute, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        FakeClock clock;
+        RateLimiter limiter(c.perMinute, clock.Now());
+        SigninGuard guard(c.perMinute, defaults.SigninBackoffSeconds, clock.Now());
+        const auto allow = [&](const std::string& client) { return c.signin ? guard.Allow(client) : limiter.Allow(client); };
+        for (int i = 0; i < c.perMinute; ++i) ASSERT_TRUE(allow("10.0.0.1")) << i;
+        EXPECT_FALSE(allow("10.0.0.1")) << "the burst is one minute's allowance";
+        EXPECT_TRUE(allow("10.0.0.2")) << "another client has its own";
+        const auto earn = std::chrono::duration_cast<RateLimiter::Clock::duration>(60s) / c.perMinute;  // the time one more takes
+        clock.at += earn / 2;
+        EXPECT_FALSE(allow("10.0.0.1")) << "half of one earned";
+        clock.at += earn / 2;
+        EXPECT_TRUE(allow("10.0.0.1")) << "one earned";
+        EXPECT_FALSE(allow("10.0.0.1")) << "and only one";
+        clock.at += 24h;
+        for (int i = 0; i < c.perMinute; ++i) ASSERT_TRUE(allow("10.0.0.1")) << "after a quiet day " << i;
+        EXPECT_FALSE(allow("10.0.0.1")) << "a quiet day earns no more than a minute's allowance";
+    }
 }
 
 TEST(Settings, TheLoopbackRuleChecksAddressesNotText) {
@@ -200,11 +257,12 @@ TEST(Crypto, CredentialsAreUrlSafeRandomAndHashedSlowly) {
 }
 
 TEST(RateLimiter, AllowsOneMinutesBurstPerClient) {
-    RateLimiter limiter(3);
+    FakeClock clock;
+    RateLimiter limiter(3, clock.Now());
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.Allow("10.0.0.1"));
     EXPECT_FALSE(limiter.Allow("10.0.0.1"));
     EXPECT_TRUE(limiter.Allow("10.0.0.2"));
-    RateLimiter unlimited(0);
+    RateLimiter unlimited(0, clock.Now());
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(unlimited.Allow("10.0.0.1"));
 }
 
@@ -326,6 +384,7 @@ TEST(JwksCache, RefetchesForAnUnknownKeyIdAtMostOnceAMinute) {
     provider.RotateKey(false);
     const std::string second = provider.CurrentKid();
     EXPECT_FALSE(cache.Find(second, 1030));  // the last fetch is too recent
+    EXPECT_FALSE(cache.Find(second, 1059));  // ... for a minute
     EXPECT_EQ(provider.JwksFetches(), 1);
     EXPECT_TRUE(cache.Find(second, 1060));
     EXPECT_EQ(provider.JwksFetches(), 2);
@@ -340,6 +399,63 @@ TEST(JwksCache, RefetchesForAnUnknownKeyIdAtMostOnceAMinute) {
     provider.RotateKey(true);  // the first key withdrawn
     EXPECT_TRUE(cache.Find(provider.CurrentKid(), 1300));
     EXPECT_FALSE(cache.Find(first, 1301));
+}
+
+// The retention goes by the clock it is given: events older than their days and results beyond
+// the bests older than theirs are dropped, those of the very moment of the cutoff kept, and a
+// kind of 0 days kept for ever.
+TEST(RetentionTask, DropsWhatIsOlderThanItsDaysByTheClockItIsGiven) {
+    constexpr int64_t DAY = 24 * 3600;
+    constexpr int64_t now = 4'000'000'000;  // long after the real clock: only the given one can decide
+    struct Case {
+        const char* name;
+        int eventDays, scoreDays;
+        int64_t eventsLeft, resultsLeft;
+    };
+    const Case cases[] = {
+        {"both kinds", 30, 90, 2, 3},
+        {"events kept for ever", 0, 90, 3, 3},
+        {"results kept for ever", 30, 0, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = testing::TempDir() + "tilvo-retention-" + std::to_string(::getpid()) + ".db";
+        std::filesystem::remove(file);
+        auto store = Storage::Open("sqlite:" + file.string(), 1);
+        bool created = false;
+        const auto account = store->CreateAccount("retained-device", "Keeper", "{}", now - 200 * DAY, created);
+        int64_t at = 638400000000000000LL;
+        const auto add = [&](int score, int moves, int streak, int mismatches, double elapsed, int64_t receivedAt) {
+            ScoreEntry e{{"tilvo.board.cube2x2", "Unlimited", "tilvo.theme.food"}, score, moves, elapsed, streak, mismatches, ++at, receivedAt};
+            ASSERT_TRUE(store->AddScore(account.Id, e));
+        };
+        add(1830, 12, 12, 0, 80, now - 200 * DAY);     // the best score and moves: kept, however old
+        add(810, 18, 6, 1, 70, now - 200 * DAY);       // the best time: kept
+        add(510, 23, 1, 1, 90, now - 90 * DAY - 1);    // none of the bests, a second past its days: dropped
+        add(510, 23, 1, 1, 95, now - 90 * DAY);        // at the cutoff: kept
+        store->AddEvents({{1, "app_start", "u", "", now - 30 * DAY - 1}, {2, "app_start", "u", "", now - 30 * DAY}, {3, "app_start", "u", "", now}});
+        const auto count = [&](const char* table) {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &q, nullptr);
+            const int64_t n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
+            sqlite3_finalize(q);
+            sqlite3_close(db);
+            return n;
+        };
+        {
+            RetentionTask task(*store, c.eventDays, c.scoreDays, [] { return now; });
+            // It prunes at once on its own thread; once the rows due are gone, the task is ended.
+            const bool pruned = tilvo::engine::test::WaitUntil([&] { return count("events") <= c.eventsLeft && count("scores") <= c.resultsLeft; },
+                                                               std::chrono::seconds(5));
+            EXPECT_TRUE(pruned);
+        }
+        EXPECT_EQ(count("events"), c.eventsLeft);
+        EXPECT_EQ(count("scores"), c.resultsLeft);
+        store.reset();
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(IdTokenVerifier, ExpiryHasAMinuteOfLeewayAndNoMore) {

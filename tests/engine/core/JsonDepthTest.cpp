@@ -21,14 +21,31 @@ std::string Nested(int depth, const std::string& inner = "1") {
 }
 }  // namespace
 
+// The bound itself: a document of 64 levels is read to its innermost value, one of 65 is
+// refused with its line and never parsed, by the measure and by the reader alike.
+TEST(JsonDepth, SixtyFourLevelsAreReadAndSixtyFiveRefused) {
+    ASSERT_EQ(MaxJsonDepth, 64);
+    EXPECT_TRUE(JsonDepthWithin(Nested(64)));
+    EXPECT_FALSE(JsonDepthWithin(Nested(65)));
+    EXPECT_EQ(JsonRefusal(Nested(64)), "");
+    EXPECT_EQ(JsonRefusal(Nested(65)), "nested deeper than 64 levels");
+    LogCapture log;
+    nlohmann::json doc = ParseJsonDocument(Nested(64));
+    ASSERT_FALSE(doc.is_discarded());
+    const nlohmann::json* at = &doc;
+    for (int level = 0; level < 64; ++level) at = level % 2 ? &(*at)[0] : &(*at)["a"];
+    EXPECT_EQ(*at, 1);
+    EXPECT_EQ(log.Count("JSON Refused a document nested deeper than 64 levels"), 0);
+    EXPECT_TRUE(ParseJsonDocument(Nested(65)).is_discarded());
+    EXPECT_EQ(log.Count("JSON Refused a document nested deeper than 64 levels"), 1);
+}
+
 TEST(JsonDepth, CountsArraysAndObjectsButNotWhatStringsHold) {
     struct Case {
         std::string text;
         bool within;
     };
     const Case cases[] = {
-        {Nested(MaxJsonDepth), true},
-        {Nested(MaxJsonDepth + 1), false},
         {Nested(30'000), false},
         {"{\"a\":\"" + std::string(200, '[') + "\"}", true},          // brackets inside a string
         {"{\"a\":\"\\\"" + std::string(200, '{') + "\"}", true},      // after an escaped quote: still inside

@@ -100,6 +100,27 @@ TEST(GroupFormat, APathIsInsideTheGroupAtMost256CharactersAndAPictureTextOrJsonF
     for (const auto& [path, safe] : cases) EXPECT_EQ(GroupFormat::IsSafePath(path), safe) << path;
 }
 
+// A ".." part climbs out of the folder the path is read under, wherever it stands; dots inside a
+// name are no such part. The game's loader and the server's content folder both read paths by
+// these parts.
+TEST(GroupFormat, APathWithADotDotPartAnywhereIsRefused) {
+    const std::pair<std::string, bool> cases[] = {
+        {"..", false},
+        {"../index.json", false},
+        {"Kiwi/../index.json", false},
+        {"Kiwi/a/../../index.json", false},
+        {"Kiwi/..", false},
+        {"Kiwi/a..b.png", true},
+        {"Kiwi/00.png..png", true},
+    };
+    for (const auto& [path, safe] : cases) {
+        EXPECT_EQ(GroupFormat::HasSafeParts(path), safe) << path;
+        if (path.ends_with(".png") || path.ends_with(".json")) {
+            EXPECT_EQ(GroupFormat::IsSafePath(path), safe) << path;
+        }
+    }
+}
+
 TEST(GroupFormat, ALabelIsAShortNameOfLettersDigitsAndDotsDashesOrUnderscores) {
     const std::pair<std::string, bool> cases[] = {
         {"builtin", true}, {"extra", true},  {"world-2.b_C", true}, {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
