@@ -17,6 +17,8 @@
 #include "screens/MainMenuScreen.h"
 #include "ui/RowLayout.h"
 
+#include <algorithm>
+
 namespace tilvo {
 
 using namespace engine;
@@ -30,9 +32,15 @@ const Color AppleBlack = Color::Rgba8(12, 12, 14);
 const Color GoogleWhite = Color::Rgba8(246, 247, 250);
 const Color GoogleText = Color::Rgba8(60, 64, 67);
 
+const Color DailyFace = Color::Rgba8(34, 42, 84);
+const Color DailyStepDisabled{0.45f, 0.45f, 0.5f, 0.35f};
+
 constexpr Vector2 SignInSize{520, MinTouch};
 constexpr Vector2 CommandSize{470, ButtonHeight};
-constexpr Vector2 PlaySize{700, 176};
+constexpr Vector2 PlaySize{700, 150};
+constexpr Vector2 DailySize{980, 284};
+// Play, the daily card and the four commands, top to bottom.
+constexpr Vector2 CommandsSize{980, 150 + 20 + 284 + 20 + ButtonHeight + 24 + ButtonHeight};
 
 // A sign-in button: the service's name on the left, the caption (the screen keeps it current)
 // on the right.
@@ -70,6 +78,55 @@ void Cards(Scene& scene, Transform& parent) {
             MakeLabel(scene, face.GetTransform(), "Mark", "?", 76, TitleColor, true, {0, 4}, {116, 148});
         }
     }
+}
+// The daily card: "Daily" with the day, today's theme of the board and whether it was played on
+// top; the board (stepped through with < and >), Play and the day's leaderboard below.
+GameObject& DailyCard(Scene& scene, Transform& parent, MainMenuScreen& screen, GameManager& manager) {
+    GameObject& card = Element(scene, parent, "DailyCard", {0, 0}, DailySize);
+    Fill(card, PanelEdge, 40, false);
+    GameObject& face = Element(scene, card.GetTransform(), "Face", {0, 0}, {0, 0});
+    Inset(face, 4, 4, 4, 4);
+    Fill(face, DailyFace, 36, false);
+    Transform& f = face.GetTransform();
+    screen.DailyCard = &card;
+
+    TextLabel& title = MakeLabel(scene, f, "Title", "Daily", HeadingSize, TitleColor, true, {0, 0}, {210, 80});
+    Place(title.GetGameObject(), {0, 1}, {32, -22}, {210, 80}, {0, 1});
+    title.alignment = TextAlignment::Left;
+    screen.DailyDateText = &MakeLabel(scene, f, "Date", "", CaptionSize, MutedText, false, {0, 0}, {210, 44});
+    Place(screen.DailyDateText->GetGameObject(), {0, 1}, {32, -96}, {210, 44}, {0, 1});
+    screen.DailyDateText->alignment = TextAlignment::Left;
+    screen.DailyThemeText = &MakeLabel(scene, f, "Theme", "", BodySize, TextColor, true, {0, 0}, {680, 60});
+    Place(screen.DailyThemeText->GetGameObject(), {1, 1}, {-32, -22}, {680, 60}, {1, 1});
+    screen.DailyThemeText->alignment = TextAlignment::Right;
+    screen.DailyStatusText = &MakeLabel(scene, f, "Status", "", CaptionSize, Confirm, true, {0, 0}, {680, 50});
+    Place(screen.DailyStatusText->GetGameObject(), {1, 1}, {-32, -86}, {680, 50}, {1, 1});
+    screen.DailyStatusText->alignment = TextAlignment::Right;
+
+    // The board: < name >, at the bottom left.
+    MainMenuScreen* self = &screen;
+    screen.DailyPrevBoard = &MakeButton(scene, f, "DailyPrevBoard", "<", Action, {0, 0}, {MinTouch, MinTouch});
+    Place(screen.DailyPrevBoard->GetGameObject(), {0, 0}, {20, 18}, {MinTouch, MinTouch}, {0, 0});
+    screen.DailyBoardText = &MakeLabel(scene, f, "Board", "", CaptionSize, TextColor, true, {0, 0}, {226, MinTouch});
+    Place(screen.DailyBoardText->GetGameObject(), {0, 0}, {20 + MinTouch, 18}, {226, MinTouch}, {0, 0});
+    screen.DailyNextBoard = &MakeButton(scene, f, "DailyNextBoard", ">", Action, {0, 0}, {MinTouch, MinTouch});
+    Place(screen.DailyNextBoard->GetGameObject(), {0, 0}, {20 + MinTouch + 226, 18}, {MinTouch, MinTouch}, {0, 0});
+    for (Button* step : {screen.DailyPrevBoard, screen.DailyNextBoard}) step->colors.disabledColor = DailyStepDisabled;
+    screen.DailyPrevBoard->onClick.AddListener([self] { self->OnClickDailyPrevBoard(); });
+    screen.DailyNextBoard->onClick.AddListener([self] { self->OnClickDailyNextBoard(); });
+
+    // Play and the day's leaderboard, at the bottom right.
+    Button& board = MakeButton(scene, f, "DailyLeaderboard", "Ranks", Action, {0, 0}, {190, MinTouch});
+    Place(board.GetGameObject(), {1, 0}, {-20, 18}, {190, MinTouch}, {1, 0});
+    screen.DailyBoardsButton = &board;
+    WireOnTop(board, manager, screen, "OnClickDailyLeaderboard", [](GameManager& m) { m.OnClickDailyLeaderboard(); });
+    Button& play = MakeButton(scene, f, "DailyPlay", "Play", Confirm, {0, 0}, {230, MinTouch});
+    Place(play.GetGameObject(), {1, 0}, {-20 - 190 - 16, 18}, {230, MinTouch}, {1, 0});
+    screen.DailyPlayButton = &play;
+    screen.DailyPlayText = play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>();
+    WireOnTop(play, manager, screen, "OnClickMainMenuDaily", [](GameManager& m) { m.OnClickMainMenuDaily(); });
+    for (Button* button : {&board, &play}) button->colors.disabledColor = DailyStepDisabled;
+    return card;
 }
 }  // namespace
 
@@ -112,10 +169,15 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
     MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -210}, {900, 70});
 
     // Commands.
-    GameObject& commands = Element(scene, panel, "Commands", {0, 0}, {980, 560});
+    GameObject& commands = Element(scene, panel, "Commands", {0, 0}, CommandsSize);
     Transform& c = commands.GetTransform();
-    Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, 190}, PlaySize);
+    const float top = CommandsSize.y * 0.5f;
+    Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, top - PlaySize.y * 0.5f}, PlaySize);
     play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 64;
+    // Beside Play, the day's shared deal.
+    GameObject& daily = DailyCard(scene, c, screen, manager);
+    Place(daily, {0.5f, 1}, {0, -(PlaySize.y + 20)}, DailySize, {0.5f, 1});
+    const float rows = top - PlaySize.y - 20 - DailySize.y - 20 - ButtonHeight * 0.5f;
     WireOnTop(play, manager, screen, "OnClickMainMenuPlay", [](GameManager& m) { m.OnClickMainMenuPlay(); });
     struct Command {
         const char* name;
@@ -123,10 +185,11 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
         void (GameManager::*call)();
         Vector2 at;
     };
-    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, 0}},
-                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, 0}},
-                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, -164}},
-                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, -164}}};
+    const float second = rows - ButtonHeight - 24;
+    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, rows}},
+                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, rows}},
+                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, second}},
+                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, second}}};
     for (const Command& command : list) {
         Button& button = MakeButton(scene, c, command.name, command.name, Action, command.at, CommandSize);
         WireOnTop(button, manager, screen, command.handler, [call = command.call](GameManager& m) { (m.*call)(); });
@@ -160,14 +223,19 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
         const Vector2 centre{0.5f, 0.5f};
         if (landscape) {
             // The title on the left, the commands on the right, sign-in across the bottom (two
-            // services' buttons are wider than either column).
-            Place(commands, {1, 0.5f}, {-40, 30}, {980, 560}, {1, 0.5f});
+            // services' buttons are wider than either column). The commands fit between the
+            // top bar and sign-in, a little smaller on a short screen.
+            const float room = units.y - 160 - (signIn.ActiveSelf() ? 210 : 40);
+            const float fit = std::min(1.0f, room / CommandsSize.y);
+            Place(commands, {1, 0}, {-40, signIn.ActiveSelf() ? 210.0f : 40.0f}, CommandsSize, {1, 0});
+            commands.GetTransform().localScale = {fit, fit, 1};
             Place(titleBlock, {0, 0.5f}, {(units.x - 1020) * 0.5f, 100}, {900, 620}, centre);
             Place(signIn, {0.5f, 0}, {0, 130}, {1100, SignInSize.y}, centre);
         } else {
             // Top to bottom: title, commands, sign-in; tall phones spread them out.
-            Place(titleBlock, {0.5f, 0.74f}, {0, 0}, {900, 620}, centre);
-            Place(commands, {0.5f, 0.36f}, {0, 0}, {980, 560}, centre);
+            commands.GetTransform().localScale = {1, 1, 1};
+            Place(titleBlock, {0.5f, 0.76f}, {0, 0}, {900, 620}, centre);
+            Place(commands, {0.5f, 0.40f}, {0, 0}, CommandsSize, centre);
             Place(signIn, {0.5f, 0}, {0, 130}, {1000, SignInSize.y}, centre);
         }
     };
