@@ -31,6 +31,6 @@ private:
     std::map<std::string, rules::ResultCheck, std::less<>> _checks;
 };
 
-bool IsKnownMode(std::string_view mode);  // "Unlimited", "Time Limited", "Relaxed"
+bool IsKnownMode(std::string_view mode);  // "Unlimited", "Time Limited", "Relaxed", "Daily"
 
 }  // namespace tilvo::server

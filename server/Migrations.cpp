@@ -52,6 +52,15 @@ std::vector<std::vector<std::string>> Migrations::Steps(Dialect dialect) {
             " name TEXT NOT NULL, picture_url TEXT NOT NULL, linked_at BIGINT NOT NULL, PRIMARY KEY (provider, subject))",
             "ALTER TABLE accounts ADD COLUMN picture_url TEXT NOT NULL DEFAULT ''",
         },
+        {
+            // The daily deal: an account's first result of a day and board is its entry, once
+            // (the key decides between two entries at the same moment); the id orders equal scores.
+            "CREATE TABLE daily_entries (id ID_COLUMN, account_id BIGINT NOT NULL REFERENCES accounts(id), played_on TEXT NOT NULL,"
+            " board_id TEXT NOT NULL, theme_id TEXT NOT NULL, score BIGINT NOT NULL, moves BIGINT NOT NULL, elapsed REAL_TYPE NOT NULL,"
+            " match_streak BIGINT NOT NULL, score_at BIGINT NOT NULL, received_at BIGINT NOT NULL)",
+            "CREATE UNIQUE INDEX daily_once ON daily_entries (account_id, played_on, board_id)",
+            "CREATE INDEX daily_by_score ON daily_entries (played_on, board_id, score DESC, id)",
+        },
     };
     const bool sqlite = dialect == Dialect::Sqlite;
     std::vector<std::vector<std::string>> steps;

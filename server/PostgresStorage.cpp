@@ -1,12 +1,14 @@
 // [SECTION] connections and transactions  [SECTION] the database: opening, schema
 // [SECTION] accounts, credentials and tokens  [SECTION] saves  [SECTION] scores  [SECTION] leaderboards
-// [SECTION] identities  [SECTION] events
+// [SECTION] daily entries  [SECTION] identities  [SECTION] events
 #include "server/PostgresStorage.h"
 
 #include "server/Migrations.h"
 #include "server/PostgresConnection.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace tilvo::server {
 
@@ -324,6 +326,61 @@ LeaderboardLists PostgresStorage::Leaderboards(const ScoreKey& key, int limit) {
     return lists;
 }
 
+// ---------------------------------------------------------------- [SECTION] daily entries
+namespace {
+// The account's entry of a day and board with its rank: one more than the entries scoring higher.
+constexpr const char* DAILY_OWN_SQL =
+    "SELECT d.score, d.score_at, a.name, a.picture_url, (SELECT COUNT(*) FROM daily_entries o WHERE o.played_on = d.played_on"
+    " AND o.board_id = d.board_id AND o.score > d.score) FROM daily_entries d JOIN accounts a ON a.id = d.account_id"
+    " WHERE d.account_id = $1 AND d.played_on = $2 AND d.board_id = $3";
+}  // namespace
+
+DailyOutcome PostgresStorage::AddDailyEntry(int64_t accountId, const DailyEntry& e) {
+    Lease c(*this);
+    Transaction tx(*c);
+    // A concurrent entry of the same account, day and board waits here for the other transaction;
+    // once that commits, this one inserts nothing and reads the other's row.
+    const auto inserted = c->Run(
+        "INSERT INTO daily_entries (account_id, played_on, board_id, theme_id, score, moves, elapsed, match_streak, score_at, received_at)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (account_id, played_on, board_id) DO NOTHING RETURNING id",
+        {S(accountId), e.Date, e.BoardId, e.ThemeId, S(int64_t{e.Score}), S(int64_t{e.Moves}), S(e.Elapsed), S(int64_t{e.MatchStreak}),
+         S(e.ScoreAt), S(e.ReceivedAt)});
+    auto r = c->Run(DAILY_OWN_SQL, {S(accountId), e.Date, e.BoardId});
+    if (PQntuples(r.get()) == 0) throw StorageError("daily entry vanished after insert");
+    DailyOutcome outcome;
+    // The entry itself sent again (its answer lost on the way) is still the entry.
+    outcome.Entered = PQntuples(inserted.get()) == 1 || (Int(r.get(), 0, 0) == e.Score && Int(r.get(), 0, 1) == e.ScoreAt);
+    outcome.Rank = static_cast<int>(Int(r.get(), 0, 4)) + 1;
+    tx.Commit();
+    return outcome;
+}
+
+std::vector<LeaderboardRow> PostgresStorage::DailyLeaderboard(const std::string& date, const std::string& boardId, int64_t accountId, int limit) {
+    Lease c(*this);
+    // One snapshot for the list and the account's own row.
+    Transaction tx(*c);
+    c->Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    auto r = c->Run(
+        "SELECT d.account_id, a.name, d.score, a.picture_url FROM daily_entries d JOIN accounts a ON a.id = d.account_id"
+        " WHERE d.played_on = $1 AND d.board_id = $2 ORDER BY d.score DESC, d.id LIMIT $3",
+        {date, boardId, S(static_cast<int64_t>(limit))});
+    std::vector<LeaderboardRow> rows;
+    rows.reserve(static_cast<size_t>(PQntuples(r.get())) + 1);
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        rows.push_back(LeaderboardRow{Int(r.get(), i, 0), Text(r.get(), i, 1), std::stod(PQgetvalue(r.get(), i, 2)), 0, Text(r.get(), i, 3)});
+    }
+    AssignRanks(rows);
+    if (std::none_of(rows.begin(), rows.end(), [&](const LeaderboardRow& row) { return row.AccountId == accountId; })) {
+        auto own = c->Run(DAILY_OWN_SQL, {S(accountId), date, boardId});
+        if (PQntuples(own.get()) > 0) {
+            rows.push_back(LeaderboardRow{accountId, Text(own.get(), 0, 2), std::stod(PQgetvalue(own.get(), 0, 0)),
+                                          static_cast<int>(Int(own.get(), 0, 4)) + 1, Text(own.get(), 0, 3)});
+        }
+    }
+    tx.Commit();
+    return rows;
+}
+
 // ---------------------------------------------------------------- [SECTION] identities
 Account PostgresStorage::BindIdentity(int64_t accountId, const IdentityLink& link) {
     Lease c(*this);
@@ -372,6 +429,11 @@ void PostgresStorage::Prune(int64_t eventsBefore, int64_t scoresBefore) {
                " AND (b.best_score = scores.score OR b.best_time = scores.elapsed OR b.best_moves = scores.moves))",
                {S(scoresBefore)});
     }
+}
+
+void PostgresStorage::PruneDaily(const std::string& before) {
+    Lease c(*this);
+    c->Run("DELETE FROM daily_entries WHERE played_on < $1", {before});
 }
 
 }  // namespace tilvo::server

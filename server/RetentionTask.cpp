@@ -1,7 +1,10 @@
 #include "server/RetentionTask.h"
 
+#include "server/DailySchedule.h"
+
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace tilvo::server {
@@ -32,6 +35,11 @@ void RetentionTask::Run() {
         const int64_t now = _now();
         try {
             _storage.Prune(_eventDays > 0 ? now - _eventDays * SECONDS_PER_DAY : 0, _scoreDays > 0 ? now - _scoreDays * SECONDS_PER_DAY : 0);
+            // Daily entries go with the results, but never before their day's leaderboard is no longer read.
+            if (_scoreDays > 0) {
+                const int64_t days = std::max<int64_t>(_scoreDays, DailySchedule::LEADERBOARD_DAYS_BACK);
+                _storage.PruneDaily(DailySchedule::Today(now - days * SECONDS_PER_DAY));
+            }
         } catch (const std::exception& e) {
             engine::Log::Warning("RETENTION old rows not dropped this time: {0}", e.what());
         }

@@ -1,6 +1,6 @@
-// Keeps storage from growing without end: a background thread drops analytics events and the
-// results beyond each account's bests once they are older than their retention, at start-up and
-// every hour after.
+// Keeps storage from growing without end: a background thread drops analytics events, the
+// results beyond each account's bests and the daily entries once they are older than their
+// retention, at start-up and every hour after.
 #pragma once
 
 #include "server/Storage.h"

@@ -3,6 +3,7 @@
 #include "server/Reply.h"
 
 #include "server/handlers/AccountHandler.h"
+#include "server/handlers/DailyHandler.h"
 #include "server/handlers/EventHandler.h"
 #include "server/handlers/LeaderboardHandler.h"
 #include "server/handlers/LinkHandler.h"
@@ -34,6 +35,8 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     http.Get("/mydata", bind(&ScoreHandler::MyData), Router::Runs::Storage);
     http.Get("/bestscores", bind(&ScoreHandler::BestScores), Router::Runs::Storage);
     http.Get("/leaderboard", bind(&LeaderboardHandler::Get), Router::Runs::Storage);
+    http.Get("/daily", bind(&DailyHandler::Get), Router::Runs::InMemory);
+    http.Get("/dailyleaderboard", bind(&DailyHandler::Leaderboard), Router::Runs::Storage);
     http.Get("/themes", bind(&ThemeHandler::List), Router::Runs::InMemory);
     http.Post("/event", bind(&EventHandler::Post), Router::Runs::InMemory);  // queued in memory, written in batches
     http.Post("/fblink", bind(&LinkHandler::Facebook));

@@ -4,6 +4,7 @@
 
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
+#include "server/DailySchedule.h"
 #include "server/EventSink.h"
 #include "server/FileETagCache.h"
 #include "server/IdentityVerifiers.h"
@@ -44,6 +45,7 @@ struct ServiceContext {
         std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninBackoffSeconds);
     std::unique_ptr<FileETagCache> FileTags = std::make_unique<FileETagCache>();
     std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
+    std::unique_ptr<DailySchedule> Daily = std::make_unique<DailySchedule>(Themes);  // before Retention, which uses none of it
     std::unique_ptr<RetentionTask> Retention =
         std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays, &ServiceContext::NowSeconds);
 

@@ -1,6 +1,6 @@
 // [SECTION] connections and transactions  [SECTION] the database: opening, checkpoints, schema
 // [SECTION] accounts, credentials and tokens  [SECTION] saves  [SECTION] scores  [SECTION] leaderboards
-// [SECTION] identities  [SECTION] events
+// [SECTION] daily entries  [SECTION] identities  [SECTION] events
 #include "server/SqliteStorage.h"
 
 #include "server/Migrations.h"
@@ -474,6 +474,68 @@ LeaderboardLists SqliteStorage::Leaderboards(const ScoreKey& key, int limit) {
     return lists;
 }
 
+// ---------------------------------------------------------------- [SECTION] daily entries
+namespace {
+// The account's entry of a day and board with its rank: one more than the entries scoring higher.
+constexpr const char* DAILY_OWN_SQL =
+    "SELECT d.score, d.score_at, a.name, a.picture_url, (SELECT COUNT(*) FROM daily_entries o WHERE o.played_on = d.played_on"
+    " AND o.board_id = d.board_id AND o.score > d.score) FROM daily_entries d JOIN accounts a ON a.id = d.account_id"
+    " WHERE d.account_id = ?1 AND d.played_on = ?2 AND d.board_id = ?3";
+}  // namespace
+
+DailyOutcome SqliteStorage::AddDailyEntry(int64_t accountId, const DailyEntry& e) {
+    std::lock_guard lock(_writeMutex);
+    Transaction tx(*_writer);
+    _writer
+        ->Prepare(
+            "INSERT INTO daily_entries (account_id, played_on, board_id, theme_id, score, moves, elapsed, match_streak, score_at, received_at)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (account_id, played_on, board_id) DO NOTHING")
+        .Bind(1, accountId)
+        .Bind(2, e.Date)
+        .Bind(3, e.BoardId)
+        .Bind(4, e.ThemeId)
+        .Bind(5, static_cast<int64_t>(e.Score))
+        .Bind(6, static_cast<int64_t>(e.Moves))
+        .Bind(7, e.Elapsed)
+        .Bind(8, static_cast<int64_t>(e.MatchStreak))
+        .Bind(9, e.ScoreAt)
+        .Bind(10, e.ReceivedAt)
+        .Run();
+    const bool inserted = _writer->Changes() == 1;
+    DailyOutcome outcome;
+    {
+        auto q = _writer->Prepare(DAILY_OWN_SQL);
+        q.Bind(1, accountId).Bind(2, e.Date).Bind(3, e.BoardId);
+        if (!q.Step()) throw StorageError("daily entry vanished after insert");
+        // The entry itself sent again (its answer lost on the way) is still the entry.
+        outcome.Entered = inserted || (q.Int(0) == e.Score && q.Int(1) == e.ScoreAt);
+        outcome.Rank = static_cast<int>(q.Int(4)) + 1;
+    }
+    tx.Commit();
+    return outcome;
+}
+
+std::vector<LeaderboardRow> SqliteStorage::DailyLeaderboard(const std::string& date, const std::string& boardId, int64_t accountId, int limit) {
+    ReaderLease c(*this);
+    ReadTransaction tx(*c);
+    std::vector<LeaderboardRow> rows;
+    rows.reserve(static_cast<size_t>(std::max(0, limit)) + 1);
+    {
+        auto q = c->Prepare(
+            "SELECT d.account_id, a.name, d.score, a.picture_url FROM daily_entries d JOIN accounts a ON a.id = d.account_id"
+            " WHERE d.played_on = ?1 AND d.board_id = ?2 ORDER BY d.score DESC, d.id LIMIT ?3");
+        q.Bind(1, date).Bind(2, boardId).Bind(3, static_cast<int64_t>(limit));
+        while (q.Step()) rows.push_back(LeaderboardRow{q.Int(0), q.Text(1), q.Real(2), 0, q.Text(3)});
+    }
+    AssignRanks(rows);
+    if (std::none_of(rows.begin(), rows.end(), [&](const LeaderboardRow& r) { return r.AccountId == accountId; })) {
+        auto q = c->Prepare(DAILY_OWN_SQL);
+        q.Bind(1, accountId).Bind(2, date).Bind(3, boardId);
+        if (q.Step()) rows.push_back(LeaderboardRow{accountId, q.Text(2), q.Real(0), static_cast<int>(q.Int(4)) + 1, q.Text(3)});
+    }
+    return rows;
+}
+
 // ---------------------------------------------------------------- [SECTION] identities
 Account SqliteStorage::BindIdentity(int64_t accountId, const IdentityLink& link) {
     std::lock_guard lock(_writeMutex);
@@ -555,6 +617,17 @@ void SqliteStorage::Prune(int64_t eventsBefore, int64_t scoresBefore) {
            " WHERE b.account_id = s.account_id AND b.board_id = s.board_id AND b.mode = s.mode AND b.theme_id = s.theme_id"
            " AND (b.best_score = s.score OR b.best_time = s.elapsed OR b.best_moves = s.moves)) LIMIT ?2)",
            scoresBefore);
+}
+
+void SqliteStorage::PruneDaily(const std::string& before) {
+    for (;;) {
+        std::lock_guard lock(_writeMutex);
+        _writer->Prepare("DELETE FROM daily_entries WHERE id IN (SELECT id FROM daily_entries WHERE played_on < ?1 LIMIT ?2)")
+            .Bind(1, before)
+            .Bind(2, PRUNE_SLICE)
+            .Run();
+        if (_writer->Changes() < PRUNE_SLICE) return;
+    }
 }
 
 }  // namespace tilvo::server

@@ -41,9 +41,12 @@ public:
     bool HasScore(int64_t accountId, const ScoreEntry& entry) override;
     std::vector<BestScore> BestScores(int64_t accountId) override;
     LeaderboardLists Leaderboards(const ScoreKey& key, int limit) override;
+    DailyOutcome AddDailyEntry(int64_t accountId, const DailyEntry& entry) override;
+    std::vector<LeaderboardRow> DailyLeaderboard(const std::string& date, const std::string& boardId, int64_t accountId, int limit) override;
     void AddEvents(const std::vector<EventRecord>& events) override;
     Account BindIdentity(int64_t accountId, const IdentityLink& link) override;
     void Prune(int64_t eventsBefore, int64_t scoresBefore) override;
+    void PruneDaily(const std::string& before) override;
 
 private:
     class ReaderLease;

@@ -12,10 +12,12 @@ std::unique_ptr<Storage> Storage::Open(const std::string& url, int poolSize, std
 }
 
 void Storage::AssignRanks(LeaderboardLists& lists) {
-    for (auto& rows : lists.ByKind) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i].Rank = i > 0 && rows[i].Value == rows[i - 1].Value ? rows[i - 1].Rank : static_cast<int>(i) + 1;
-        }
+    for (auto& rows : lists.ByKind) AssignRanks(rows);
+}
+
+void Storage::AssignRanks(std::vector<LeaderboardRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].Rank = i > 0 && rows[i].Value == rows[i - 1].Value ? rows[i - 1].Rank : static_cast<int>(i) + 1;
     }
 }
 

@@ -63,6 +63,13 @@ public:
     // All three lists from one snapshot of the bests, ranked.
     virtual LeaderboardLists Leaderboards(const ScoreKey& key, int limit) = 0;
 
+    // Records the result as the account's entry of its day and board unless the account has one
+    // already; the outcome tells whether this result is that entry and the entry's rank.
+    virtual DailyOutcome AddDailyEntry(int64_t accountId, const DailyEntry& entry) = 0;
+    // The entries of one day and board, best score first (equal scores: the earlier entry first),
+    // `limit` of them, ranked; then the account's own entry when it is not among them.
+    virtual std::vector<LeaderboardRow> DailyLeaderboard(const std::string& date, const std::string& boardId, int64_t accountId, int limit) = 0;
+
     virtual void AddEvents(const std::vector<EventRecord>& events) = 0;
 
     // Binds the identity to the account unless it is bound already (the database's unique key
@@ -72,11 +79,14 @@ public:
     // Drops events received before `eventsBefore` and results received before `scoresBefore`
     // that hold none of their account's bests (score, time or moves); 0 keeps that kind.
     virtual void Prune(int64_t eventsBefore, int64_t scoresBefore) = 0;
+    // Drops the daily entries of days before `before` ("YYYY-MM-DD").
+    virtual void PruneDaily(const std::string& before) = 0;
 
 protected:
     // Rows arrive best first, ordered over every player, so a row's rank is the position of the
     // first row with its value: equal values share a rank and the next rank skips ("1, 1, 3").
     static void AssignRanks(LeaderboardLists& lists);
+    static void AssignRanks(std::vector<LeaderboardRow>& rows);
 };
 
 }  // namespace tilvo::server

@@ -60,6 +60,24 @@ struct LeaderboardLists {
     std::array<std::vector<LeaderboardRow>, 3> ByKind;
 };
 
+// An account's entry of a day's daily deal on one board: its first finished result of that day.
+struct DailyEntry {
+    std::string Date;  // "YYYY-MM-DD", UTC
+    std::string BoardId;
+    std::string ThemeId;
+    int Score = 0;
+    int Moves = 0;
+    double Elapsed = 0;
+    int MatchStreak = 0;
+    int64_t ScoreAt = 0;     // the client's ticks
+    int64_t ReceivedAt = 0;  // server time, Unix seconds
+};
+
+struct DailyOutcome {
+    bool Entered = false;  // the result is the account's entry of the day (or, sent again, was)
+    int Rank = 0;          // of the account's entry in the day's board, by score; 0 when there is none
+};
+
 // A verified sign-in identity: `Provider` ("facebook", "google", "apple") and its user id.
 struct IdentityLink {
     std::string Provider;

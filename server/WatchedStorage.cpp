@@ -197,6 +197,14 @@ LeaderboardLists WatchedStorage::Leaderboards(const ScoreKey& key, int limit) {
     return Read([&] { return _engine->Leaderboards(key, limit); });
 }
 
+DailyOutcome WatchedStorage::AddDailyEntry(int64_t accountId, const DailyEntry& entry) {
+    return Write([&] { return _engine->AddDailyEntry(accountId, entry); });
+}
+
+std::vector<LeaderboardRow> WatchedStorage::DailyLeaderboard(const std::string& date, const std::string& boardId, int64_t accountId, int limit) {
+    return Read([&] { return _engine->DailyLeaderboard(date, boardId, accountId, limit); });
+}
+
 void WatchedStorage::AddEvents(const std::vector<EventRecord>& events) {
     Write([&] { _engine->AddEvents(events); }, false);
 }
@@ -207,6 +215,10 @@ Account WatchedStorage::BindIdentity(int64_t accountId, const IdentityLink& link
 
 void WatchedStorage::Prune(int64_t eventsBefore, int64_t scoresBefore) {
     Write([&] { _engine->Prune(eventsBefore, scoresBefore); }, false);
+}
+
+void WatchedStorage::PruneDaily(const std::string& before) {
+    Write([&] { _engine->PruneDaily(before); }, false);
 }
 
 }  // namespace tilvo::server

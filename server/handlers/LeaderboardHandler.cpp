@@ -7,14 +7,14 @@
 namespace tilvo::server {
 
 namespace {
-constexpr size_t REPLY_BYTES_PER_ROW = 96;
 constexpr const char* LIST_KEYS[] = {"scoreLB", "timeLB", "moveLB"};  // by LeaderboardKind
+}  // namespace
 
-void WriteList(JsonWriter& out, const ScoreKey& key, LeaderboardKind kind, const std::vector<LeaderboardRow>& rows, int64_t caller,
-               const std::string& callerLocalId) {
-    out.Key(LIST_KEYS[static_cast<int>(kind)]).BeginObject();
+void LeaderboardHandler::WriteList(JsonWriter& out, const char* listKey, const ScoreKey& key, int lbType, const std::vector<LeaderboardRow>& rows,
+                                   int64_t caller, const std::string& callerLocalId) {
+    out.Key(listKey).BeginObject();
     out.Key("boardId").String(key.BoardId).Key("mode").String(key.Mode).Key("themeId").String(key.ThemeId);
-    out.Key("lbType").Int(static_cast<int>(kind));
+    out.Key("lbType").Int(lbType);
     out.Key("entries").BeginArray();
     for (const auto& row : rows) {
         out.BeginObject().Key("player").String(row.Name);
@@ -24,7 +24,6 @@ void WriteList(JsonWriter& out, const ScoreKey& key, LeaderboardKind kind, const
     }
     out.EndArray().EndObject();
 }
-}  // namespace
 
 void LeaderboardHandler::Get(const ServiceContext& ctx, const Request& req, Response& res) {
     const Query query = Query::Parse(req.target);
@@ -50,7 +49,7 @@ void LeaderboardHandler::Get(const ServiceContext& ctx, const Request& req, Resp
     JsonWriter out(512 + rows * REPLY_BYTES_PER_ROW);
     out.BeginObject().Key("error").Int(0).Key("message").String("").Key("code").String("");
     for (const auto kind : {LeaderboardKind::Score, LeaderboardKind::Time, LeaderboardKind::Moves}) {
-        WriteList(out, key, kind, lists.ByKind[static_cast<size_t>(kind)], *account, *localId);
+        WriteList(out, LIST_KEYS[static_cast<int>(kind)], key, static_cast<int>(kind), lists.ByKind[static_cast<size_t>(kind)], *account, *localId);
     }
     out.EndObject();
     Reply::SendText(res, out.Take());

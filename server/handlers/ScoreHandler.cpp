@@ -4,6 +4,8 @@
 #include "server/Reply.h"
 #include "server/RequestReader.h"
 
+#include "rules/DailyDeal.h"
+
 #include <cstdint>
 
 namespace tilvo::server {
@@ -32,6 +34,22 @@ void SendBests(const ServiceContext& ctx, int64_t accountId, Response& res) {
     Reply::Send(res, reply);
 }
 
+// A daily result is stored as any other (bests and games of its mode) and, the first of its
+// account, day and board, is also that day's entry; a later one is practice, answered as such.
+void SendDaily(const ServiceContext& ctx, int64_t accountId, const ScoreEntry& entry, const std::string& date, Response& res) {
+    const DailyOutcome outcome = ctx.Store.AddDailyEntry(
+        accountId, DailyEntry{date, entry.Key.BoardId, entry.Key.ThemeId, entry.Score, entry.Moves, entry.Elapsed, entry.MatchStreak, entry.ScoreAt,
+                              ServiceContext::NowSeconds()});
+    Json reply = Reply::Success();
+    if (!outcome.Entered) {
+        reply["message"] = "the day's entry is recorded already; this game is practice";
+        reply["code"] = "DAILY-PRACTICE";
+    }
+    reply["entered"] = outcome.Entered;
+    reply["rank"] = outcome.Rank;
+    Reply::Send(res, reply);
+}
+
 void SendBestsFor(const ServiceContext& ctx, const Request& req, Response& res) {
     const Query query = Query::Parse(req.target);
     const auto localId = query.Get("localId");
@@ -57,6 +75,7 @@ void ScoreHandler::Submit(const ServiceContext& ctx, const Request& req, Respons
     entry.ScoreAt = body.Integer("scoreAt", 1, MAX_TICKS);
     entry.MatchStreak = static_cast<int>(body.Integer("matchStreak", 0, MAX_MOVES));
     entry.MismatchStreak = static_cast<int>(body.Integer("mismatchStreak", 0, MAX_MOVES));
+    const std::string dailyDate = body.String("dailyDate", MAX_ID, false);  // any text: one that is no date is refused below
     if (!body.Ok()) return Reply::Fail(res, body.Code(), body.Message());
     const auto account = ctx.Authenticate(localId, token, res);
     if (!account) return;
@@ -64,6 +83,13 @@ void ScoreHandler::Submit(const ServiceContext& ctx, const Request& req, Respons
     const BoardRule* board = ctx.Boards.Find(entry.Key.BoardId);
     if (!board) return Reply::Fail(res, "SCORE-EBOARD", "unknown board");
     if (!IsKnownMode(entry.Key.Mode)) return Reply::Fail(res, "SCORE-EMODE", "unknown game mode");
+    const bool daily = entry.Key.Mode == rules::DailyDeal::MODE;
+    if (!daily && !dailyDate.empty()) return Reply::Fail(res, "SCORE-EMODE", "only a Daily result names a dailyDate");
+    if (daily) {
+        if (const auto refusal = ctx.Daily->CheckEntry(dailyDate, entry.Key.BoardId, entry.Key.ThemeId, ServiceContext::NowSeconds())) {
+            return Reply::Fail(res, refusal->Code, refusal->Message);
+        }
+    }
     const ThemeEntry* theme = ctx.Themes.Find(entry.Key.ThemeId);
     if (!theme) return Reply::Fail(res, "SCORE-ETHEME", "unknown theme");
     if (theme->PictureCount < board->Pairs()) return Reply::Fail(res, "SCORE-ETHEME", "the theme has too few pictures for the board");
@@ -74,12 +100,13 @@ void ScoreHandler::Submit(const ServiceContext& ctx, const Request& req, Respons
     const std::string limitKey = std::to_string(*account);
     if (!ctx.ScoreLimiter->Allow(limitKey)) {
         // A device resending what it kept offline: a result stored already is answered as stored.
-        if (ctx.Store.HasScore(*account, entry)) return Reply::Ok(res);
+        if (ctx.Store.HasScore(*account, entry)) return daily ? SendDaily(ctx, *account, entry, dailyDate, res) : Reply::Ok(res);
         return Reply::Fail(res, "RATE-ELIMIT", "too many results; try again later");
     }
     entry.ReceivedAt = ServiceContext::NowSeconds();
     // A result sent again changes nothing, so it does not count against the limit.
     if (!ctx.Store.AddScore(*account, entry)) ctx.ScoreLimiter->Refund(limitKey);
+    if (daily) return SendDaily(ctx, *account, entry, dailyDate, res);
     Reply::Ok(res);
 }
 

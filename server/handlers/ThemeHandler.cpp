@@ -1,6 +1,7 @@
 #include "server/handlers/ThemeHandler.h"
 
 #include "server/FileReply.h"
+#include "server/IfNoneMatch.h"
 #include "server/Reply.h"
 
 namespace tilvo::server {
@@ -27,28 +28,10 @@ void ThemeHandler::Download(const ServiceContext& ctx, const Request& req, Respo
 }
 
 namespace {
-// If-None-Match as RFC 9110 (13.1.2) reads it: "*", or a list of tags compared weakly (W/ aside).
-bool NoneMatchFails(std::string_view header, std::string_view etag) {
-    auto opaque = [](std::string_view tag) {
-        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
-        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
-        if (tag.size() >= 2 && tag[0] == 'W' && tag[1] == '/') tag.remove_prefix(2);
-        return tag;
-    };
-    if (opaque(header) == "*") return true;
-    while (!header.empty()) {
-        const size_t comma = header.find(',');
-        if (opaque(header.substr(0, comma)) == opaque(etag)) return true;
-        if (comma == std::string_view::npos) break;
-        header.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
 bool NotModified(const Request& req, Response& res, const std::string& etag) {
     res.set_header("ETag", etag);
     res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
-    if (!req.has_header("If-None-Match") || !NoneMatchFails(req.get_header_value("If-None-Match"), etag)) return false;
+    if (!req.has_header("If-None-Match") || !IfNoneMatch::Matches(req.get_header_value("If-None-Match"), etag)) return false;
     res.status = 304;
     return true;
 }
