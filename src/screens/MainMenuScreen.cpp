@@ -72,7 +72,11 @@ void MainMenuScreen::Pop() {
 void MainMenuScreen::LateUpdate() {
     if (!UIScreen || !UIScreen->ActiveSelf()) return;
     // A new day, a new answer or a finished game.
-    if (DailyChallenge::Current().Revision() != _dailyRevision || DailyChallenge::Today() != _dailyDate) RefreshDaily();
+    if (DailyChallenge::Current().Revision() != _dailyRevision || DailyChallenge::Today() != _dailyDate) {
+        RefreshDaily();
+    } else if (_themes && !_dailyThemeId.empty() && _themes->GetThemeName(_dailyThemeId).value_or(_dailyThemeId) != _dailyTheme) {
+        RefreshDaily();
+    }
 }
 
 std::string MainMenuScreen::FormatDay(const std::string& date) {
@@ -120,16 +124,20 @@ void MainMenuScreen::RefreshDaily() {
     }
     const auto deal = std::find_if(deals.begin(), deals.end(), [&](const auto& d) { return d.boardId == _dailyBoard; });
     if (deal == deals.end()) {
-        SetCaption(DailyThemeText, "Today's deal comes when you are online");
+        _dailyThemeId.clear();
+        _dailyTheme.clear();
+        SetCaption(DailyThemeText, "");
         SetCaption(DailyBoardText, "");
-        SetCaption(DailyStatusText, "");
+        SetCaption(DailyStatusText, "Comes when you are online");
         SetCaption(DailyPlayText, "Play");
         for (engine::Button* button : {DailyPlayButton, DailyBoardsButton, DailyPrevBoard, DailyNextBoard})
             if (button) button->interactable = false;
         return;
     }
     const std::optional<std::string> theme = _themes ? _themes->GetThemeName(deal->themeId) : std::nullopt;
-    SetCaption(DailyThemeText, theme.value_or(deal->themeId));
+    _dailyThemeId = deal->themeId;
+    _dailyTheme = theme.value_or(deal->themeId);
+    SetCaption(DailyThemeText, _dailyTheme);
     SetCaption(DailyBoardText, BoardCaption::Of(_themes ? _themes->boards.get() : nullptr, deal->boardId, ""));
     const DailyPlayData* played = daily.Played(_dailyDate, deal->boardId);
     const bool continues = inProgress && game->boardId == deal->boardId;
@@ -142,7 +150,6 @@ void MainMenuScreen::RefreshDaily() {
         status = "Played \u00b7 " + TilvoUtilities::FormatScore(played->score) + " points";
     }
     SetCaption(DailyStatusText, status);
-    if (DailyStatusText) DailyStatusText->GetGameObject().SetActive(true);
     SetCaption(DailyPlayText, continues ? "Continue" : played ? "Practice" : "Play");
     if (DailyPlayButton) DailyPlayButton->interactable = true;
     if (DailyBoardsButton) DailyBoardsButton->interactable = true;

@@ -107,6 +107,7 @@ private:
     std::string _dailyBoard;
     std::uint64_t _dailyRevision = 0;
     std::string _dailyDate;  // the day the card shows
+    std::string _dailyThemeId, _dailyTheme;  // the theme and the name shown: the catalogue may name it later
 };
 
 }  // namespace tilvo
