@@ -45,7 +45,7 @@ struct ServiceContext {
         std::make_unique<SigninGuard>(Config.SigninPerMinute, Config.SigninBackoffSeconds);
     std::unique_ptr<FileETagCache> FileTags = std::make_unique<FileETagCache>();
     std::unique_ptr<RateLimiter> ScoreLimiter = std::make_unique<RateLimiter>(Config.ScoresPerMinute);  // per account
-    std::unique_ptr<DailySchedule> Daily = std::make_unique<DailySchedule>(Themes);  // before Retention, which uses none of it
+    std::unique_ptr<DailySchedule> Daily = std::make_unique<DailySchedule>(Themes);  // the day's deal, from the built-in themes
     std::unique_ptr<RetentionTask> Retention =
         std::make_unique<RetentionTask>(Store, Config.EventRetentionDays, Config.ScoreRetentionDays, &ServiceContext::NowSeconds);
 

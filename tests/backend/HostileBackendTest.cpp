@@ -320,7 +320,7 @@ TEST(Statistics, ARebuildTakesAtMostWhatTheBoardsModesAndThemesCanMake) {
     scores.push_back(scores[5]);  // the same entry again: merged, not one more
     scores.back().score = 999;
     const std::size_t limit = UserUtils::MaxStatisticsEntries();
-    EXPECT_EQ(limit, 4u * 3u * std::max<std::size_t>(SaveManager::Current().GetLocalData().Themes.size(), 1));
+    EXPECT_EQ(limit, 4u * 4u * std::max<std::size_t>(SaveManager::Current().GetLocalData().Themes.size(), 1));  // boards x modes, "Daily" one of them
 
     UserUtils::RebuildStatistics(scores);
     const std::vector<GameStats>& stats = SaveManager::Current().GetRemoteData().User->gameStats->Stats;
