@@ -151,10 +151,11 @@ void ArrangeDaily(const DailyParts& p, bool tall) {
     constexpr float pad = 24, edge = 20;
     const Vector2 size = tall ? DailyTall : DailyWide;
     p.card->GetComponent<RectTransform>()->sizeDelta = size;
-    Place(*p.title, {0, 1}, {32, -pad}, {210, 80}, {0, 1});
-    Place(*p.date, {0, 1}, {32, -pad - 76}, {300, 44}, {0, 1});
-    Place(*p.theme, {1, 1}, {-32, -pad}, {620, 64}, {1, 1});
-    Place(*p.status, {1, 1}, {-32, -pad - 64}, {620, 50}, {1, 1});
+    // "Daily" and the day on one line at the left, the theme over the standing at the right.
+    Place(*p.title, {0, 1}, {32, -pad + 4}, {170, 80}, {0, 1});
+    Place(*p.date, {0, 1}, {32 + 175, -pad + 4}, {240, 80}, {0, 1});
+    Place(*p.theme, {1, 1}, {-32, -pad + 6}, {420, 64}, {1, 1});
+    Place(*p.status, {1, 1}, {-32, -pad - 68}, {420, 50}, {1, 1});
     // Wide, the leaderboard's caption is shorter than its button.
     p.ranks->FindChild("Text")->GetComponent<TextLabel>()->fontSize = tall ? BodySize : CaptionSize + 4;
     if (tall) {

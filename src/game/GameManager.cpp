@@ -580,9 +580,9 @@ void GameManager::StartDailyGame(const std::string& boardId) {
     DailyChallenge& daily = DailyChallenge::Current();
     const std::string today = DailyChallenge::Today();
     GameData& record = *SaveManager::Current().GetLocalData().DailyGame;
-    // The daily game in progress goes on on its own board while its day can still be entered.
-    const std::string& dealt = daily.GameDate();
-    const bool goesOn = IsGameInProgress(record) && record.boardId == boardId && (dealt == today || dealt == rules::DailyDeal::Yesterday(today));
+    // The daily game in progress goes on on its own board on its own day; the card offers today's.
+    const std::string dealt = daily.GameDate();
+    const bool goesOn = IsGameInProgress(record) && record.boardId == boardId && dealt == today;
     if (!goesOn) {
         std::optional<DailyChallenge::Deal> deal = daily.DealFor(today, boardId);
         if (!deal) {
@@ -598,7 +598,7 @@ void GameManager::StartDailyGame(const std::string& boardId) {
         record.Reset();
         _dailyDeal = std::move(deal);
     }
-    Log::InfoText("GAMEMGR DAILY " + boardId + " of " + (goesOn ? dealt : today));
+    Log::InfoText("GAMEMGR DAILY " + boardId + " of " + today);
     _gameData = &record;
     if (screenManager && screenManager->Top() && screenManager->Top() == screenManager->GetMainMenuScreen()) screenManager->Pop();
     StartGame();
