@@ -156,8 +156,10 @@ void ArrangeDaily(const DailyParts& p, bool tall) {
     Place(*p.date, {0, 1}, {32 + 175, -pad + 4}, {240, 80}, {0, 1});
     Place(*p.theme, {1, 1}, {-32, -pad + 6}, {420, 64}, {1, 1});
     Place(*p.status, {1, 1}, {-32, -pad - 68}, {420, 50}, {1, 1});
-    // Wide, the leaderboard's caption is shorter than its button.
-    p.ranks->FindChild("Text")->GetComponent<TextLabel>()->fontSize = tall ? BodySize : CaptionSize + 4;
+    // Wide, the buttons are short: their captions ("Practice", "Continue") a size smaller than
+    // the buttons' own.
+    constexpr float own = 52;
+    for (GameObject* button : {p.play, p.ranks}) button->FindChild("Text")->GetComponent<TextLabel>()->fontSize = tall ? own : CaptionSize + 4;
     if (tall) {
         const float row = edge + MinTouch + 18;
         Place(*p.prev, {0, 0}, {edge, row}, {MinTouch, MinTouch}, {0, 0});
