@@ -102,7 +102,7 @@ void GameOverScreen::PrePush() {
 }
 
 std::string GameOverScreen::DailyLine(const std::string& themeName, bool entry, int rank) {
-    const std::string standing = !entry ? "Practice: today's entry stands"
+    const std::string standing = !entry ? "Practice round"
                                  : rank > 0 ? "Rank " + std::to_string(rank) + " today"
                                             : "Today's entry";
     return themeName.empty() ? standing : themeName + " \u00b7 " + standing;

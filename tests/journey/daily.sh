@@ -4,6 +4,8 @@
 # daily card, start the day's board and find a pair; both saves hold the same theme and the same
 # picture on every piece. Each finishes it; the day's leaderboard, opened from the card, lists
 # their results by score with the player's own row, and the card says the board was played.
+# Offline, the first player's card still deals the day from the answer kept on the device; that
+# game is practice, kept with its day and delivered at the next start online.
 #   daily.sh TILVO TILVO_SERVER SERVER_CONTENT TILVO_SAVE JOURNEY_QUERY OUT
 . "$(dirname "$0")/journey.sh" "$@"
 board=tilvo.board.cube2x2  # the card opens on a new player's last board
@@ -85,6 +87,37 @@ grep -q '^YOU	' <<<"$rows" || fail "the day's leaderboard does not show the play
 scores=$(cut -f2 <<<"$rows" | tr -d ',')
 [ "$scores" = "$(sort -rn <<<"$scores")" ] || fail "the day's leaderboard is not by score: $(tr '\n' ' ' <<<"$scores")"
 expect "the type shown on the day's leaderboard" "$(text_of "$ranks" BoardRow/Board)" "Cube 2x2 · Today"
+
+# Offline: the day dealt from the kept answer, played again (practice), its result kept.
+script offline-upright
+to_main_menu offline
+developer_keys
+shot menu
+line "tap-ui OnClickMainMenuDaily"
+line "wait 1.1"
+for ((n = 0; n < $(board_pairs $board); n++)); do
+  line "key R"
+  line "wait 0.4"
+done
+line "wait 2.4"
+shot over
+run 390x844 "$offline" "$out/upright" || finish
+save_dump "$out/upright" local offline-upright
+expect "the daily card offline offers" "$(text_of "$out/offline-upright-menu.json" DailyCard/Face/Theme)" \
+  "$(text_of "$out/finish-upright-menu.json" DailyCard/Face/Theme)"
+case "$(text_of "$out/offline-upright-over.json" Daily)" in
+  *Practice*) ;;
+  *) fail "the game over of a second daily game offline says \"$(text_of "$out/offline-upright-over.json" Daily)\", not practice" ;;
+esac
+kept=$("$query" rows "$out/offline-upright.json" /Scores gameMode dailyDate boardId | tr '\t' ' ')
+expect "the result kept offline" "$kept" "Daily $(value "$out/deal-upright.json" /Daily/date) $board"
+
+script deliver-upright
+to_main_menu online
+line "wait 1.0"  # signed in, the kept result sent and answered
+run 390x844 "$backend" "$out/upright" || finish
+save_dump "$out/upright" local deliver-upright
+expect "the results still kept after a start online" "$("$query" rows "$out/deliver-upright.json" /Scores score | wc -l)" 0
 entries=$("$query" sql "$server_db" "SELECT COUNT(*) FROM daily_entries" 2>/dev/null)
-expect "the day's entries the server holds" "${entries:-none}" 2
+expect "the day's entries the server holds (practice is none)" "${entries:-none}" 2
 finish

@@ -168,7 +168,7 @@ TEST_F(DailyDealOnDevice, TheFirstFinishOfADayAndBoardIsTheEntryLaterOnesArePrac
     EXPECT_EQ(daily.Played("2027-01-04", "tilvo.board.cube2x2"), nullptr);
     EXPECT_EQ(GameOverScreen::DailyLine("Animals", true, 3), "Animals \u00b7 Rank 3 today");
     EXPECT_EQ(GameOverScreen::DailyLine("Animals", true, 0), "Animals \u00b7 Today's entry");
-    EXPECT_EQ(GameOverScreen::DailyLine("Animals", false, 3), "Animals \u00b7 Practice: today's entry stands");
+    EXPECT_EQ(GameOverScreen::DailyLine("Animals", false, 3), "Animals \u00b7 Practice round");
     EXPECT_EQ(MainMenuScreen::FormatDay("2027-01-04"), "Mon 4 Jan");
 }
 
