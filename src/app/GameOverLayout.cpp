@@ -76,6 +76,9 @@ GameOverScreen& ComposeGameOver(Scene& scene, GameObject& screensCanvas, GameObj
     Transform& c = face.GetTransform();
     TextLabel& title = MakeLabel(scene, c, "Title", "All pairs found!", TitleSize, TitleColor, true, {0, 0}, {RowWidth, 110});
     screen.ThemeText = &MakeLabel(scene, c, "Theme", "", HeadingSize, TextColor, false, {0, 0}, {RowWidth, 80});
+    // After a daily game the theme's line also tells the day's standing.
+    screen.DailyText = &MakeLabel(scene, c, "Daily", "", BodySize, TitleColor, true, {0, 0}, {RowWidth, 80});
+    screen.DailyText->GetGameObject().SetActive(false);
     const ResultRow score = Row(scene, c, "ScoreRow", "Score");
     const ResultRow time = Row(scene, c, "TimeRow", "Time");
     const ResultRow moves = Row(scene, c, "MovesRow", "Moves");
@@ -111,6 +114,7 @@ GameOverScreen& ComposeGameOver(Scene& scene, GameObject& screensCanvas, GameObj
         Place(face, {0.5f, 0.5f}, {0, 0}, card - Vector2(8, 8));
         Place(title.GetGameObject(), {0.5f, 0.5f}, {0, top - 90}, {RowWidth, 110});
         Place(screen.ThemeText->GetGameObject(), {0.5f, 0.5f}, {0, top - 188}, {RowWidth, 80});
+        Place(screen.DailyText->GetGameObject(), {0.5f, 0.5f}, {0, top - 188}, {RowWidth, 80});
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Vector2 at = landscape ? Vector2{(i % 2 == 0 ? -0.5f : 0.5f) * (RowWidth + 40), top - 330 - static_cast<float>(i / 2) * RowPitch}
                                          : Vector2{0, top - 330 - static_cast<float>(i) * RowPitch};

@@ -137,12 +137,15 @@ LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, Ga
     screen.PrevThemeButton->onClick.AddListener([self] { self->OnClickPrevTheme(); });
     screen.NextThemeButton->onClick.AddListener([self] { self->OnClickNextTheme(); });
     GameObject& typeRow = Element(scene, k, "TypeRow", {0, -185}, {940, MinTouch});
-    screen.ScoreButton = &MakeButton(scene, typeRow.GetTransform(), "Score", "Score", SelectedType, {-310, 0}, {290, MinTouch});
-    screen.TimeButton = &MakeButton(scene, typeRow.GetTransform(), "Time", "Time", UnselectedType, {0, 0}, {290, MinTouch});
-    screen.MovesButton = &MakeButton(scene, typeRow.GetTransform(), "Moves", "Moves", UnselectedType, {310, 0}, {290, MinTouch});
+    // Score, time, moves, and the day's daily list of the board.
+    screen.ScoreButton = &MakeButton(scene, typeRow.GetTransform(), "Score", "Score", SelectedType, {-357, 0}, {226, MinTouch});
+    screen.TimeButton = &MakeButton(scene, typeRow.GetTransform(), "Time", "Time", UnselectedType, {-119, 0}, {226, MinTouch});
+    screen.MovesButton = &MakeButton(scene, typeRow.GetTransform(), "Moves", "Moves", UnselectedType, {119, 0}, {226, MinTouch});
+    screen.TodayButton = &MakeButton(scene, typeRow.GetTransform(), "Today", "Today", UnselectedType, {357, 0}, {226, MinTouch});
     screen.ScoreButton->onClick.AddListener([self] { self->OnClickScoreType(); });
     screen.TimeButton->onClick.AddListener([self] { self->OnClickTimeType(); });
     screen.MovesButton->onClick.AddListener([self] { self->OnClickMovesType(); });
+    screen.TodayButton->onClick.AddListener([self] { self->OnClickTodayType(); });
 
     // The list area: the scroll view of rows, or in its place the error panel.
     GameObject& list = Element(scene, f, "List", {0, 0}, {0, 0});

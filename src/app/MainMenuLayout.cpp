@@ -17,6 +17,8 @@
 #include "screens/MainMenuScreen.h"
 #include "ui/RowLayout.h"
 
+#include <algorithm>
+
 namespace tilvo {
 
 using namespace engine;
@@ -30,9 +32,18 @@ const Color AppleBlack = Color::Rgba8(12, 12, 14);
 const Color GoogleWhite = Color::Rgba8(246, 247, 250);
 const Color GoogleText = Color::Rgba8(60, 64, 67);
 
+const Color DailyFace = Color::Rgba8(34, 42, 84);
+const Color DailyStepDisabled{0.45f, 0.45f, 0.5f, 0.35f};
+
 constexpr Vector2 SignInSize{520, MinTouch};
 constexpr Vector2 CommandSize{470, ButtonHeight};
-constexpr Vector2 PlaySize{700, 176};
+constexpr Vector2 PlaySize{700, 150};
+// The daily card: three rows where the screen is tall, two where it is wide.
+constexpr Vector2 DailyTall{980, 460};
+constexpr Vector2 DailyWide{980, 300};
+constexpr float Gap = 20;
+// Play, the daily card and the four commands, top to bottom.
+constexpr float CommandsHeight(Vector2 daily) { return PlaySize.y + Gap + daily.y + Gap + ButtonHeight + 24 + ButtonHeight; }
 
 // A sign-in button: the service's name on the left, the caption (the screen keeps it current)
 // on the right.
@@ -69,6 +80,100 @@ void Cards(Scene& scene, Transform& parent) {
             Fill(face, Color::Rgba8(44, 56, 110), 18, false);
             MakeLabel(scene, face.GetTransform(), "Mark", "?", 76, TitleColor, true, {0, 4}, {116, 148});
         }
+    }
+}
+// The daily card: "Daily" with the day, today's theme of the board and whether it was played on
+// top; the board (stepped through with < and >), Play and the day's leaderboard below.
+struct DailyParts {
+    GameObject* card = nullptr;
+    GameObject* title = nullptr;
+    GameObject* date = nullptr;
+    GameObject* theme = nullptr;
+    GameObject* status = nullptr;
+    GameObject* prev = nullptr;
+    GameObject* board = nullptr;
+    GameObject* next = nullptr;
+    GameObject* play = nullptr;
+    GameObject* ranks = nullptr;
+};
+
+DailyParts DailyCard(Scene& scene, Transform& parent, MainMenuScreen& screen, GameManager& manager) {
+    DailyParts parts;
+    GameObject& card = Element(scene, parent, "DailyCard", {0, 0}, DailyWide);
+    Fill(card, PanelEdge, 40, false);
+    GameObject& face = Element(scene, card.GetTransform(), "Face", {0, 0}, {0, 0});
+    Inset(face, 4, 4, 4, 4);
+    Fill(face, DailyFace, 36, false);
+    Transform& f = face.GetTransform();
+    screen.DailyCard = &card;
+    parts.card = &card;
+
+    TextLabel& title = MakeLabel(scene, f, "Title", "Daily", HeadingSize, TitleColor, true, {0, 0}, {210, 80});
+    title.alignment = TextAlignment::Left;
+    parts.title = &title.GetGameObject();
+    screen.DailyDateText = &MakeLabel(scene, f, "Date", "", CaptionSize, MutedText, false, {0, 0}, {300, 44});
+    screen.DailyDateText->alignment = TextAlignment::Left;
+    parts.date = &screen.DailyDateText->GetGameObject();
+    screen.DailyThemeText = &MakeLabel(scene, f, "Theme", "", BodySize, TextColor, true, {0, 0}, {620, 64});
+    screen.DailyThemeText->alignment = TextAlignment::Right;
+    parts.theme = &screen.DailyThemeText->GetGameObject();
+    screen.DailyStatusText = &MakeLabel(scene, f, "Status", "", CaptionSize, Confirm, true, {0, 0}, {620, 50});
+    screen.DailyStatusText->alignment = TextAlignment::Right;
+    parts.status = &screen.DailyStatusText->GetGameObject();
+
+    MainMenuScreen* self = &screen;
+    screen.DailyPrevBoard = &MakeButton(scene, f, "DailyPrevBoard", "<", Action, {0, 0}, {MinTouch, MinTouch});
+    screen.DailyBoardText = &MakeLabel(scene, f, "Board", "", BodySize, TextColor, true, {0, 0}, {220, MinTouch});
+    screen.DailyNextBoard = &MakeButton(scene, f, "DailyNextBoard", ">", Action, {0, 0}, {MinTouch, MinTouch});
+    for (Button* step : {screen.DailyPrevBoard, screen.DailyNextBoard}) step->colors.disabledColor = DailyStepDisabled;
+    screen.DailyPrevBoard->onClick.AddListener([self] { self->OnClickDailyPrevBoard(); });
+    screen.DailyNextBoard->onClick.AddListener([self] { self->OnClickDailyNextBoard(); });
+    parts.prev = &screen.DailyPrevBoard->GetGameObject();
+    parts.board = &screen.DailyBoardText->GetGameObject();
+    parts.next = &screen.DailyNextBoard->GetGameObject();
+
+    Button& ranks = MakeButton(scene, f, "DailyLeaderboard", "Ranks", Action, {0, 0}, {190, MinTouch});
+    screen.DailyBoardsButton = &ranks;
+    WireOnTop(ranks, manager, screen, "OnClickDailyLeaderboard", [](GameManager& m) { m.OnClickDailyLeaderboard(); });
+    Button& play = MakeButton(scene, f, "DailyPlay", "Play", Confirm, {0, 0}, {230, MinTouch});
+    screen.DailyPlayButton = &play;
+    screen.DailyPlayText = play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>();
+    WireOnTop(play, manager, screen, "OnClickMainMenuDaily", [](GameManager& m) { m.OnClickMainMenuDaily(); });
+    for (Button* button : {&ranks, &play}) button->colors.disabledColor = DailyStepDisabled;
+    parts.play = &play.GetGameObject();
+    parts.ranks = &ranks.GetGameObject();
+    return parts;
+}
+
+// Tall: the day and theme, then the board across the card, then Play and the leaderboard.
+// Wide: the day and theme over one row of the board, Play and the leaderboard.
+void ArrangeDaily(const DailyParts& p, bool tall) {
+    constexpr float pad = 24, edge = 20;
+    const Vector2 size = tall ? DailyTall : DailyWide;
+    p.card->GetComponent<RectTransform>()->sizeDelta = size;
+    // "Daily" and the day on one line at the left, the theme over the standing at the right.
+    Place(*p.title, {0, 1}, {32, -pad + 4}, {170, 80}, {0, 1});
+    Place(*p.date, {0, 1}, {32 + 175, -pad + 4}, {240, 80}, {0, 1});
+    Place(*p.theme, {1, 1}, {-32, -pad + 6}, {420, 64}, {1, 1});
+    Place(*p.status, {1, 1}, {-32, -pad - 68}, {420, 50}, {1, 1});
+    // Wide, the buttons are short: their captions ("Practice", "Continue") a size smaller than
+    // the buttons' own.
+    constexpr float own = 52;
+    for (GameObject* button : {p.play, p.ranks}) button->FindChild("Text")->GetComponent<TextLabel>()->fontSize = tall ? own : CaptionSize + 4;
+    if (tall) {
+        const float row = edge + MinTouch + 18;
+        Place(*p.prev, {0, 0}, {edge, row}, {MinTouch, MinTouch}, {0, 0});
+        Place(*p.next, {1, 0}, {-edge, row}, {MinTouch, MinTouch}, {1, 0});
+        Place(*p.board, {0.5f, 0}, {0, row}, {size.x - 2 * (edge + MinTouch), MinTouch}, {0.5f, 0});
+        const float half = (size.x - 2 * edge - 16) * 0.5f;
+        Place(*p.play, {0, 0}, {edge, edge}, {half, MinTouch}, {0, 0});
+        Place(*p.ranks, {1, 0}, {-edge, edge}, {half, MinTouch}, {1, 0});
+    } else {
+        Place(*p.prev, {0, 0}, {edge, edge}, {MinTouch, MinTouch}, {0, 0});
+        Place(*p.board, {0, 0}, {edge + MinTouch, edge}, {220, MinTouch}, {0, 0});
+        Place(*p.next, {0, 0}, {edge + MinTouch + 220, edge}, {MinTouch, MinTouch}, {0, 0});
+        Place(*p.ranks, {1, 0}, {-edge, edge}, {190, MinTouch}, {1, 0});
+        Place(*p.play, {1, 0}, {-edge - 190 - 16, edge}, {230, MinTouch}, {1, 0});
     }
 }
 }  // namespace
@@ -112,23 +217,30 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
     MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -210}, {900, 70});
 
     // Commands.
-    GameObject& commands = Element(scene, panel, "Commands", {0, 0}, {980, 560});
+    GameObject& commands = Element(scene, panel, "Commands", {0, 0}, {980, CommandsHeight(DailyWide)});
     Transform& c = commands.GetTransform();
-    Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, 190}, PlaySize);
+    Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, 0}, PlaySize);
     play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 64;
+    Place(play.GetGameObject(), {0.5f, 1}, {0, 0}, PlaySize, {0.5f, 1});
     WireOnTop(play, manager, screen, "OnClickMainMenuPlay", [](GameManager& m) { m.OnClickMainMenuPlay(); });
+    // Beside Play, the day's shared deal.
+    const DailyParts daily = DailyCard(scene, c, screen, manager);
+    Place(*daily.card, {0.5f, 1}, {0, -(PlaySize.y + Gap)}, DailyWide, {0.5f, 1});
     struct Command {
         const char* name;
         const char* handler;
         void (GameManager::*call)();
         Vector2 at;
     };
-    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, 0}},
-                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, 0}},
-                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, -164}},
-                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, -164}}};
+    // From the block's bottom.
+    constexpr float second = ButtonHeight * 0.5f, first = second + ButtonHeight + 24;
+    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, first}},
+                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, first}},
+                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, second}},
+                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, second}}};
     for (const Command& command : list) {
-        Button& button = MakeButton(scene, c, command.name, command.name, Action, command.at, CommandSize);
+        Button& button = MakeButton(scene, c, command.name, command.name, Action, {0, 0}, CommandSize);
+        Place(button.GetGameObject(), {0.5f, 0}, command.at, CommandSize, {0.5f, 0.5f});
         WireOnTop(button, manager, screen, command.handler, [call = command.call](GameManager& m) { (m.*call)(); });
     }
 
@@ -152,7 +264,7 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
-    arrangement.arrange = [&chip, &about, test, &titleBlock, &commands, &signIn](Vector2 units) {
+    arrangement.arrange = [&chip, &about, test, &titleBlock, &commands, &signIn, daily](Vector2 units) {
         const bool landscape = units.x > units.y;
         Place(chip, {0, 1}, {40, -36}, {520, 112});
         Place(about.GetGameObject(), {1, 1}, {-40, -26}, {230, MinTouch});
@@ -160,14 +272,22 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
         const Vector2 centre{0.5f, 0.5f};
         if (landscape) {
             // The title on the left, the commands on the right, sign-in across the bottom (two
-            // services' buttons are wider than either column).
-            Place(commands, {1, 0.5f}, {-40, 30}, {980, 560}, {1, 0.5f});
+            // services' buttons are wider than either column). The commands fit between the
+            // top bar and sign-in, a little smaller on a short screen.
+            ArrangeDaily(daily, false);
+            const Vector2 size{980, CommandsHeight(DailyWide)};
+            const float below = signIn.ActiveSelf() ? 210 : 40;
+            const float fit = std::min(1.0f, (units.y - 160 - below) / size.y);
+            Place(commands, {1, 0}, {-40, below}, size, {1, 0});
+            commands.GetTransform().localScale = {fit, fit, 1};
             Place(titleBlock, {0, 0.5f}, {(units.x - 1020) * 0.5f, 100}, {900, 620}, centre);
             Place(signIn, {0.5f, 0}, {0, 130}, {1100, SignInSize.y}, centre);
         } else {
             // Top to bottom: title, commands, sign-in; tall phones spread them out.
-            Place(titleBlock, {0.5f, 0.74f}, {0, 0}, {900, 620}, centre);
-            Place(commands, {0.5f, 0.36f}, {0, 0}, {980, 560}, centre);
+            ArrangeDaily(daily, true);
+            commands.GetTransform().localScale = {1, 1, 1};
+            Place(titleBlock, {0.5f, 0.77f}, {0, 0}, {900, 620}, centre);
+            Place(commands, {0.5f, 0.39f}, {0, 0}, {980, CommandsHeight(DailyTall)}, centre);
             Place(signIn, {0.5f, 0}, {0, 130}, {1000, SignInSize.y}, centre);
         }
     };

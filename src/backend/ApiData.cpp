@@ -12,6 +12,7 @@ std::string ApiData::Leaderboard::GetTypeName() const {
         case 0: return "Score";
         case 1: return "Time";
         case 2: return "Moves";
+        case 3: return "Today";
         default: return "UNKNOWN";
     }
 }
@@ -25,6 +26,11 @@ std::string ApiData::LeaderboardQuery(const std::string& localId, const std::str
                                       const std::string& gamemode, const std::string& themeId) {
     return MyDataQuery(localId, version, authToken) + "&boardId=" + boardId + "&gamemode=" + gamemode +
            "&themeId=" + themeId;
+}
+
+std::string ApiData::DailyLeaderboardQuery(const std::string& localId, const std::string& version, const std::string& authToken,
+                                           const std::string& boardId, const std::string& date) {
+    return MyDataQuery(localId, version, authToken) + "&boardId=" + boardId + "&date=" + date;
 }
 
 std::string ApiData::BestScoresQuery(const std::string& localId, const std::string& authToken) {

@@ -89,6 +89,17 @@ public:
         }
     };
 
+    // A daily game's result: the score request naming the day it was dealt for.
+    struct DailyScoreRequest : ScoreRequest {
+        static constexpr std::string_view ClassName = "DailyScoreRequest";
+        std::string dailyDate;  // "YYYY-MM-DD", UTC
+        template <class Self, class Visit>
+        static void Fields(Self& self, Visit&& field) {
+            ScoreRequest::Fields(self, field);
+            field("dailyDate", self.dailyDate);
+        }
+    };
+
     struct FBLinkRequest : GenericRequest {
         static constexpr std::string_view ClassName = "FBLinkRequest";
         std::string userId;
@@ -208,9 +219,9 @@ public:
         std::string boardId;
         std::string mode;
         std::string themeId;
-        std::int32_t lbType = 0;  // 0 score, 1 time, 2 moves
+        std::int32_t lbType = 0;  // 0 score, 1 time, 2 moves, 3 the day's daily board by score
         std::vector<LeaderboardEntry> entries;  // in the order received
-        std::string GetTypeName() const;  // "Score", "Time", "Moves", else "UNKNOWN"
+        std::string GetTypeName() const;  // "Score", "Time", "Moves", "Today", else "UNKNOWN"
         template <class Self, class Visit>
         static void Fields(Self& self, Visit&& field) {
             field("boardId", self.boardId);
@@ -324,6 +335,49 @@ public:
         }
     };
 
+    // One board of the day: its theme and the seed (decimal text of a 64-bit number) its pieces are dealt from.
+    struct DailyBoard {
+        static constexpr std::string_view ClassName = "DailyBoard";
+        std::string boardId;
+        std::string themeId;
+        std::string seed;
+        template <class Self, class Visit>
+        static void Fields(Self& self, Visit&& field) {
+            field("boardId", self.boardId);
+            field("themeId", self.themeId);
+            field("seed", self.seed);
+        }
+    };
+
+    struct DailyResponse : GenericResponse {
+        static constexpr std::string_view ClassName = "DailyResponse";
+        std::string date;  // "YYYY-MM-DD", UTC
+        std::string rule;  // the fixed text the seeds are derived with
+        std::vector<std::string> themes;  // the pool the day's themes are chosen from, in order
+        std::vector<DailyBoard> boards;
+        template <class Self, class Visit>
+        static void Fields(Self& self, Visit&& field) {
+            GenericResponse::Fields(self, field);
+            field("date", self.date);
+            field("rule", self.rule);
+            field("themes", self.themes);
+            field("boards", self.boards);
+        }
+    };
+
+    // The reply to a daily result: whether it became the day's entry and the entry's rank that day.
+    struct DailyScoreResponse : GenericResponse {
+        static constexpr std::string_view ClassName = "DailyScoreResponse";
+        bool entered = false;
+        std::int32_t rank = 0;  // 1-based, by score; 0 when not known
+        template <class Self, class Visit>
+        static void Fields(Self& self, Visit&& field) {
+            GenericResponse::Fields(self, field);
+            field("entered", self.entered);
+            field("rank", self.rank);
+        }
+    };
+
     // ---- Query strings (plain concatenation: tokens and ids need no escaping) ---------------
     static std::string MyDataQuery(const std::string& localId, const std::string& version, const std::string& authToken);
     static std::string LeaderboardQuery(const std::string& localId, const std::string& version,
@@ -331,6 +385,9 @@ public:
                                         const std::string& gamemode, const std::string& themeId);
     static std::string BestScoresQuery(const std::string& localId, const std::string& authToken);  // no version
     static std::string ThemesQuery() { return {}; }
+    static std::string DailyQuery() { return {}; }
+    static std::string DailyLeaderboardQuery(const std::string& localId, const std::string& version, const std::string& authToken,
+                                             const std::string& boardId, const std::string& date);
 };
 
 }  // namespace tilvo

@@ -2,6 +2,7 @@
 // [SECTION] best scores  [SECTION] leaderboards  [SECTION] identity links
 #include "backend/RemoteUser.h"
 
+#include "backend/DailyChallenge.h"
 #include "backend/Environment.h"
 #include "backend/TilvoApi.h"
 #include "backend/TilvoUtilities.h"
@@ -15,6 +16,7 @@
 #include "persistence/SaveManager.h"
 #include "persistence/ScoreData.h"
 #include "persistence/UserData.h"
+#include "rules/DailyDeal.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -36,7 +38,7 @@ std::size_t KeptScoreCount() { return SaveManager::Current().GetLocalData().Scor
 
 bool SameResult(const ScoreData& a, const ScoreData& b) {
     return a.scoreAt == b.scoreAt && a.score == b.score && a.moves == b.moves && a.boardId == b.boardId && a.gameMode == b.gameMode &&
-           a.themeId == b.themeId && a.localId == b.localId;
+           a.themeId == b.themeId && a.localId == b.localId && a.dailyDate == b.dailyDate;
 }
 
 // Removes the first kept result equal to `score`, if it is still there, and writes the local save.
@@ -49,7 +51,10 @@ void ForgetKeptScore(const ScoreData& score) {
 
 // A refusal of the result itself (impossible, unknown board or theme, malformed values): sending
 // it again can never succeed. Other refusals (token, rate, server trouble) may pass next time.
-bool RefusesTheResult(const std::string& code) { return code.rfind("SCORE-", 0) == 0 || code.rfind("REQ-", 0) == 0; }
+// A daily result for a day that is over or a theme not of its day is refused for good as well.
+bool RefusesTheResult(const std::string& code) {
+    return code.rfind("SCORE-", 0) == 0 || code.rfind("REQ-", 0) == 0 || code == "DAILY-EDATE" || code == "DAILY-ETHEME";
+}
 
 // Swaps every credential string field of `record` with the next value of `stash` (growing it).
 // Done twice with the same stash, the record is as it was.
@@ -245,6 +250,22 @@ ApiData::ScoreRequest RemoteUser::ScoreRequestFor(const ScoreData& score) const 
     return request;
 }
 
+std::string RemoteUser::ScoreBodyFor(const ScoreData& score) const {
+    if (score.dailyDate.empty()) return engine::ToJson(ScoreRequestFor(score));
+    ApiData::DailyScoreRequest request;
+    static_cast<ApiData::ScoreRequest&>(request) = ScoreRequestFor(score);
+    request.dailyDate = score.dailyDate;
+    return engine::ToJson(request);
+}
+
+void RemoteUser::TakeDailyReply(const ScoreData& score, const std::string& text) {
+    if (score.dailyDate.empty()) return;
+    const auto reply = engine::FromJson<ApiData::DailyScoreResponse>(text);
+    if (!reply) return;
+    if (reply.Value()->code == "DAILY-PRACTICE") Log::InfoText("RUSER The daily " + score.boardId + " of " + score.dailyDate + " was practice");
+    DailyChallenge::Current().RecordRank(score.dailyDate, score.boardId, reply.Value()->rank);
+}
+
 void RemoteUser::KeepScore(ScoreData score) {
     if (score.scoreAt == 0) score.scoreAt = engine::Clock::UtcNowTicks();
     LocalData& local = SaveManager::Current().GetLocalData();
@@ -265,10 +286,11 @@ void RemoteUser::DeliverKeptScores(std::size_t left, std::function<void(RemoteUs
         return;
     }
     const ScoreData score = kept.front();
-    const std::string body = engine::ToJson(ScoreRequestFor(score));
+    const std::string body = ScoreBodyFor(score);
     Log::InfoText("RUSER Sending a kept result: " + engine::MaskCredentials(body));
     PostJson("/score", body, Bind([score, left, then = std::move(then)](RemoteUser& self, bool error, const std::string& text) {
                  if (!TilvoUtilities::CheckError(error, text, "Kept result delivered", "Failed to deliver a kept result")) {
+                     TakeDailyReply(score, text);
                      ForgetKeptScore(score);
                      self.DeliverKeptScores(left - 1, then);
                      return;
@@ -302,6 +324,7 @@ void RemoteUser::SaveScore(const GameData& gameData) {
     kept.elapsed = gameData.elapsedTime;
     kept.matchStreak = gameData.bestMatchStreak;
     kept.mismatchStreak = gameData.mismatchStreak;
+    if (gameData.mode == rules::DailyDeal::MODE) kept.dailyDate = DailyChallenge::Current().GameDate();
     // One moment for the result, sent or kept: if a reply is lost after the server stored it, the resend is the same result.
     kept.scoreAt = engine::Clock::UtcNowTicks();
 
@@ -310,13 +333,14 @@ void RemoteUser::SaveScore(const GameData& gameData) {
         KeepScore(std::move(kept));
         return;
     }
-    const std::string body = engine::ToJson(ScoreRequestFor(kept));
+    const std::string body = ScoreBodyFor(kept);
     Log::InfoText(engine::MaskCredentials(body));
     PostJson("/score", body, Bind([kept = std::move(kept)](RemoteUser& self, bool error, const std::string& text) {
         if (TilvoUtilities::CheckError(error, text, "User score report SUCCESSFUL!", "User failed to save data")) {
             KeepScore(kept);
             return;
         }
+        TakeDailyReply(kept, text);
         // The backend takes results again: those kept in memory go now, since a device that
         // cannot write its save would lose them at the end of the run.
         self.DeliverKeptScores(KeptScoreCount(), [](RemoteUser&) {});
@@ -363,6 +387,31 @@ void RemoteUser::GetLeaderboard(const std::string& boardId, const std::string& g
             return;
         }
         // An unreadable body is a failure too, so the screen waiting on it always hears back.
+        auto reply = engine::FromJson<ApiData::LeaderboardResponse>(text);
+        if (!reply) {
+            cb(true, nullptr, nullptr, nullptr);
+            return;
+        }
+        const ApiData::LeaderboardResponse& boards = *reply.Value();
+        cb(false, &boards.scoreLB, &boards.timeLB, &boards.moveLB);
+    });
+}
+
+void RemoteUser::GetDailyLeaderboard(const std::string& boardId, const std::string& date, LeaderboardCallback cb) {
+    if (!CanSend()) {
+        Log::WarningText("CANNOT GET Leaderboard since NOT logged in or had ERROR...");
+        if (cb) cb(true, nullptr, nullptr, nullptr);
+        return;
+    }
+    const UserData& user = *Account();
+    const std::string query = ApiData::DailyLeaderboardQuery(user.LocalId, Environment::AppVersion(), user.AuthToken, boardId, date);
+    Get("/dailyleaderboard", query, [cb = std::move(cb)](bool error, const std::string& text) {
+        TilvoUtilities::CheckError(error, text, "Daily leaderboard get SUCCESSFUL!", "Failed to get the daily leaderboard");
+        if (!cb) return;
+        if (error) {
+            cb(true, nullptr, nullptr, nullptr);
+            return;
+        }
         auto reply = engine::FromJson<ApiData::LeaderboardResponse>(text);
         if (!reply) {
             cb(true, nullptr, nullptr, nullptr);

@@ -39,6 +39,7 @@ public:
     void AppleLink(const std::string& userId, const std::string& token, const std::string& authCode,
                    const std::string& fullName, bool merge, RequestCallback cb) override;
     void GetMyData(RequestCallback cb) override;
+    void GetDailyLeaderboard(const std::string& boardId, const std::string& date, LeaderboardCallback cb) override;
 
     // The account save as sent to the backend: its JSON text with every credential (password,
     // tokens, auth codes) blank; the backend checks them on their own and needs no copy inside the save.
@@ -59,7 +60,9 @@ private:
     void Link(const std::string& path, const std::string& body, const std::string& success, const std::string& failure,
               RequestCallback cb);
     static void KeepScore(ScoreData score);
-    ApiData::ScoreRequest ScoreRequestFor(const ScoreData& score) const;  // the "/score" body of a result, sent or kept
+    static void TakeDailyReply(const ScoreData& score, const std::string& text);  // the day's rank, when told
+    ApiData::ScoreRequest ScoreRequestFor(const ScoreData& score) const;  // the "/score" record of a result, sent or kept
+    std::string ScoreBodyFor(const ScoreData& score) const;  // its JSON text; a daily result names its day
     // Sends the results kept on the device one at a time, then calls `then`; `left` bounds the
     // round to the results there were when it began.
     void DeliverKeptScores(std::size_t left, std::function<void(RemoteUser&)> then);

@@ -45,6 +45,11 @@ public:
     virtual void AppleLink(const std::string& userId, const std::string& token, const std::string& authCode,
                            const std::string& fullName, bool merge, RequestCallback cb) = 0;
     virtual void GetMyData(RequestCallback cb) = 0;
+    // The day's daily board of `boardId` on `date` ("YYYY-MM-DD"), by score, as the score board of
+    // the callback (time and moves boards empty). Without a backend: answered as a failure.
+    virtual void GetDailyLeaderboard(const std::string& /*boardId*/, const std::string& /*date*/, LeaderboardCallback cb) {
+        if (cb) cb(true, nullptr, nullptr, nullptr);
+    }
 
 protected:
     TilvoUser() = default;

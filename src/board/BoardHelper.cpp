@@ -5,6 +5,9 @@
 #include "engine/core/Random.h"
 #include "model/GameData.h"
 #include "persistence/SaveManager.h"
+#include "rules/DailyDeal.h"
+
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -16,6 +19,13 @@ BoardHelper::BoardHelper(const BoardSO& boardData, engine::GameObject& boardObje
     : _boardData(&boardData), _themeSO(&themeSO), _board(&boardObject) {
     CollectPieces(boardObject.GetTransform());
     _ready = AssignRandomThemePictures();
+}
+
+BoardHelper::BoardHelper(const BoardSO& boardData, engine::GameObject& boardObject, const ThemeSO& themeSO, GameData& dealInto,
+                         std::uint64_t seed)
+    : _boardData(&boardData), _themeSO(&themeSO), _board(&boardObject) {
+    CollectPieces(boardObject.GetTransform());
+    _ready = AssignSeededThemePictures(dealInto, seed);
 }
 
 BoardHelper::BoardHelper(const BoardSO& boardData, engine::GameObject& boardObject, const ThemeSO& themeData,
@@ -86,20 +96,26 @@ PieceHelper* BoardHelper::GetRandomFreeSlot(int count, std::map<std::string, boo
     return GetPieceHelper(name);
 }
 
-bool BoardHelper::AssignRandomThemePictures() {
-    std::vector<bool> filled(_themeSO->Pictures.size(), false);
-    std::map<std::string, bool> slotMap;
-    Log::Info("Available ictures in theme: {0}", _themeSO->Pictures.size());
+bool BoardHelper::CanDeal() const {
     const int count = static_cast<int>(_pieceHelpers.Size());
-    // The draws below would never end without enough pictures or with pieces missing.
-    if (static_cast<int>(filled.size()) < count / 2) {
-        Log::Error("Theme {0} has {1} pictures; the board needs {2}", _themeSO->ThemeId, filled.size(), count / 2);
+    if (static_cast<int>(_themeSO->Pictures.size()) < count / 2) {
+        Log::Error("Theme {0} has {1} pictures; the board needs {2}", _themeSO->ThemeId, _themeSO->Pictures.size(), count / 2);
         return false;
     }
     if (count != _boardData->PieceCount()) {
         Log::Error("Board {0} has {1} pieces; its definition needs {2}", _boardData->BoardId, count, _boardData->PieceCount());
         return false;
     }
+    return true;
+}
+
+bool BoardHelper::AssignRandomThemePictures() {
+    std::vector<bool> filled(_themeSO->Pictures.size(), false);
+    std::map<std::string, bool> slotMap;
+    Log::Info("Available ictures in theme: {0}", _themeSO->Pictures.size());
+    const int count = static_cast<int>(_pieceHelpers.Size());
+    // The draws below would never end without enough pictures or with pieces missing.
+    if (!CanDeal()) return false;
     GameData& game = *SaveManager::Current().GetLocalData().Game;
     for (int pair = 0; pair < count / 2; ++pair) {
         const int p = GetRandomIndex(filled);
@@ -110,6 +126,28 @@ bool BoardHelper::AssignRandomThemePictures() {
             slot->SetPictureTexture(_themeSO->Pictures[static_cast<std::size_t>(p)], p);
             game.AddPieceData(slot->GetName(), p, false);
         }
+    }
+    return true;
+}
+
+bool BoardHelper::AssignSeededThemePictures(GameData& game, std::uint64_t seed) {
+    if (!CanDeal()) return false;
+    Log::Info("Dealing the daily board from seed {0}", seed);
+    // The pictures in a shuffled order, the first half-count of them in pairs on the pieces in a
+    // shuffled order: a function of the seed, the theme's picture count and the board alone.
+    rules::DailyDeal::Random random(seed);
+    std::vector<int> pictures(_themeSO->Pictures.size());
+    std::iota(pictures.begin(), pictures.end(), 0);
+    random.Shuffle(pictures);
+    std::vector<int> slots(_pieceHelpers.Size());
+    std::iota(slots.begin(), slots.end(), 0);
+    random.Shuffle(slots);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const int p = pictures[i / 2];
+        PieceHelper* slot = GetPieceHelper(GetPieceName(slots[i]));
+        if (!slot) return false;
+        slot->SetPictureTexture(_themeSO->Pictures[static_cast<std::size_t>(p)], p);
+        game.AddPieceData(slot->GetName(), p, false);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "assets/ThemeSO.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class BoardHelper {
 public:
     // New game: deals the theme's pictures into the local save's game record.
     BoardHelper(const BoardSO& boardData, engine::GameObject& boardObject, const ThemeSO& themeSO);
+    // The day's shared deal: the same pictures on the same pieces wherever `seed` is dealt (the
+    // deal's own generator, never the platform's random source), written into `dealInto`.
+    BoardHelper(const BoardSO& boardData, engine::GameObject& boardObject, const ThemeSO& themeSO, GameData& dealInto,
+                std::uint64_t seed);
     // Continued game: restores the pictures of `gameData` and opens its found pairs.
     BoardHelper(const BoardSO& boardData, engine::GameObject& boardObject, const ThemeSO& themeData, const GameData& gameData);
 
@@ -37,6 +42,8 @@ private:
     void CollectPieces(engine::Transform& root);
     PieceHelper* GetRandomFreeSlot(int count, std::map<std::string, bool>& slotMap);
     bool AssignRandomThemePictures();
+    bool CanDeal() const;  // enough pictures and every piece of the definition on the board
+    bool AssignSeededThemePictures(GameData& game, std::uint64_t seed);
     bool LoadThemePictures(const GameData& gameData);
 
     const BoardSO* _boardData;

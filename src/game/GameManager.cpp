@@ -30,11 +30,16 @@
 #include "persistence/SaveManager.h"
 #include "persistence/SocialData.h"
 #include "persistence/UserData.h"
+#include "rules/DailyDeal.h"
+#include "screens/GameOverScreen.h"
+#include "screens/LeaderboardScreen.h"
+#include "screens/MainMenuScreen.h"
 #include "screens/SelectionScreen2.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tilvo {
 
@@ -94,6 +99,7 @@ engine::Routine GameManager::StartAfterSettings() {
         themeManager->CollectThemes();
         themeManager->RetrieveThemeList();
     }
+    DailyChallenge::Current().Retrieve();
     TilvoUser::Current().Signin();
     _startUpDone = true;
     GotoMainMenu();
@@ -123,8 +129,11 @@ const BoardSO* GameManager::GetBoardSO(const std::string& boardId) const {
     return Boards ? Boards->FindOrFirst(boardId) : nullptr;
 }
 
+void GameManager::UseRegularGame() { _gameData = SaveManager::Current().GetLocalData().Game.get(); }
+
 void GameManager::GotoMainMenu() {
     Log::Info("GotoMainMenu()");
+    UseRegularGame();
     HideIngameUI();
     _gameState->State = GameStates::MainMenu;
     if (audioManager) audioManager->AdjustMusic();
@@ -133,6 +142,7 @@ void GameManager::GotoMainMenu() {
 
 void GameManager::StartSelection() {
     Log::Info("Start Selection for Game");
+    UseRegularGame();
     _gameState->State = GameStates::Selection;
     if (screenManager) screenManager->PushSelection2();
 }
@@ -171,6 +181,7 @@ int GameManager::PicturesNeeded(const BoardSO& board, bool continued) const {
 bool GameManager::CreateOrContinueGame() {
     if (!_gameData) _gameData = SaveManager::Current().GetLocalData().Game.get();
     ++_gameSerial;  // a match check still waiting belongs to an earlier game
+    const std::optional<DailyChallenge::Deal> deal = std::exchange(_dailyDeal, std::nullopt);  // for this start only
     const bool continued = IsGameInProgress(*_gameData);
     if (continued) {
         Log::Info("Resuming game in progress...");
@@ -179,7 +190,12 @@ bool GameManager::CreateOrContinueGame() {
         _gameData->Reset();
         _gameState->State = GameStates::MainMenu;
         _gameState->RunState = RunStates::WaitingFirstSelection;
-        if (forceTutorial) {
+        if (deal) {
+            _gameData->boardId = deal->boardId;
+            _gameData->themeId = deal->themeId;
+            _gameData->mode = std::string(rules::DailyDeal::MODE);
+            DailyChallenge::Current().SetGameDate(deal->date);
+        } else if (forceTutorial) {
             Log::Info("CHEAT: Forcing tutorial");
             _gameData->boardId = GameMaster::GetTutorialBoard();
         } else {
@@ -223,6 +239,8 @@ bool GameManager::CreateOrContinueGame() {
     _boardInteraction->StartGame(BoardParent, boardObject);
     if (continued) {
         _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme, *_gameData);
+    } else if (deal) {
+        _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme, *_gameData, deal->seed);
     } else {
         _boardHelper = std::make_unique<BoardHelper>(*board, boardObject, *theme);
     }
@@ -256,9 +274,10 @@ void GameManager::LeaveUnplayableGame(bool continued, bool restorable) {
     _boardInteraction->EndGame();
     // A new game's partial deal, or a saved game that no content can restore, is dropped; a saved
     // game that only waits for its theme to load is kept for the next play.
+    const bool daily = _gameData->mode == rules::DailyDeal::MODE;
     if (!continued || !restorable) _gameData->Reset();
     GotoMainMenu();
-    if (!continued) StartSelection();  // back to the choice the player just made
+    if (!continued && !daily) StartSelection();  // back to the choice the player just made
 }
 
 void GameManager::BeginGameOver() {
@@ -268,6 +287,8 @@ void GameManager::BeginGameOver() {
     // The completed game is counted now too, not when the screen opens: an app closed during the
     // effect would otherwise lose it from the statistics on the device.
     if (_gameData->pieces) _gameData->pieces->Clear();
+    const bool daily = _gameData->mode == rules::DailyDeal::MODE;
+    if (daily) _dailyEntry = DailyChallenge::Current().RecordFinish(DailyChallenge::Current().GameDate(), _gameData->boardId, _gameData->score);
     GameStatsManager::Current().OnGameCompleted(_gameData->boardId, _gameData->mode, _gameData->themeId, _gameData->score,
                                                 _gameData->elapsedTime, _gameData->moves, _gameData->bestMatchStreak, false);
     SaveManager& saves = SaveManager::Current();
@@ -293,6 +314,12 @@ void GameManager::HandleGameOver() {
     HideIngameUI();
     GameFinished.Invoke(GameResult{_gameData->boardId, _gameData->mode, _gameData->themeId, _gameData->score,
                                    _gameData->elapsedTime, _gameData->moves, _gameData->bestMatchStreak});
+    if (auto* over = screenManager ? dynamic_cast<GameOverScreen*>(screenManager->gameOverScreen) : nullptr) {
+        over->FinishedGame = _gameData;
+        over->Daily.reset();
+        if (_gameData->mode == rules::DailyDeal::MODE)
+            over->Daily = GameOverScreen::DailyResult{DailyChallenge::Current().GameDate(), _gameData->boardId, _dailyEntry};
+    }
     if (screenManager) screenManager->PushGameOver();
 }
 
@@ -529,6 +556,7 @@ void GameManager::Cheats() {
 
 // ---------------------------------------------------------------- [SECTION] command handlers
 void GameManager::OnClickMainMenuPlay() {
+    UseRegularGame();
     if (IsGameInProgress(*_gameData)) {
         // The game is played with no screen over it, as after the selection's start.
         if (screenManager && screenManager->Top() && screenManager->Top() == screenManager->GetMainMenuScreen()) screenManager->Pop();
@@ -536,6 +564,53 @@ void GameManager::OnClickMainMenuPlay() {
     } else {
         StartSelection();
     }
+}
+
+void GameManager::OnClickMainMenuDaily() {
+    auto* menu = screenManager ? dynamic_cast<MainMenuScreen*>(screenManager->GetMainMenuScreen()) : nullptr;
+    const std::string board = menu ? menu->DailyBoard() : std::string();
+    if (board.empty()) {
+        if (screenManager) screenManager->PushMessageBox("Daily", "Today's deal comes when you are online.", nullptr);
+        return;
+    }
+    StartDailyGame(board);
+}
+
+void GameManager::StartDailyGame(const std::string& boardId) {
+    DailyChallenge& daily = DailyChallenge::Current();
+    const std::string today = DailyChallenge::Today();
+    GameData& record = *SaveManager::Current().GetLocalData().DailyGame;
+    // The daily game in progress goes on on its own board on its own day; the card offers today's.
+    const std::string dealt = daily.GameDate();
+    const bool goesOn = IsGameInProgress(record) && record.boardId == boardId && dealt == today;
+    if (!goesOn) {
+        std::optional<DailyChallenge::Deal> deal = daily.DealFor(today, boardId);
+        if (!deal) {
+            Log::WarningText("GAMEMGR No daily deal of " + boardId + " for " + today);
+            if (screenManager) screenManager->PushMessageBox("Daily", "Today's deal comes when you are online.", nullptr);
+            return;
+        }
+        if (IsGameInProgress(record)) {
+            // Another board's or an older day's daily game gives way to this one.
+            Log::InfoText("GAMEMGR The daily game of " + record.boardId + " gives way to " + boardId);
+            GameStatsManager::Current().OnGameAbandoned(record.boardId, record.mode, record.themeId);
+        }
+        record.Reset();
+        _dailyDeal = std::move(deal);
+    }
+    Log::InfoText("GAMEMGR DAILY " + boardId + " of " + today);
+    _gameData = &record;
+    if (screenManager && screenManager->Top() && screenManager->Top() == screenManager->GetMainMenuScreen()) screenManager->Pop();
+    StartGame();
+}
+
+void GameManager::OnClickDailyLeaderboard() {
+    if (!screenManager) return;
+    auto* menu = dynamic_cast<MainMenuScreen*>(screenManager->GetMainMenuScreen());
+    const std::string board = menu ? menu->DailyBoard() : std::string();
+    screenManager->PushLeaderboard();
+    auto* leaderboard = dynamic_cast<LeaderboardScreen*>(screenManager->leaderboardScreen);
+    if (leaderboard && !board.empty()) leaderboard->ShowToday(board);
 }
 
 void GameManager::OnClickSelectionUIStart() {

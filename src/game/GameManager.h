@@ -5,6 +5,7 @@
 #include "board/BoardHelper.h"
 #include "board/BoardInteraction.h"
 #include "assets/BoardCatalogue.h"
+#include "backend/DailyChallenge.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/MathTypes.h"
 #include "engine/ui/TextLabel.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ public:
     void GotoMainMenu();
     void StartSelection();
     void StartGame();
+    // Today's deal of `boardId` in its own record: a game of another mode in progress waits.
+    void StartDailyGame(const std::string& boardId);
     static bool IsGameInProgress(const GameData& game);
     void BeginGameOver();
     void PlayAgain();
@@ -84,6 +88,8 @@ public:
 
     // Command handlers: the screens' buttons are wired to these.
     void OnClickMainMenuPlay();
+    void OnClickMainMenuDaily();    // the daily card's board
+    void OnClickDailyLeaderboard();  // the day's leaderboard of the daily card's board
     void OnClickSelectionUIStart();
     void OnClickOptions();
     void OnClickOptionsClose();
@@ -143,6 +149,7 @@ private:
     bool CreateOrContinueGame();  // false: no board could be made ready; the player is back in the menus
     int PicturesNeeded(const BoardSO& board, bool continued) const;
     void LeaveUnplayableGame(bool continued, bool restorable);
+    void UseRegularGame();  // the record Play and the selection play: the daily game waits apart
     void HandleGameOver();
     void HideIngameUI();
     void ShowIngameUI();
@@ -154,6 +161,8 @@ private:
     GameData* _gameData = nullptr;
     GameState::GameStates _lastState = GameState::GameStates::MainMenu;
     bool _startUpDone = false;
+    std::optional<DailyChallenge::Deal> _dailyDeal;  // the deal a new daily game is dealt from
+    bool _dailyEntry = false;                        // the daily game that ended was the day's entry
     std::uint64_t _gameSerial = 0;  // changes when a game starts or is abandoned; a waiting check compares it
 };
 

@@ -9,7 +9,9 @@ using engine::Log;
 LocalData::LocalData()
     : Metadata(std::make_unique<SaveMetadata>()),
       Game(std::make_unique<GameData>()),
-      Settings(std::make_unique<SettingsData>()) {}
+      Settings(std::make_unique<SettingsData>()),
+      DailyGame(std::make_unique<GameData>()),
+      Daily(std::make_unique<DailyData>()) {}
 
 void LocalData::Reset() {
     Log::Info("RESETTING SAVE DATA!!!");
@@ -30,6 +32,16 @@ void LocalData::Reset() {
     }
     Themes.clear();
     Scores.clear();
+    if (DailyGame) {
+        DailyGame->Reset();
+    } else {
+        DailyGame = std::make_unique<GameData>();
+    }
+    if (Daily) {
+        Daily->Reset();
+    } else {
+        Daily = std::make_unique<DailyData>();
+    }
 }
 
 void LocalData::Dump() const {

@@ -288,6 +288,16 @@ void SaveManager::ResolveLocalData(std::unique_ptr<LocalData> load, const std::v
     CheckRestoredGame();  // against the catalogue just taken
     // Results that could not be sent are kept across restarts too, or they would be lost.
     ResolveScores(std::move(load->Scores));
+    // A save from before the daily deal has neither; the fresh ones stay.
+    if (load->Daily) _localData->Daily = std::move(load->Daily);
+    if (load->DailyGame && load->DailyGame->pieces && !load->DailyGame->boardId.empty()) {
+        if (const std::string broken = load->DailyGame->RuleBreak(MostPictures(load->DailyGame->themeId)); !broken.empty()) {
+            Log::WarningText("SAVEMGR The saved daily game breaks the rules (" + broken + "); dropping it");
+            _localData->Daily->gameDate.clear();
+        } else {
+            _localData->DailyGame = std::move(load->DailyGame);
+        }
+    }
 }
 
 void SaveManager::ResolveGame(std::unique_ptr<GameData> game) {
@@ -299,17 +309,19 @@ void SaveManager::ResolveGame(std::unique_ptr<GameData> game) {
     if (_localData->Game->boardId.empty()) _localData->Game->Reset();
 }
 
-void SaveManager::CheckRestoredGame() {
-    // The most pictures the game's theme can have, by the catalogue saved beside it: the theme's
-    // own count, else the largest any theme has (another may stand in for one that is gone).
+int SaveManager::MostPictures(const std::string& themeId) const {
+    // By the catalogue saved beside the game: the theme's own count, else the largest any theme
+    // has (another may stand in for one that is gone).
     int themePictures = 0;
     for (const ThemeData& theme : _localData->Themes) {
-        if (theme.themeId == _localData->Game->themeId && theme.pictureCount > 0) {
-            themePictures = theme.pictureCount;
-            break;
-        }
+        if (theme.themeId == themeId && theme.pictureCount > 0) return theme.pictureCount;
         themePictures = std::max(themePictures, theme.pictureCount);
     }
+    return themePictures;
+}
+
+void SaveManager::CheckRestoredGame() {
+    const int themePictures = MostPictures(_localData->Game->themeId);
     // A record no game can reach would play on for ever or show nonsense; the statistics, in the
     // account tree, are not touched.
     if (const std::string broken = _localData->Game->RuleBreak(themePictures); !broken.empty()) {

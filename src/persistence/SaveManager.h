@@ -102,6 +102,7 @@ private:
     // `absentFields`: the loaded root's fields its file lacked or held as null.
     void ResolveLocalData(std::unique_ptr<LocalData> load, const std::vector<std::string>& absentFields);
     void ResolveGame(std::unique_ptr<GameData> game);
+    int MostPictures(const std::string& themeId) const;  // the most pictures a saved game of the theme can use
     void CheckRestoredGame();
     void ResolveRemoteData(std::unique_ptr<RemoteData> load);
     void ResolveUser(std::unique_ptr<UserData> user);

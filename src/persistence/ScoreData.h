@@ -22,6 +22,7 @@ public:
     std::int64_t scoreAt = 0;  // ticks when the result was recorded
     std::int32_t matchStreak = 0;
     std::int32_t mismatchStreak = 0;
+    std::string dailyDate;  // the day a daily result was dealt for, "YYYY-MM-DD"; "" for other modes
 
     template <class Self, class Visit>
     static void Fields(Self& self, Visit&& field) {
@@ -35,6 +36,7 @@ public:
         field("scoreAt", self.scoreAt);
         field("matchStreak", self.matchStreak);
         field("mismatchStreak", self.mismatchStreak);
+        field("dailyDate", self.dailyDate);
     }
 
     void Dump() const;

@@ -1,5 +1,6 @@
 #include "screens/GameOverScreen.h"
 
+#include "backend/DailyChallenge.h"
 #include "backend/TilvoUser.h"
 #include "backend/TilvoUtilities.h"
 #include "board/VFXManager.h"
@@ -57,11 +58,20 @@ void GameOverScreen::PrePush() {
     // The game was counted in the statistics as it ended (GameManager::BeginGameOver), before the
     // board's effect; the screen shows the result against the bests as they now stand.
     SaveManager& saves = SaveManager::Current();
-    GameData& game = *saves.GetLocalData().Game;
+    GameData& game = FinishedGame ? *FinishedGame : *saves.GetLocalData().Game;
+    FinishedGame = nullptr;  // the next push names its own
 
     ThemeManager* themes = Themes();
     const std::optional<std::string> themeName = themes ? themes->GetThemeName(game.themeId) : std::nullopt;
     SetText(ThemeText, themeName.value_or(""));
+    _dailyTheme = themeName.value_or("");
+    if (ThemeText) ThemeText->GetGameObject().SetActive(!Daily);
+    if (DailyText) DailyText->GetGameObject().SetActive(Daily.has_value());
+    if (Daily) {
+        ShowDaily();
+        // The daily game is over: nothing of it is in progress any more.
+        DailyChallenge::Current().SetGameDate("");
+    }
     SetText(ScoreText, TilvoUtilities::FormatScore(game.score));
     SetText(TimeText, TilvoUtilities::FormatElapsedTime(game.elapsedTime));
     SetText(MovesText, std::to_string(game.moves));
@@ -89,6 +99,25 @@ void GameOverScreen::PrePush() {
     game.Reset();
     saves.Save(SaveManager::SAVE_NAME);
     TilvoUser::Current().Save();
+}
+
+std::string GameOverScreen::DailyLine(const std::string& themeName, bool entry, int rank) {
+    const std::string standing = !entry ? "Practice round"
+                                 : rank > 0 ? "Rank " + std::to_string(rank) + " today"
+                                            : "Today's entry";
+    return themeName.empty() ? standing : themeName + " \u00b7 " + standing;
+}
+
+void GameOverScreen::ShowDaily() {
+    DailyChallenge& daily = DailyChallenge::Current();
+    _dailyRevision = daily.Revision();
+    const DailyPlayData* play = daily.Played(Daily->date, Daily->boardId);
+    SetText(DailyText, DailyLine(_dailyTheme, Daily->entry, play ? play->rank : 0));
+}
+
+void GameOverScreen::LateUpdate() {
+    if (!Daily || !UIScreen || !UIScreen->ActiveSelf()) return;
+    if (DailyChallenge::Current().Revision() != _dailyRevision) ShowDaily();
 }
 
 void GameOverScreen::PostPush() {

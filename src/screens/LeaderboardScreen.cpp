@@ -1,6 +1,7 @@
 #include "screens/LeaderboardScreen.h"
 
 #include "assets/UrlCache.h"
+#include "backend/DailyChallenge.h"
 #include "backend/TilvoUser.h"
 #include "backend/TilvoUtilities.h"
 #include "ui/BoardCaption.h"
@@ -47,6 +48,8 @@ void LeaderboardScreen::PrePush() {
     ++_showing;
     leaderboardMap.clear();
     _inFlight.clear();
+    _dailyMap.clear();
+    _dailyInFlight.clear();
     ColorTypeButtons(0);
     const UserData& user = Account();
     SwitchLeaderboard(user.lastBoard, user.lastMode, user.lastThemeId, 0);
@@ -145,8 +148,10 @@ void LeaderboardScreen::StepBoard(int delta) {
         ++_showing;  // another board's lists: what is kept or on its way was for the last one
         leaderboardMap.clear();
         _inFlight.clear();
+        const bool today = currentLBType == TODAY;
         ColorTypeButtons(0);
         SwitchLeaderboard(board, currentMode, keeps ? currentThemeId : themes.front(), 0);
+        if (today) OnTypeButtonClicked(TODAY);  // the day's list of the next board
         return;
     }
 }
@@ -189,19 +194,91 @@ void LeaderboardScreen::OnClickNextTheme() {
 
 void LeaderboardScreen::OnTypeButtonClicked(int lbType) {
     Log::Info("Type {0}", lbType);
-    if (lbType < 0 || lbType > 2) {
+    if (lbType < 0 || lbType > TODAY) {
         Log::Warning("LBSCREEN Unrecognized Leaderboard Type {0}; Ignoring...", lbType);
         return;
     }
     ColorTypeButtons(lbType);
+    const bool wasToday = currentLBType == TODAY;
     currentLBType = lbType;
+    if (lbType == TODAY) {
+        ShowDailyBoard();
+        return;
+    }
+    if (wasToday) {
+        // Back from the day's list: the theme shown before it, with its steps.
+        SwitchLeaderboard(currentBoard, currentMode, currentThemeId, lbType);
+        return;
+    }
     if (const auto kept = leaderboardMap.find(currentThemeId); kept != leaderboardMap.end())
         PopulateLeaderboard(kept->second[static_cast<size_t>(lbType)]);
 }
 
+void LeaderboardScreen::ShowToday(const std::string& boardId) {
+    if (boardId != currentBoard && themeManager) {
+        const std::vector<std::string> themes = themeManager->GetValidThemes(boardId, currentMode);
+        const bool keeps = std::find(themes.begin(), themes.end(), currentThemeId) != themes.end();
+        ++_showing;
+        leaderboardMap.clear();
+        _inFlight.clear();
+        ColorTypeButtons(0);
+        if (!themes.empty()) {
+            SwitchLeaderboard(boardId, currentMode, keeps ? currentThemeId : themes.front(), 0);
+        } else {
+            currentBoard = boardId;
+        }
+    }
+    OnTypeButtonClicked(TODAY);
+}
+
+void LeaderboardScreen::ShowDailyBoard() {
+    const std::string date = DailyChallenge::Today();
+    const std::optional<DailyChallenge::Deal> deal = DailyChallenge::Current().DealFor(date, currentBoard);
+    Log::InfoText("LBSCREEN Switching to the daily board " + currentBoard + " of " + date);
+    // The day's theme is fixed: no theme steps on this list.
+    const std::string themeId = deal ? deal->themeId : "";
+    if (Theme) Theme->SetText(themeManager && !themeId.empty() ? themeManager->GetThemeName(themeId).value_or(themeId) : "");
+    if (BoardText) BoardText->SetText(BoardCaption::Of(themeManager ? themeManager->boards.get() : nullptr, currentBoard, "Today"));
+    if (PrevThemeButton) PrevThemeButton->interactable = false;
+    if (NextThemeButton) NextThemeButton->interactable = false;
+    if (const auto kept = _dailyMap.find(currentBoard); kept != _dailyMap.end()) {
+        PopulateLeaderboard(kept->second);
+        return;
+    }
+    if (!_dailyInFlight.insert(currentBoard).second) return;
+    const auto self = GetHandleAs<LeaderboardScreen>();
+    const int showing = _showing;
+    const std::string board = currentBoard;
+    TilvoUser::Current().GetDailyLeaderboard(
+        board, date, [self, showing, board](bool error, const ApiData::Leaderboard* scoreLB, const ApiData::Leaderboard*, const ApiData::Leaderboard*) {
+            LeaderboardScreen* screen = self.Get();
+            if (!screen || screen->_showing != showing) return;
+            screen->OnDailyArrived(board, error, scoreLB);
+        });
+}
+
+void LeaderboardScreen::OnDailyArrived(const std::string& boardId, bool error, const ApiData::Leaderboard* scoreLB) {
+    _dailyInFlight.erase(boardId);
+    const bool onScreen = currentLBType == TODAY && boardId == currentBoard;
+    if (error || !scoreLB) {
+        if (onScreen) ShowError();
+        return;
+    }
+    if (scoreLB->entries.empty()) {
+        Log::WarningText("LBSCREEN No daily results today for " + boardId);
+        if (onScreen) ShowErrorPanel(true);
+        return;
+    }
+    Log::Info("LBSCREEN Daily LB has {0} entries.", static_cast<int>(scoreLB->entries.size()));
+    ApiData::Leaderboard& kept = _dailyMap[boardId];
+    kept = *scoreLB;
+    kept.lbType = TODAY;
+    if (onScreen) PopulateLeaderboard(kept);
+}
+
 void LeaderboardScreen::ColorTypeButtons(int lbType) {
-    engine::Button* buttons[] = {ScoreButton, TimeButton, MovesButton};
-    for (int i = 0; i < 3; ++i) {
+    engine::Button* buttons[] = {ScoreButton, TimeButton, MovesButton, TodayButton};
+    for (int i = 0; i < 4; ++i) {
         if (!buttons[i]) continue;
         const engine::Color color = i == lbType ? SelectedTypeColor : UnselectedTypeColor;
         buttons[i]->SetBaseColor(color);
@@ -222,7 +299,8 @@ void LeaderboardScreen::ShowErrorPanel(bool noScores) {
     if (engine::GameObject* message = LBError->GetGameObject().Find("Message")) {
         if (auto* label = message->GetComponent<engine::TextLabel>()) {
             if (!_failureText) _failureText = label->Text();
-            label->SetText(noScores ? std::string("No scores yet for this theme.") : *_failureText);
+            const char* none = currentLBType == TODAY ? "No daily results yet today." : "No scores yet for this theme.";
+            label->SetText(noScores ? std::string(none) : *_failureText);
         }
     }
     LBError->GetGameObject().SetActive(true);
@@ -266,7 +344,8 @@ void LeaderboardScreen::PopulateLeaderboard(const ApiData::Leaderboard& leaderbo
         }
         if (auto* label = RowPart<engine::TextLabel>(row, "Panel/Name")) label->SetText(name);
         // A score reads as it does everywhere else; times and moves in the general format.
-        const std::string shownValue = leaderboard.lbType == 0 ? TilvoUtilities::FormatScore(std::llround(entry.value)) : FormatValue(entry.value);
+        const bool score = leaderboard.lbType == 0 || leaderboard.lbType == TODAY;
+        const std::string shownValue = score ? TilvoUtilities::FormatScore(std::llround(entry.value)) : FormatValue(entry.value);
         if (auto* value = RowPart<engine::TextLabel>(row, "Panel/Value")) value->SetText(shownValue);
         ++shown;
     }

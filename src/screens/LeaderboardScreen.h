@@ -1,7 +1,8 @@
 // The backend's leaderboards, one board and theme at a time, opening on the player's last board,
 // mode and theme: three type buttons (score, time, moves), previous/next over the themes valid
 // for the board, and previous/next over the boards (keeping the theme where the board lists
-// it). The board and mode shown are named, and the player's own row stands out. A theme's three
+// it). The board and mode shown are named, and the player's own row stands out. A fourth type,
+// "Today", lists the day's daily deal of the board by score (its theme is the day's). A theme's three
 // boards are fetched the first time it is shown on a board during a showing and kept until the
 // board changes or the next push; a failed or empty fetch is not kept and is asked again when the
 // theme returns.
@@ -44,6 +45,7 @@ public:
     engine::Button* ScoreButton = nullptr;
     engine::Button* TimeButton = nullptr;
     engine::Button* MovesButton = nullptr;
+    engine::Button* TodayButton = nullptr;
     engine::ScrollView* myScrollRect = nullptr;
     engine::RectTransform* scrollableContent = nullptr;  // its children are the rows
     engine::RectTransform* LBContent = nullptr;          // the list, shown with a leaderboard
@@ -70,6 +72,11 @@ public:
     void OnClickScoreType() { OnTypeButtonClicked(0); }
     void OnClickTimeType() { OnTypeButtonClicked(1); }
     void OnClickMovesType() { OnTypeButtonClicked(2); }
+    void OnClickTodayType() { OnTypeButtonClicked(TODAY); }
+    // Opens on the day's daily leaderboard of `boardId` (the daily card's board).
+    void ShowToday(const std::string& boardId);
+
+    static constexpr int TODAY = 3;  // the type of the day's daily leaderboard
     void OnClickPrevTheme();
     void OnClickNextTheme();
     void OnClickPrevBoard() { StepBoard(-1); }
@@ -99,12 +106,16 @@ private:
                          const ApiData::Leaderboard* timeLB, const ApiData::Leaderboard* moveLB);
     void FitContent(int rows);
     void ShowErrorPanel(bool noScores);
+    void ShowDailyBoard();  // the day's list of the current board, fetched once a showing
+    void OnDailyArrived(const std::string& boardId, bool error, const ApiData::Leaderboard* scoreLB);
 
     int _showing = 0;                  // counts pushes and board steps, so a reply for an earlier one is dropped
     std::vector<engine::Color> _rowColors;  // each row's colour as authored, given back when it is not the player's
     std::set<std::string> _inFlight;   // themes asked for in this showing and not answered yet
     std::vector<std::string> _rowPictures;  // the picture URL each row wants ("" for the guest picture)
     std::optional<std::string> _failureText;  // the error panel's authored message, once read
+    std::map<std::string, ApiData::Leaderboard> _dailyMap;  // this showing's daily lists, by board
+    std::set<std::string> _dailyInFlight;
 };
 
 }  // namespace tilvo

@@ -1,5 +1,7 @@
 #include "screens/MainMenuScreen.h"
 
+#include "backend/DailyChallenge.h"
+#include "backend/TilvoUtilities.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/scene/GameObject.h"
@@ -8,8 +10,17 @@
 #include "engine/ui/TextLabel.h"
 #include "identity/IdentityManager.h"
 #include "identity/IdentitySettings.h"
+#include "model/GameData.h"
+#include "persistence/LocalData.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserData.h"
+#include "rules/DailyDeal.h"
+#include "themes/ThemeManager.h"
+#include "ui/BoardCaption.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
 
 namespace tilvo {
 
@@ -17,6 +28,7 @@ using engine::Log;
 
 void MainMenuScreen::CaptureAndAdjust() {
     if (UIPanel) originalY = UIPanel->anchoredPosition.y;
+    _themes = GetScene().FindObjectOfType<ThemeManager>(true);
     identityManager = GetScene().FindObjectOfType<IdentityManager>(true);
     if (!identityManager) return;
     _identity = identityManager->GetHandleAs<IdentityManager>();
@@ -48,12 +60,101 @@ void MainMenuScreen::OnDestroy() {
 void MainMenuScreen::Push() {
     PrePush();
     SetName(SaveManager::Current().GetRemoteData().User->Name);
+    RefreshDaily();
     if (UIScreen) UIScreen->SetActive(true);
     PostPush();
 }
 
 void MainMenuScreen::Pop() {
     if (UIScreen) UIScreen->SetActive(false);
+}
+
+void MainMenuScreen::LateUpdate() {
+    if (!UIScreen || !UIScreen->ActiveSelf()) return;
+    // A new day, a new answer or a finished game.
+    if (DailyChallenge::Current().Revision() != _dailyRevision || DailyChallenge::Today() != _dailyDate) {
+        RefreshDaily();
+    } else if (_themes && !_dailyThemeId.empty() && _themes->GetThemeName(_dailyThemeId).value_or(_dailyThemeId) != _dailyTheme) {
+        RefreshDaily();
+    }
+}
+
+std::string MainMenuScreen::FormatDay(const std::string& date) {
+    const auto day = rules::DailyDeal::ParseDate(date);
+    if (!day) return date;
+    static constexpr std::array<const char*, 7> Weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::array<const char*, 12> Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::chrono::year_month_day ymd{*day};
+    const std::chrono::weekday weekday{*day};
+    return std::string(Weekdays[weekday.c_encoding()]) + " " + std::to_string(static_cast<unsigned>(ymd.day())) + " " +
+           Months[static_cast<unsigned>(ymd.month()) - 1];
+}
+
+void MainMenuScreen::StepDailyBoard(int delta) {
+    const std::vector<DailyChallenge::Deal> deals = DailyChallenge::Current().Deals(DailyChallenge::Today());
+    const auto at = std::find_if(deals.begin(), deals.end(), [&](const auto& deal) { return deal.boardId == _dailyBoard; });
+    if (at == deals.end()) return;
+    const auto index = (at - deals.begin()) + delta;
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(deals.size())) return;
+    _dailyBoard = deals[static_cast<std::size_t>(index)].boardId;
+    RefreshDaily();
+}
+
+void MainMenuScreen::RefreshDaily() {
+    DailyChallenge& daily = DailyChallenge::Current();
+    _dailyRevision = daily.Revision();
+    _dailyDate = DailyChallenge::Today();
+    const std::vector<DailyChallenge::Deal> deals = daily.Deals(_dailyDate);
+    if (DailyDateText) DailyDateText->SetText(FormatDay(_dailyDate));
+    const LocalData& local = SaveManager::Current().GetLocalData();
+    const GameData* game = local.DailyGame.get();
+    const bool inProgress = game && game->pieces && !game->pieces->Empty() && (game->moves > 0 || game->matches > 0) &&
+                            daily.GameDate() == _dailyDate;
+    const auto offered = [&](const std::string& board) {
+        return std::any_of(deals.begin(), deals.end(), [&](const auto& deal) { return deal.boardId == board; });
+    };
+    // The card opens on the daily game in progress, else the board chosen last, else the
+    // player's last board, else the first.
+    if (!offered(_dailyBoard)) {
+        const std::string& last = SaveManager::Current().GetRemoteData().User->lastBoard;
+        _dailyBoard = inProgress && offered(game->boardId) ? game->boardId
+                      : offered(last)                      ? last
+                      : deals.empty()                      ? std::string()
+                                                           : deals.front().boardId;
+    }
+    const auto deal = std::find_if(deals.begin(), deals.end(), [&](const auto& d) { return d.boardId == _dailyBoard; });
+    if (deal == deals.end()) {
+        _dailyThemeId.clear();
+        _dailyTheme.clear();
+        SetCaption(DailyThemeText, "");
+        SetCaption(DailyBoardText, "");
+        SetCaption(DailyStatusText, "Comes when you are online");
+        SetCaption(DailyPlayText, "Play");
+        for (engine::Button* button : {DailyPlayButton, DailyBoardsButton, DailyPrevBoard, DailyNextBoard})
+            if (button) button->interactable = false;
+        return;
+    }
+    const std::optional<std::string> theme = _themes ? _themes->GetThemeName(deal->themeId) : std::nullopt;
+    _dailyThemeId = deal->themeId;
+    _dailyTheme = theme.value_or(deal->themeId);
+    SetCaption(DailyThemeText, _dailyTheme);
+    SetCaption(DailyBoardText, BoardCaption::Of(_themes ? _themes->boards.get() : nullptr, deal->boardId, ""));
+    const DailyPlayData* played = daily.Played(_dailyDate, deal->boardId);
+    const bool continues = inProgress && game->boardId == deal->boardId;
+    std::string status = "Not played yet";
+    if (continues) {
+        status = "In progress";
+    } else if (played && played->rank > 0) {
+        status = "Played \u00b7 rank " + std::to_string(played->rank);
+    } else if (played) {
+        status = "Played \u00b7 " + TilvoUtilities::FormatScore(played->score) + " points";
+    }
+    SetCaption(DailyStatusText, status);
+    SetCaption(DailyPlayText, continues ? "Continue" : played ? "Practice" : "Play");
+    if (DailyPlayButton) DailyPlayButton->interactable = true;
+    if (DailyBoardsButton) DailyBoardsButton->interactable = true;
+    if (DailyPrevBoard) DailyPrevBoard->interactable = deal != deals.begin();
+    if (DailyNextBoard) DailyNextBoard->interactable = deal + 1 != deals.end();
 }
 
 void MainMenuScreen::SetName(const std::string& name) {

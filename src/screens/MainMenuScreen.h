@@ -11,7 +11,9 @@
 #include "identity/GoogleListener.h"
 #include "ui/BaseScreen.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tilvo {
 
@@ -21,6 +23,7 @@ class TextLabel;
 }  // namespace engine
 
 class IdentityManager;
+class ThemeManager;
 
 class MainMenuScreen : public BaseScreen, public FBListener, public GoogleListener, public AppleListener {
 public:
@@ -36,6 +39,17 @@ public:
     engine::TextLabel* NameText = nullptr;
     engine::Button* TestButton = nullptr;    // wired by the scene; this screen never touches it
     engine::GameObject* SignInGroup = nullptr;  // the buttons with their hint; hidden when none is shown
+    // The daily card: today's deal of the board chosen on it, its theme and whether it was played.
+    engine::GameObject* DailyCard = nullptr;
+    engine::TextLabel* DailyDateText = nullptr;
+    engine::TextLabel* DailyThemeText = nullptr;
+    engine::TextLabel* DailyBoardText = nullptr;
+    engine::TextLabel* DailyStatusText = nullptr;
+    engine::Button* DailyPrevBoard = nullptr;
+    engine::Button* DailyNextBoard = nullptr;
+    engine::Button* DailyPlayButton = nullptr;  // wired by the scene to the daily game
+    engine::TextLabel* DailyPlayText = nullptr;
+    engine::Button* DailyBoardsButton = nullptr;  // wired by the scene to the day's leaderboard
     std::string SigningText = "Signing In";
     std::string SignedInText = "Signed In";
     std::string SignedOutText = "Sign In";
@@ -51,6 +65,13 @@ public:
     void Push() override;              // shows at once with the account's name
     void Pop() override;               // hides at once
     void SetName(const std::string& name);
+
+    const std::string& DailyBoard() const { return _dailyBoard; }  // the board chosen on the card; "" without a deal
+    void OnClickDailyPrevBoard() { StepDailyBoard(-1); }
+    void OnClickDailyNextBoard() { StepDailyBoard(+1); }
+    void RefreshDaily();
+    // "Mon 4 Jan" for "2027-01-04"; the text itself when it is no date.
+    static std::string FormatDay(const std::string& date);
 
     void OnFBInitDone(bool error) override;
     void OnFBLoginStart() override;
@@ -70,6 +91,7 @@ public:
 
 protected:
     void OnDestroy() override;  // leaves the identity manager's lists: they hold plain pointers
+    void LateUpdate() override;  // the card follows a new answer or a finished daily game while shown
 
 private:
     // A caption from the logged-in state alone: signed in or not.
@@ -78,7 +100,14 @@ private:
     void RefreshApple();
     static void SetCaption(engine::TextLabel* label, const std::string& caption);
 
+    void StepDailyBoard(int delta);
+
     engine::Handle<IdentityManager> _identity;
+    ThemeManager* _themes = nullptr;
+    std::string _dailyBoard;
+    std::uint64_t _dailyRevision = 0;
+    std::string _dailyDate;  // the day the card shows
+    std::string _dailyThemeId, _dailyTheme;  // the theme and the name shown: the catalogue may name it later
 };
 
 }  // namespace tilvo

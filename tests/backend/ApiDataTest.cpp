@@ -74,7 +74,7 @@ TEST(ApiData, RepliesReadTheirKeysAndIgnoreOthers) {
 }
 
 TEST(ApiData, LeaderboardTypeNames) {
-    const std::pair<int, const char*> cases[] = {{0, "Score"}, {1, "Time"}, {2, "Moves"}, {3, "UNKNOWN"}, {-1, "UNKNOWN"}};
+    const std::pair<int, const char*> cases[] = {{0, "Score"}, {1, "Time"}, {2, "Moves"}, {3, "Today"}, {4, "UNKNOWN"}, {-1, "UNKNOWN"}};
     for (const auto& [type, name] : cases) {
         ApiData::Leaderboard board;
         board.lbType = type;

@@ -425,8 +425,8 @@ TEST_F(ScoresScreens, RowsFormatRanksValuesNamesAndPictures) {
     lb->PopulateLeaderboard(many);
     EXPECT_EQ(Rows().size(), static_cast<size_t>(LeaderboardScreen::MAX_ITEMS));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Leaderboard has too many entries 20; Ignoring..."));
-    lb->OnTypeButtonClicked(3);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Unrecognized Leaderboard Type 3; Ignoring..."));
+    lb->OnTypeButtonClicked(4);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "LBSCREEN Unrecognized Leaderboard Type 4; Ignoring..."));
 }
 
 // One score, one look: the in-game display, the game over, my scores and the leaderboard all

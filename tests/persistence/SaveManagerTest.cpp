@@ -217,7 +217,8 @@ TEST_F(SaveManagerTest, TheFormatterRoundTripsATreeAndNamesTheRootFieldsAStreamL
     auto older = formatter.Parse(formatter.Serialize(LocalDataWithoutLists{}));
     ASSERT_TRUE(older);
     ASSERT_TRUE(formatter.ReadRoot<LocalData>(older.Value()));
-    EXPECT_EQ(formatter.AbsentRootFields(), (std::vector<std::string>{"ThemeLabels", "Themes"}));
+    // A save from before the daily deal lacks its two records too.
+    EXPECT_EQ(formatter.AbsentRootFields(), (std::vector<std::string>{"ThemeLabels", "Themes", "DailyGame", "Daily"}));
 }
 
 TEST_F(SaveManagerTest, ALocalSaveWithoutThemeListsWarnsOnceForEachAndKeepsTheListsInMemory) {

@@ -57,15 +57,16 @@ void Mask(Json& node) {
 }
 
 // The JSON form of the tree plus what the wire form leaves out but a person wants to see: the
-// pieces of a game in progress.
+// pieces of a game in progress (of the usual modes and the daily one).
 Json TreeJson(const SaveRecord& record) {
     if (const auto* local = std::get_if<std::unique_ptr<LocalData>>(&record)) {
         Json json = Json::parse(engine::ToJson(**local));
-        const GameData* game = (*local)->Game.get();
-        if (game && game->pieces && json["Game"].is_object()) {
+        const std::pair<const char*, const GameData*> games[] = {{"Game", (*local)->Game.get()}, {"DailyGame", (*local)->DailyGame.get()}};
+        for (const auto& [field, game] : games) {
+            if (!game || !game->pieces || !json[field].is_object()) continue;
             Json pieces = Json::object();
             for (const auto& [name, piece] : *game->pieces) pieces[name] = Json::parse(engine::ToJson(piece));
-            json["Game"]["pieces"] = std::move(pieces);
+            json[field]["pieces"] = std::move(pieces);
         }
         return json;
     }
