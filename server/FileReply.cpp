@@ -4,13 +4,32 @@
 
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tilvo::server {
 
 namespace {
 constexpr size_t READ_CHUNK = 64 * 1024;
+
+// If-None-Match as RFC 9110 (13.1.2) reads it: "*", or a list of tags compared weakly (W/ aside).
+bool NoneMatchFails(std::string_view header, std::string_view etag) {
+    auto opaque = [](std::string_view tag) {
+        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
+        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
+        if (tag.size() >= 2 && tag[0] == 'W' && tag[1] == '/') tag.remove_prefix(2);
+        return tag;
+    };
+    if (opaque(header) == "*") return true;
+    while (!header.empty()) {
+        const size_t comma = header.find(',');
+        if (opaque(header.substr(0, comma)) == opaque(etag)) return true;
+        if (comma == std::string_view::npos) break;
+        header.remove_prefix(comma + 1);
+    }
+    return false;
 }
+}  // namespace
 
 bool FileReply::Stream(Response& res, const std::filesystem::path& file, const std::string& mimeType) {
     auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
@@ -32,6 +51,14 @@ bool FileReply::Stream(Response& res, const std::filesystem::path& file, const s
         if (got <= 0) return false;  // shorter than when the reply began
         return sink.write(buffer.data(), static_cast<size_t>(got));
     });
+    return true;
+}
+
+bool FileReply::NotModified(const Request& req, Response& res, const std::string& etag) {
+    res.set_header("ETag", etag);
+    res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
+    if (!req.has_header("If-None-Match") || !NoneMatchFails(req.get_header_value("If-None-Match"), etag)) return false;
+    res.status = 304;
     return true;
 }
 

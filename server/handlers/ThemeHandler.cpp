@@ -26,39 +26,11 @@ void ThemeHandler::Download(const ServiceContext& ctx, const Request& req, Respo
     res.set_header("Cache-Control", "public, max-age=3600");
 }
 
-namespace {
-// If-None-Match as RFC 9110 (13.1.2) reads it: "*", or a list of tags compared weakly (W/ aside).
-bool NoneMatchFails(std::string_view header, std::string_view etag) {
-    auto opaque = [](std::string_view tag) {
-        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
-        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
-        if (tag.size() >= 2 && tag[0] == 'W' && tag[1] == '/') tag.remove_prefix(2);
-        return tag;
-    };
-    if (opaque(header) == "*") return true;
-    while (!header.empty()) {
-        const size_t comma = header.find(',');
-        if (opaque(header.substr(0, comma)) == opaque(etag)) return true;
-        if (comma == std::string_view::npos) break;
-        header.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
-bool NotModified(const Request& req, Response& res, const std::string& etag) {
-    res.set_header("ETag", etag);
-    res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
-    if (!req.has_header("If-None-Match") || !NoneMatchFails(req.get_header_value("If-None-Match"), etag)) return false;
-    res.status = 304;
-    return true;
-}
-}  // namespace
-
 void ThemeHandler::Group(const ServiceContext& ctx, const Request& req, Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     const PublishedGroup* group = ctx.Content.Group(label);
     if (!group) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
-    if (NotModified(req, res, group->ETag)) return;
+    if (FileReply::NotModified(req, res, group->ETag)) return;
     res.status = 200;
     res.set_content(group->Text, "application/json");
 }
@@ -70,7 +42,7 @@ void ThemeHandler::GroupFile(const ServiceContext& ctx, const Request& req, Resp
     if (!file) return Reply::Fail(res, "CONTENT-ENOTFOUND", "no such file", 404);
     const auto etag = ctx.FileTags->Get(*file);
     if (!etag) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
-    if (NotModified(req, res, *etag)) return;
+    if (FileReply::NotModified(req, res, *etag)) return;
     if (!FileReply::Stream(res, *file, ContentFolder::MimeType(*file))) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
 }
 
