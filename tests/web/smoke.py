@@ -7,8 +7,8 @@ then loaded again: the same guest account (one account, the same local id, no ne
 and the game in progress (Play continues it, the same moves) must be there.
 
 Writes screenshots to OUT/*.png, the browser's console and the server's log beside them, and the
-first-frame time with the gzipped size of the build into the benchmark file (keys merged with
-what is there). Exit 0 when every check held, 1 with one "FAIL:" line per failed check, 77 (a
+first-frame time with the gzipped size of the files the page loaded into the benchmark file (keys
+merged with what is there). Exit 0 when every check held, 1 with one "FAIL:" line per failed check, 77 (a
 skip) when there is no browser build or no Chromium.
 
 Chromium is driven over the DevTools protocol on --remote-debugging-pipe (NUL-separated JSON on
@@ -271,15 +271,28 @@ def hud(dump):
     return " | ".join(str(text_of(dump, n)) for n in ("ScoreText", "AttemptsText", "MatchesText"))
 
 
-def gzipped_size(folder):
-    """Bytes a browser downloads of the build, each file gzipped (its pre-compressed siblings aside)."""
-    total = 0
-    for root, _, files in os.walk(folder):
-        for name in files:
-            if name.endswith((".gz", ".br")):
+def loaded_files(access_log, web_root):
+    """The files of the build the page fetched (200s under /play/, in the server's access log)."""
+    pages = sorted(n for n in os.listdir(web_root) if n.endswith(".html"))
+    page = "index.html" if "index.html" in pages else (pages[0] if pages else "")
+    files = set()
+    with open(access_log) as log:
+        for line in log:
+            try:
+                entry = json.loads(line)
+            except ValueError:
                 continue
-            with open(os.path.join(root, name), "rb") as f:
-                total += len(gzip.compress(f.read(), compresslevel=9, mtime=0))
+            if entry.get("status") == 200 and entry.get("path", "").startswith("/play/"):
+                files.add(entry["path"][len("/play/"):] or page)
+    return sorted(files)
+
+
+def gzipped_size(web_root, files):
+    """Bytes a browser downloads of those files, each gzipped at the highest level."""
+    total = 0
+    for name in files:
+        with open(os.path.join(web_root, name), "rb") as f:
+            total += len(gzip.compress(f.read(), compresslevel=9, mtime=0))
     return total
 
 
@@ -365,10 +378,11 @@ def run(args):
               f"Play after the reload opened {screens(continued)} instead of the game in progress")
         check(hud(continued) == hud(played), f"the continued game shows {hud(continued)}, not {hud(played)} as when it was left")
 
-        figures = {"first_frame_ms": first_frame, "download_gzip_bytes": gzipped_size(args.web_root)}
+        loaded = loaded_files(os.path.join(out, "access.log"), args.web_root)
+        figures = {"first_frame_ms": round(first_frame, 1), "loaded_gzip_bytes": gzipped_size(args.web_root, loaded), "loaded_files": loaded}
         write_bench(args.bench, figures)
-        print(f"web_smoke: first frame {first_frame} ms, {figures['download_gzip_bytes']} bytes gzipped, "
-              f"{frames} frames before the reload; screenshots: {', '.join(page.shots)}")
+        print(f"web_smoke: first frame {figures['first_frame_ms']} ms; the page loaded {len(loaded)} files, "
+              f"{figures['loaded_gzip_bytes']} bytes gzipped; {frames} frames before the reload; screenshots: {', '.join(page.shots)}")
     except Failed as e:
         check(False, str(e))
     finally:
