@@ -197,6 +197,8 @@ class Page:
         self.out = out
         self.console = open(os.path.join(out, "console.log"), "w")
         self.shots = []
+        self.exceptions = []  # uncaught, in the page
+        self.wasm_type_refused = False  # the browser would not compile the WebAssembly as it streamed in
 
     def drain_events(self):
         while True:
@@ -208,9 +210,12 @@ class Page:
             if event.get("method") == "Runtime.consoleAPICalled":
                 text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
                 self.console.write(f"[{params.get('type')}] {text}\n")
+                self.wasm_type_refused = self.wasm_type_refused or "Incorrect response MIME type" in text
             elif event.get("method") == "Runtime.exceptionThrown":
                 details = params.get("exceptionDetails", {})
-                self.console.write(f"[exception] {details.get('exception', {}).get('description') or details.get('text')}\n")
+                text = details.get("exception", {}).get("description") or details.get("text")
+                self.console.write(f"[exception] {text}\n")
+                self.exceptions.append(text)
         self.console.flush()
 
     def wait_for(self, expression, timeout, what):
@@ -378,6 +383,9 @@ def run(args):
               f"Play after the reload opened {screens(continued)} instead of the game in progress")
         check(hud(continued) == hud(played), f"the continued game shows {hud(continued)}, not {hud(played)} as when it was left")
 
+        page.drain_events()
+        check(not page.wasm_type_refused, "the browser refused the WebAssembly's type as served (see console.log)")
+        check(not page.exceptions, f"the page threw {len(page.exceptions)} uncaught exceptions, the first: {str(page.exceptions[:1])[:300]}")
         loaded = loaded_files(os.path.join(out, "access.log"), args.web_root)
         figures = {"first_frame_ms": round(first_frame, 1), "loaded_gzip_bytes": gzipped_size(args.web_root, loaded), "loaded_files": loaded}
         write_bench(args.bench, figures)
