@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The browser build played as a phone's browser plays it: a real tilvo-server serves build/web at
 /play/ on a free port; headless Chromium (software WebGL) opens it at 390 x 844 with touch, and
-the page's hooks (window.tilvo: push, pending, output, frames, firstFrameMs, ready) play Play ->
-Start -> two pieces -> pause -> quit in the game's script language (src/app/Script.h). The page is
-then loaded again: the same guest account (one account, the same local id, no new credential)
-and the game in progress (Play continues it, the same moves) must be there.
+the page's hooks (window.tilvo: push, pending, output, error, frames, firstFrameMs, ready) play
+Play -> Start -> two pieces -> pause -> quit in the game's script language (src/app/Script.h).
+The player then leaves the page (another tab: the page is hidden, as a phone's browser hides it
+in the background), comes back and loads it again: the same guest account (one account, the same
+local id, no new credential) and the game in progress (Play continues it, the same moves) must be
+there.
 
 Writes screenshots to OUT/*.png, the browser's console and the server's log beside them, and the
 first-frame time with the gzipped size of the files the page loaded into the benchmark file (keys
-merged with what is there). Exit 0 when every check held, 1 with one "FAIL:" line per failed check, 77 (a
-skip) when there is no browser build or no Chromium.
+merged with what is there). Exit 0 when every check held, 1 with one "FAIL:" line per failed
+check, 77 (a skip) when there is no browser build or no Chromium.
 
 Chromium is driven over the DevTools protocol on --remote-debugging-pipe (NUL-separated JSON on
 file descriptors 3 and 4), which needs nothing beyond Python's standard library.
@@ -222,6 +224,8 @@ class Page:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             self.drain_events()
+            if self.exceptions:  # the game has stopped (an abort of the WebAssembly is one)
+                raise Failed(f"{what}: the page threw {self.exceptions[0].splitlines()[0][:300]}")
             if self.tools.evaluate(expression):
                 return
             time.sleep(0.1)
@@ -230,6 +234,17 @@ class Page:
     def open(self, url):
         self.tools.call("Page.navigate", {"url": url})
         self.wait_for("!!(window.tilvo && window.tilvo.ready)", 180, "the page did not get ready")
+
+    def leave(self, seconds):
+        """The player switches to another tab (the page is hidden, as when a phone's browser goes to
+        the background) and comes back after `seconds`."""
+        me = self.tools.call("Target.getTargetInfo", page=True)["targetInfo"]["targetId"]
+        other = self.tools.call("Target.createTarget", {"url": "about:blank"}, page=False)["targetId"]
+        self.tools.call("Target.activateTarget", {"targetId": other}, page=False)
+        time.sleep(seconds)
+        self.tools.call("Target.activateTarget", {"targetId": me}, page=False)
+        self.tools.call("Target.closeTarget", {"targetId": other}, page=False)
+        self.wait_for("document.visibilityState === 'visible'", 30, "the page did not show again")
 
     def reload(self):
         self.tools.evaluate("window.smokeBeforeReload = true")
@@ -241,6 +256,9 @@ class Page:
         for line in lines:
             self.tools.evaluate(f"window.tilvo.push({json.dumps(line)})")
         self.wait_for("window.tilvo.pending() === 0", timeout, f"the game did not finish the lines up to {lines[-1]!r}")
+        error = self.tools.evaluate("window.tilvo.error ? window.tilvo.error() : ''")
+        if error:
+            raise Failed(f"the game refused a line up to {lines[-1]!r}: {error}")
 
     def dump(self, name):
         """The shown interface, as dump-ui writes it, also kept as OUT/NAME.json."""
@@ -364,8 +382,10 @@ def run(args):
         paused = page.dump("4-paused")
         page.screenshot("4-paused")
         check(len(screens(paused)) > len(screens(played)), f"the pause button opened nothing (screens {screens(paused)})")
+        # The page cannot close itself: the script ends, and the player leaves the page, long
+        # enough for what the game saves then to reach IndexedDB, before loading it again.
         page.play(["quit"])
-        time.sleep(1.0)  # what the quit wrote reaches IndexedDB
+        page.leave(3.0)
         page.screenshot("5-quit")
         frames = tools.evaluate("window.tilvo.frames()")
 
