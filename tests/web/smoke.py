@@ -271,6 +271,13 @@ class Page:
         except (TypeError, ValueError):
             raise Failed(f"dump-ui gave no interface for {name}: {str(text)[:200]!r}")
 
+    def touch(self, x, y):
+        """A finger on the page at CSS pixels x, y, lifted at once: the browser's own touch events."""
+        point = {"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}
+        self.tools.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        time.sleep(0.08)
+        self.tools.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
     def screenshot(self, name):
         data = self.tools.call("Page.captureScreenshot", {"format": "png"})["data"]
         path = os.path.join(self.out, f"{name}.png")
@@ -337,7 +344,7 @@ def write_bench(path, figures):
 # The moves, as the journeys make them (tests/journey/journey.sh); waits are game seconds just past
 # each animation.
 TO_MAIN_MENU = ["wait 0.1", "settle", "wait 1.2", "settle"]
-OPEN_GAME = ["tap-ui OnClickMainMenuPlay", "wait 0.6", "tap-ui BoardsRoot/0", "wait 0.2", "tap-ui OnClickSelectionUIStart", "wait 1.1"]
+START_GAME = ["tap-ui BoardsRoot/0", "wait 0.2", "tap-ui OnClickSelectionUIStart", "wait 1.1"]
 TWO_PIECES = ["turn-to 000", "tap-piece 000", "wait 0.3", "turn-to 100", "tap-piece 100", "wait 1.0"]
 PAUSE = ["tap-ui PauseButton", "wait 0.6"]
 
@@ -371,7 +378,18 @@ def run(args):
         accounts = server.rows("SELECT local_id FROM accounts")
         check(len(accounts) == 1, f"the first start made {len(accounts)} accounts, not one guest account")
 
-        page.play(OPEN_GAME)
+        # Play by a finger on the page, through the browser's touch events; the rest by script lines.
+        menu = page.dump("1-main-menu")
+        play = next((e for e in menu.get("elements", []) if e.get("handler") == "OnClickMainMenuPlay" and e.get("interactable")), None)
+        if not play:
+            raise Failed("the main menu shows no Play button (see 1-main-menu.json)")
+        x, y, w, h = play["rect"]
+        page.touch(x + w / 2, y + h / 2)
+        page.play(["wait 0.6"])
+        selection = page.dump("2-selection")
+        if not any("Selection" in s for s in screens(selection)):
+            raise Failed(f"a touch on Play opened {screens(selection)}, not the selection")
+        page.play(START_GAME)
         page.screenshot("2-game")
         page.play(TWO_PIECES)
         played = page.dump("3-two-pieces")
