@@ -1,4 +1,8 @@
 # Every library comes from a Debian package (scripts/install-deps); nothing is fetched at build time.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)

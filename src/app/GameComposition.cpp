@@ -30,6 +30,7 @@
 #include "camera/OrbitFraming.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Services.h"
+#include "engine/core/WorkerThreads.h"
 #include "engine/events/PhysicsRaycaster.h"
 #include "engine/gfx/DirectionalLight.h"
 #include "engine/gfx/GraphicRaycaster.h"
@@ -111,7 +112,7 @@ void AuthorAudio(AudioSystem& audio) {
 
 void PrepareGameAudio() {
     auto& prepared = PreparedClips();
-    if (!prepared.valid()) prepared = std::async(std::launch::async, SynthesiseClips);
+    if (!prepared.valid()) prepared = std::async(WorkerThreads ? std::launch::async : std::launch::deferred, SynthesiseClips);
 }
 
 GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> themes, std::vector<std::shared_ptr<BoardSO>> boards) {

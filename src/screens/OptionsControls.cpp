@@ -49,7 +49,7 @@ void OptionsControls::InitSettings(const engine::Component& owner) {
     const auto alive = owner.GetHandle();
     for (const auto& [toggle, readout] : readouts) {
         if (!toggle) continue;
-        toggle->onValueChanged.AddListener([this, alive, readout](bool on) {
+        toggle->onValueChanged.AddListener([this, alive, readout = readout](bool on) {
             if (!alive) return;
             Log::InfoText(std::string(readout.log) + (on ? "True" : "False"));
             Settings().*readout.setting = on;

@@ -43,7 +43,7 @@ void OptionsScreen::InitComfort() {
     for (const auto& [toggle, flag] : toggles) {
         if (!toggle) continue;
         toggle->SetIsOnWithoutNotify(_comfort.*flag);
-        toggle->onValueChanged.AddListener([self, flag](bool on) {
+        toggle->onValueChanged.AddListener([self, flag = flag](bool on) {
             OptionsScreen* screen = self.Get();
             if (!screen) return;
             screen->_comfort.*flag = on;

@@ -294,6 +294,33 @@ GLuint GlRenderer::Impl::TextureFor(const TexturePtr& texture) {
     return t.id;
 }
 
+namespace {
+// WebGL 2 has no texture swizzle: there the atlas keeps white texels with the coverage as alpha,
+// which the interface shader reads the same way, at four times the memory.
+#if defined(__EMSCRIPTEN__)
+constexpr bool AtlasSwizzle = false;
+#else
+constexpr bool AtlasSwizzle = true;
+#endif
+
+// Coverage bytes into the bound atlas texture: the whole page (w and h its size) or a part of it.
+void UploadCoverage(bool whole, int x, int y, int w, int h, const std::vector<std::uint8_t>& coverage) {
+    const void* texels = coverage.data();
+    std::vector<std::uint8_t> rgba;
+    if constexpr (!AtlasSwizzle) {
+        rgba.assign(coverage.size() * 4, 255);
+        for (std::size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
+        texels = rgba.data();
+    }
+    const GLenum format = AtlasSwizzle ? GL_RED : GL_RGBA;
+    if (whole) {
+        glTexImage2D(GL_TEXTURE_2D, 0, AtlasSwizzle ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, texels);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, GL_UNSIGNED_BYTE, texels);
+    }
+}
+}  // namespace
+
 void GlRenderer::Impl::StartAtlas() {
     TextAtlas& a = atlas;
     a.entries.clear();
@@ -307,7 +334,7 @@ void GlRenderer::Impl::StartAtlas() {
     a.white = TextAtlas::UvRect(WhiteBlock * 0.5f, WhiteBlock * 0.5f, 0, 0);
     glBindTexture(GL_TEXTURE_2D, a.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, TextAtlas::Size, TextAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE, page.data());
+    UploadCoverage(true, 0, 0, TextAtlas::Size, TextAtlas::Size, page);
 }
 
 const Vector4* GlRenderer::Impl::InAtlas(const TexturePtr& text) {
@@ -330,7 +357,7 @@ const Vector4* GlRenderer::Impl::InAtlas(const TexturePtr& text) {
                 pixels.Rgba[(static_cast<std::size_t>(y) * pixels.Width + x) * 4 + 3];
     glBindTexture(GL_TEXTURE_2D, a.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, spot->x, spot->y, w, h, GL_RED, GL_UNSIGNED_BYTE, a.scratch.data());
+    UploadCoverage(false, spot->x, spot->y, w, h, a.scratch);
     TextAtlas::Entry& entry = a.entries[text.get()];
     entry.source = text;
     entry.revision = text->Revision();
@@ -708,10 +735,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Coverage alone is stored; the interface shader reads white with that alpha, as from the texts' own RGBA.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    if constexpr (AtlasSwizzle) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
     impl->StartAtlas();
 
     impl->text = std::make_unique<TextRasterizer>(options.fonts);

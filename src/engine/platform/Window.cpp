@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <epoxy/gl.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,10 @@ namespace {
 // An X display's scale, which SDL 2 does not report: the desktop's Xft.dpi setting where there is
 // one, else the screen's own density; 0 elsewhere (Wayland and the rest scale points themselves).
 float X11Dpi(SDL_Window* window) {
+#if !defined(SDL_VIDEO_DRIVER_X11)
+    (void)window;
+    return 0.0f;
+#else
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0f;
@@ -28,6 +34,7 @@ float X11Dpi(SDL_Window* window) {
     const int screen = DefaultScreen(display);
     const int mm = DisplayWidthMM(display, screen);
     return mm > 0 ? static_cast<float>(DisplayWidth(display, screen)) * 25.4f / static_cast<float>(mm) : 0.0f;
+#endif
 }
 
 SDL_GLContext TryContext(SDL_Window* window, int profile, int major, int minor) {

@@ -1,5 +1,8 @@
 #include "engine/serialization/AtomicFile.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +106,12 @@ Outcome<void> AtomicFile::Write(const std::filesystem::path& target, std::span<c
     const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() >= 0) ::fsync(directory.Get());
+#if defined(__EMSCRIPTEN__)
+    // The browser's files live in memory until the page copies them to IndexedDB: after each write.
+    EM_ASM({
+        if (Module.tilvoPersist) Module.tilvoPersist();
+    });
+#endif
     return Outcome<void>::Success();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
+#include "engine/serialization/internal/FloatText.h"
 
 #include <array>
 #include <charconv>
@@ -108,7 +109,7 @@ void AppendFloat(std::string& out, float value) {
         return;
     }
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const auto result = internal::FloatToChars(buffer.data(), buffer.data() + buffer.size(), value);
     out.append(buffer.data(), result.ptr);
 }
 
@@ -117,9 +118,9 @@ std::optional<float> FloatFromJsonNumber(double parsed) {
     // original text whenever it had at most 15 digits (all float texts we write), and reading that
     // text as a float gives the correctly rounded float; a plain cast could round twice.
     std::array<char, 32> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), parsed);
+    const auto written = internal::FloatToChars(buffer.data(), buffer.data() + buffer.size(), parsed);
     float value = 0;
-    const auto read = std::from_chars(buffer.data(), written.ptr, value);
+    const auto read = internal::FloatFromChars(buffer.data(), written.ptr, value);
     if (read.ec == std::errc{}) return value;
     if (std::fabs(parsed) < 1) return static_cast<float>(parsed);  // below the smallest float
     return std::nullopt;                                           // beyond the largest

@@ -3,6 +3,7 @@
 #include "engine/services/AssetLoader.h"
 
 #include "engine/core/PercentEncoding.h"
+#include "engine/core/WorkerThreads.h"
 
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
@@ -93,6 +94,7 @@ struct AssetLoader::Load {
     std::mutex Mutex;
     std::vector<LoadedAsset> Ready;  // decoded, waiting for the main thread
     bool Finished = false;
+    bool EndReported = false;  // the worker is joined and the load's end reported
 };
 
 struct AssetLoader::CachedGroup {
@@ -159,7 +161,11 @@ void AssetLoader::StartLoad(std::unique_ptr<Load> load) {
     load->Report->Now.Stage = GroupProgress::Stages::Loading;
     Report(load->Report);
     Load& ref = *load;
-    load->Worker = std::thread(&AssetLoader::Run, std::ref(ref));
+    if constexpr (WorkerThreads) {
+        load->Worker = std::thread(&AssetLoader::Run, std::ref(ref));
+    } else {
+        Run(ref);  // handed over from the next frame's hook all the same
+    }
     _loads.push_back(std::move(load));
 }
 
@@ -562,14 +568,15 @@ void AssetLoader::Deliver() {
             callback(asset);
             ++progress->Now.Assets;
         }
-        if (finished && _loads[i]->Worker.joinable()) {
-            _loads[i]->Worker.join();
+        if (finished && !_loads[i]->EndReported) {
+            if (_loads[i]->Worker.joinable()) _loads[i]->Worker.join();
+            _loads[i]->EndReported = true;
             Ended(progress);
         }
     }
     std::erase_if(_loads, [](const std::unique_ptr<Load>& load) {
         std::lock_guard lock(load->Mutex);
-        return load->Finished && load->Ready.empty() && !load->Worker.joinable();
+        return load->Finished && load->Ready.empty() && load->EndReported;
     });
     // After the assets: a load's end is reported once everything it brought has been handed over.
     const auto reports = std::exchange(_reports, {});

@@ -1,0 +1,313 @@
+// The game's run in a browser page: the same window, renderer, scene and composition as the
+// desktop's, stepped by the browser's frame callback (emscripten_set_main_loop) instead of a loop
+// of our own, since a page must hand control back after every frame. The data folder is IndexedDB
+// (mounted and loaded by the page before main runs); the backend is the page's own origin unless
+// ?backend= names another. Script lines come from the page (window.tilvo.push) and run in order,
+// as the desktop's script player runs a script file.
+#include "app/Application.h"
+
+#include "app/BoardTemplates.h"
+#include "app/GameComposition.h"
+#include "app/InterfaceDump.h"
+#include "app/PieceLocator.h"
+#include "app/ScriptPlayer.h"
+#include "backend/Environment.h"
+#include "board/PieceHelper.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Services.h"
+#include "engine/gfx/GlRenderer.h"
+#include "engine/net/WebRequests.h"
+#include "engine/platform/InputBridge.h"
+#include "engine/platform/PerformanceOverlay.h"
+#include "engine/platform/Window.h"
+#include "engine/runtime/EngineRuntime.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/AssetLoader.h"
+#include "engine/services/ServiceUrls.h"
+#include "engine/ui/TextLabel.h"
+#include "model/GameMaster.h"
+#include "persistence/SaveManager.h"
+#include "persistence/UserFolders.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace tilvo {
+
+using namespace engine;
+
+namespace {
+constexpr float ScriptStep = 1.0f / 60.0f;  // script lines step the game as the desktop's player does
+constexpr float LongestStep = 0.1f;         // a stalled frame (a hidden tab) must not fling the game forward
+constexpr const char* DataFolder = "/data";  // IndexedDB, mounted by the page
+constexpr const char* ContentFolder = "/content";
+constexpr const char* FontFolder = "/fonts";
+
+// The script lines the page queued, one parsed line at a time.
+struct PageScript {
+    std::deque<std::string> lines;
+    std::optional<ScriptPlayer> current;
+    std::string output;  // the last dump-ui's text
+    int frames = 0;
+    std::string error;
+};
+PageScript& Page() {
+    static PageScript script;
+    return script;
+}
+
+std::string PageBackend() {
+    // A ?backend= of the page's address, else the page's own origin (the backend serves the page).
+    const char* url = emscripten_run_script_string(
+        "(function(){var b=new URLSearchParams(location.search).get('backend');return b||location.origin;})()");
+    return url ? url : "";
+}
+}  // namespace
+
+struct Application::State {
+    std::optional<ServiceUrls> serviceUrls;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<EngineRuntime> runtime;
+    GameScene game;
+    PerformanceOverlay* overlay = nullptr;
+    bool firstFramePresented = false;
+    Uint64 last = 0;
+    bool paused = false;
+
+    void Frame();                          // one step of the game, drawn when the screen changed
+    InterfaceSnapshot Snapshot() const;    // what dump-ui and tap-ui read
+};
+
+Application::Application(AppOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
+
+Application::~Application() {
+    emscripten_cancel_main_loop();
+    if (_state->scene) {
+        _state->scene->SendApplicationQuit();
+        _state->scene->Shutdown();
+    }
+    _state->runtime.reset();
+    _state->scene.reset();
+    TextLabel::SetMeasure({});
+    _state->renderer.reset();
+    _state->window.reset();
+    if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
+    SDL_Quit();
+}
+
+int Application::Run() {
+    State& s = *_state;
+    PrepareGameAudio();
+    const std::string backend = _options.backendUrl.empty() ? PageBackend() : _options.backendUrl;
+    if (!backend.empty()) {
+        s.serviceUrls = ServiceUrls::ForBackend(backend);
+        Services::Set<ServiceUrls>(&*s.serviceUrls);
+        GameMaster::RestoreBuiltInSettings();  // its backend and analytics endpoints follow
+        Log::InfoText("Backend: " + s.serviceUrls->Backend);
+    }
+    const UserFolders folders = UserFolders::InOne(DataFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(folders.data, ec);
+    Log::InfoText("Data folder: " + folders.data.string());
+
+    // The canvas as the page lays it out (CSS pixels); SDL follows it there on every resize and
+    // orientation change, at the device's pixel ratio.
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    WindowOptions windowOptions;
+    windowOptions.width = cssWidth > 0 ? static_cast<int>(cssWidth) : _options.windowWidth;
+    windowOptions.height = cssHeight > 0 ? static_cast<int>(cssHeight) : _options.windowHeight;
+    windowOptions.vsync = true;  // the browser paces the frames
+    windowOptions.gles = true;   // WebGL 2 is OpenGL ES 3.0
+    windowOptions.multisample = _options.multisample >= 0 ? _options.multisample : 4;
+    std::string error;
+    s.window = Window::Open(windowOptions, error);
+    if (!s.window) {
+        Log::ErrorText("tilvo: " + error);
+        return 1;
+    }
+    Environment::SetRefreshRate(s.window->RefreshRate());
+    GlRendererOptions rendererOptions;
+    rendererOptions.gles = s.window->IsGles();
+    rendererOptions.pieceMaterial = PieceHelper::MaterialKeys();
+    rendererOptions.fonts.regular = std::string(FontFolder) + "/DejaVuSans.ttf";
+    rendererOptions.fonts.bold = std::string(FontFolder) + "/DejaVuSans-Bold.ttf";
+    s.renderer = GlRenderer::Create(rendererOptions, error);
+    if (!s.renderer) {
+        Log::ErrorText("tilvo: " + error);
+        return 1;
+    }
+    TextLabel::SetMeasure([renderer = s.renderer.get()](const std::string& text, int pixels, bool bold) -> std::optional<Vector2> {
+        const TexturePtr drawn = renderer->Text().Render(text, pixels, bold, TextJustify::Left);
+        if (!drawn) return std::nullopt;
+        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
+    });
+    SaveManager::SetFolders(folders);
+    s.scene = std::make_unique<Scene>();
+    s.scene->MakeActive();
+    EngineRuntimeOptions runtimeOptions;
+    runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(folders.cache);
+    runtimeOptions.AudioOutput = true;
+    runtimeOptions.ContentRoot = ContentFolder;
+    runtimeOptions.DownloadHost = ServiceUrls::Current().DownloadHost;
+    runtimeOptions.AssetCache = folders.cache / "content-cache";
+    s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
+    s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
+    s.overlay->SetRendererDescription(s.renderer->Description());
+    s.game = ComposeGameScene(*s.scene, {}, GameBoards());
+    s.last = SDL_GetPerformanceCounter();
+
+    // The page's frame callback, at the display's rate; the state lives on the heap past Run().
+    emscripten_set_main_loop_arg([](void* state) { static_cast<State*>(state)->Frame(); }, &s, 0, false);
+    return 0;
+}
+
+void Application::State::Frame() {
+    State& s = *this;
+    PageScript& script = Page();
+    std::vector<InputEvent> events;
+    s.window->PollEvents(events);
+    Environment::SetRefreshRate(s.window->RefreshRate());
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+        case InputEvent::Kind::FocusGained: s.scene->SendApplicationFocus(true); break;
+        case InputEvent::Kind::FocusLost: s.scene->SendApplicationFocus(false); break;
+        case InputEvent::Kind::Paused:
+            s.paused = true;
+            s.scene->SendApplicationPause(true);
+            break;
+        case InputEvent::Kind::Resumed:
+            s.paused = false;
+            s.scene->SendApplicationPause(false);
+            s.renderer->Invalidate();
+            break;
+        case InputEvent::Kind::Exposed:
+        case InputEvent::Kind::Resized: s.renderer->Invalidate(); break;
+        default: break;
+        }
+    }
+
+    // The next queued line becomes the script being played once the one before it is done.
+    while (!script.current && !script.lines.empty()) {
+        std::string why;
+        auto commands = tilvo::Script::Parse(script.lines.front(), why);
+        script.lines.pop_front();
+        if (!commands) {
+            Log::ErrorText("tilvo: " + why);
+            continue;
+        }
+        if (commands->empty()) continue;
+        script.current.emplace(std::move(*commands));
+        script.current->SetQuiet([] {
+            const auto* web = Services::Get<WebRequests>();
+            const auto* assets = AssetLoader::Current();
+            return (!web || web->InFlight() == 0) && (!assets || !assets->Busy());
+        });
+    }
+
+    float dt = ScriptStep;
+    ScriptPlayer::Step step;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (script.current) {
+        auto toScreen = [&s](float x, float y) {
+            int w = 1, h = 1;
+            SDL_GetWindowSize(s.window->Native(), &w, &h);
+            const float sx = static_cast<float>(s.window->DrawableWidth()) / static_cast<float>(std::max(1, w));
+            const float sy = static_cast<float>(s.window->DrawableHeight()) / static_cast<float>(std::max(1, h));
+            return Vector2(x * sx, static_cast<float>(s.window->DrawableHeight()) - y * sy);
+        };
+        auto locate = [&s](const std::string& name) { return LocatePiece(*s.scene, name); };
+        auto facing = [&s](const std::string& name) { return PieceFacing(*s.scene, name); };
+        auto locateElement = [this](const std::string& name) -> std::optional<Vector2> {
+            const InterfaceSnapshot shown = Snapshot();
+            const InterfaceElement* element = InterfaceDump::Find(shown, name);
+            if (!element) return std::nullopt;
+            if (!element->interactable) Log::WarningText("tap-ui " + name + ": " + element->path + " is shown but would not take a tap now");
+            return element->rect.Center();
+        };
+        step = script.current->Next(ScriptStep, toScreen, locate, locateElement, facing);
+        if (!step.error.empty()) {
+            Log::ErrorText("tilvo: " + step.error);
+            script.error = step.error;
+            script.current.reset();
+        }
+        for (auto& e : step.events) events.push_back(std::move(e));
+    } else {
+        dt = std::clamp(static_cast<float>(static_cast<double>(now - s.last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f,
+                        LongestStep);
+    }
+    s.last = now;
+    if (s.paused && !script.current) return;
+
+    for (const InputEvent& e : events) DeliverInput(e, s.runtime->GetInput());
+    s.scene->Frame(dt);
+    const bool draw = s.renderer->Prepare(*s.scene) || !s.firstFramePresented || !step.screenshots.empty();
+    if (draw) {
+        s.renderer->Draw();
+        // The page takes its own pictures of the canvas; a script's screenshot line only marks the frame.
+        for (const std::string& path : step.screenshots) Log::InfoText("Screenshot: " + path + " (the page captures the canvas)");
+        s.window->Swap();
+        s.overlay->FramePresented();
+        ++script.frames;
+        if (!s.firstFramePresented) {
+            s.firstFramePresented = true;
+            EM_ASM({
+                if (window.tilvo) {
+                    window.tilvo.firstFrameMs = performance.now();
+                    window.tilvo.ready = true;
+                }
+            });
+            Log::InfoText("First frame presented");
+        }
+    }
+    for (const std::string& path : step.interfaceDumps) {
+        InterfaceSnapshot shown = Snapshot();
+        shown.framesPresented = script.frames;
+        int w = 1, h = 1;
+        SDL_GetWindowSize(s.window->Native(), &w, &h);
+        script.output = InterfaceDump::ToJson(shown, Vector2(static_cast<float>(w), static_cast<float>(h)));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << script.output;
+        Log::InfoText("Interface dump: " + path);
+    }
+    if (script.current && (step.quit || script.current->Finished())) script.current.reset();
+    for (const std::string& url : Platform::TakeUrlsToOpen())
+        if (SDL_OpenURL(url.c_str()) != 0) Log::WarningText("Cannot open " + url + ": " + SDL_GetError());
+    if (const auto text = Platform::TakeClipboardRequest(); text && SDL_SetClipboardText(text->c_str()) != 0)
+        Log::WarningText(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
+}
+
+InterfaceSnapshot Application::State::Snapshot() const {
+    const State& s = *this;
+    auto measure = [&s](const std::string& text, int pixels, bool bold, TextAlignment alignment) -> std::optional<Vector2> {
+        const int column = static_cast<int>(alignment) % 3;
+        const TexturePtr drawn =
+            s.renderer->Text().Render(text, pixels, bold, column == 0 ? TextJustify::Left : column == 1 ? TextJustify::Center : TextJustify::Right);
+        if (!drawn) return std::nullopt;
+        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
+    };
+    const Vector2 drawable{static_cast<float>(s.window->DrawableWidth()), static_cast<float>(s.window->DrawableHeight())};
+    return InterfaceDump::Take(*s.scene, s.game.screenManager, drawable, measure);
+}
+
+}  // namespace tilvo
+
+// The page's side of the script verbs (window.tilvo in the page's shell).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void tilvo_push(const char* line) { tilvo::Page().lines.emplace_back(line ? line : ""); }
+EMSCRIPTEN_KEEPALIVE int tilvo_pending() {
+    const auto& script = tilvo::Page();
+    return static_cast<int>(script.lines.size()) + (script.current ? 1 : 0);
+}
+EMSCRIPTEN_KEEPALIVE const char* tilvo_output() { return tilvo::Page().output.c_str(); }
+EMSCRIPTEN_KEEPALIVE int tilvo_frames() { return tilvo::Page().frames; }
+EMSCRIPTEN_KEEPALIVE const char* tilvo_error() { return tilvo::Page().error.c_str(); }
+}
