@@ -317,13 +317,13 @@ def loaded_files(access_log, web_root):
     return sorted(files)
 
 
-def gzipped_size(web_root, files):
-    """Bytes a browser downloads of those files, each gzipped at the highest level."""
-    total = 0
+def gzipped_sizes(web_root, files):
+    """Bytes a browser downloads of each of those files, gzipped at the highest level."""
+    sizes = {}
     for name in files:
         with open(os.path.join(web_root, name), "rb") as f:
-            total += len(gzip.compress(f.read(), compresslevel=9, mtime=0))
-    return total
+            sizes[name] = len(gzip.compress(f.read(), compresslevel=9, mtime=0))
+    return sizes
 
 
 def write_bench(path, figures):
@@ -425,7 +425,8 @@ def run(args):
         check(not page.wasm_type_refused, "the browser refused the WebAssembly's type as served (see console.log)")
         check(not page.exceptions, f"the page threw {len(page.exceptions)} uncaught exceptions, the first: {str(page.exceptions[:1])[:300]}")
         loaded = loaded_files(os.path.join(out, "access.log"), args.web_root)
-        figures = {"first_frame_ms": round(first_frame, 1), "loaded_gzip_bytes": gzipped_size(args.web_root, loaded), "loaded_files": loaded}
+        sizes = gzipped_sizes(args.web_root, loaded)
+        figures = {"first_frame_ms": round(first_frame, 1), "loaded_gzip_bytes": sum(sizes.values()), "loaded_gzip_bytes_by_file": sizes}
         write_bench(args.bench, figures)
         print(f"web_smoke: first frame {figures['first_frame_ms']} ms; the page loaded {len(loaded)} files, "
               f"{figures['loaded_gzip_bytes']} bytes gzipped; {frames} frames before the reload; screenshots: {', '.join(page.shots)}")
