@@ -2,7 +2,7 @@
 # from Debian's sources by scripts/build-web-deps into TILVO_WEB_DEPS; the header-only ones from
 # Debian's packages, seen through that folder so the host's /usr/include stays out of the build.
 # The targets keep the desktop's names, so every folder's CMakeLists.txt reads the same.
-set(TILVO_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps" CACHE PATH "Libraries built by scripts/build-web-deps")
+set(TILVO_WEB_DEPS "$ENV{HOME}/.cache/tilvo/web-deps" CACHE PATH "Libraries built by scripts/build-web-deps")
 set(web_prefix ${TILVO_WEB_DEPS}/prefix)
 if(NOT EXISTS ${web_prefix}/lib/libSDL2.a OR NOT EXISTS ${web_prefix}/lib/libcrypto.a)
   message(FATAL_ERROR "No browser libraries in ${TILVO_WEB_DEPS}: run scripts/build-web-deps first (make web does)")

@@ -2,6 +2,7 @@
 # network, a window nor threads are built as wasm and run under node (label wasm); fuzz targets
 # and benchmarks are desktop work.
 find_program(TILVO_NODE node)
+add_custom_target(tilvo_wasm_tests)  # every test binary of the label wasm
 
 function(tilvo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
@@ -18,10 +19,10 @@ function(tilvo_test name)
   target_compile_definitions(${name} PRIVATE TILVO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   # The host's files as they are (test data, temporary folders), and room for the big fixtures.
   target_link_options(${name} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
-  if(TILVO_WASM_LEFT_OUT_${name})
-    target_link_options(${name} PRIVATE -sERROR_ON_UNDEFINED_SYMBOLS=0)  # what the left-out cases call
+  if("${name}" STREQUAL "persistence_tests")
+    target_link_options(${name} PRIVATE -sERROR_ON_UNDEFINED_SYMBOLS=0)  # inotify, for cases left out
   endif()
-  set_property(GLOBAL APPEND PROPERTY TILVO_WASM_TESTS ${name})
+  add_dependencies(tilvo_wasm_tests ${name})
   # node's own fetch would stand in for the one emscripten's runtime expects to find missing.
   set(filter "")
   if(TILVO_WASM_LEFT_OUT_${name})
@@ -31,10 +32,14 @@ function(tilvo_test name)
   set_tests_properties(${name} PROPERTIES LABELS "wasm;${ARG_LABELS}" TIMEOUT 300)
 endfunction()
 
-# The cases that count a folder's file replacements (inotify, which the browser's file system
-# lacks) are left out of the wasm runs; the desktop runs them.
+# Cases that stand on what node's wasm runtime does not offer are left out of the wasm runs (the
+# desktop runs them): counting a folder's file replacements (inotify), a file-size limit
+# (setrlimit), a FIFO in place of a save (opening it blocks node's one thread), capturing stderr
+# by its descriptor, and glibc's wording of an error (musl says "I/O error").
+set(TILVO_WASM_LEFT_OUT_engine_core_tests "Log.TheStderrLevelHoldsBackTheLessSevereLines")
+set(TILVO_WASM_LEFT_OUT_engine_serialization_tests "AtomicFileTest.AFailedWriteLeavesTheOldFileLoadable")
 set(TILVO_WASM_LEFT_OUT_persistence_tests
-    "SaveManagerTest.ATreeIsWrittenOnlyWhenItsFileDoesNotHoldItAlready:SaveManagerTest.SavesAskedForInAFrameAreWrittenOnceBeforeItEnds")
+    "SaveManagerTest.ATreeIsWrittenOnlyWhenItsFileDoesNotHoldItAlready:SaveManagerTest.SavesAskedForInAFrameAreWrittenOnceBeforeItEnds:SaveHardening.AFifoOrAnOversizedFileInPlaceOfASaveIsRefusedWithoutHanging:SaveFiles.AFailedWriteLeavesThePreviousSaveLoadable")
 
 # The test folders whose tests stand on the engine and the saves alone.
 function(tilvo_add_wasm_tests)

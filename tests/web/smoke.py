@@ -11,7 +11,7 @@ there.
 Writes screenshots to OUT/*.png, the browser's console and the server's log beside them, and the
 first-frame time with the gzipped size of the files the page loaded into the benchmark file (keys
 merged with what is there). Exit 0 when every check held, 1 with one "FAIL:" line per failed
-check, 77 (a skip) when there is no browser build or no Chromium.
+check, 77 (a skip) when there is no browser build or no Chromium (a failure under CI=true).
 
 Chromium is driven over the DevTools protocol on --remote-debugging-pipe (NUL-separated JSON on
 file descriptors 3 and 4), which needs nothing beyond Python's standard library.
@@ -35,9 +35,10 @@ SKIP = 77
 WIDTH, HEIGHT = 390, 844  # CSS pixels of a phone held upright
 
 
-def skip(reason, missing_tool=False):
-    # Chromium is one of scripts/install-deps' packages: in CI its absence is lost coverage.
-    if missing_tool and os.environ.get("CI") == "true":
+def skip(reason):
+    # Chromium and emscripten are scripts/install-deps' packages, and make test builds the page
+    # first: in CI either missing is lost coverage.
+    if os.environ.get("CI") == "true":
         print(f"FAIL: missing in CI: {reason}")
         sys.exit(1)
     print(f"SKIP: {reason}")
@@ -425,8 +426,9 @@ def run(args):
         check(not page.wasm_type_refused, "the browser refused the WebAssembly's type as served (see console.log)")
         check(not page.exceptions, f"the page threw {len(page.exceptions)} uncaught exceptions, the first: {str(page.exceptions[:1])[:300]}")
         loaded = loaded_files(os.path.join(out, "access.log"), args.web_root)
+        # Beside scripts/bench-web-size's figures for the build's files: what the page really fetched.
         sizes = gzipped_sizes(args.web_root, loaded)
-        figures = {"first_frame_ms": round(first_frame, 1), "loaded_gzip_bytes": sum(sizes.values()), "loaded_gzip_bytes_by_file": sizes}
+        figures = {"first_frame_ms": round(first_frame, 1), "loaded_gzip_bytes": sum(sizes.values()), "loaded_files": loaded}
         write_bench(args.bench, figures)
         print(f"web_smoke: first frame {figures['first_frame_ms']} ms; the page loaded {len(loaded)} files, "
               f"{figures['loaded_gzip_bytes']} bytes gzipped; {frames} frames before the reload; screenshots: {', '.join(page.shots)}")
@@ -456,7 +458,7 @@ def main():
     if not os.path.isdir(args.web_root) or not any(n.endswith(".html") for n in os.listdir(args.web_root)):
         skip(f"no browser build in {args.web_root} (make web builds it)")
     if not shutil.which(args.chromium):
-        skip("chromium is not installed (scripts/install-deps installs it)", missing_tool=True)
+        skip("chromium is not installed (scripts/install-deps installs it)")
     sys.exit(run(args))
 
 

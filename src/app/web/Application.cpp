@@ -13,6 +13,7 @@
 #include "app/ScriptPlayer.h"
 #include "backend/Environment.h"
 #include "board/PieceHelper.h"
+#include "game/GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Services.h"
@@ -80,6 +81,7 @@ struct Application::State {
     GameScene game;
     PerformanceOverlay* overlay = nullptr;
     bool firstFramePresented = false;
+    bool startUpReported = false;
     Uint64 last = 0;
     bool paused = false;
 
@@ -203,10 +205,12 @@ void Application::State::Frame() {
         script.lines.pop_front();
         if (!commands) {
             Log::ErrorText("tilvo: " + why);
+            script.error = why;
             continue;
         }
         if (commands->empty()) continue;
         script.current.emplace(std::move(*commands));
+        script.error.clear();  // error() tells of the line played last
         script.current->SetQuiet([] {
             const auto* web = Services::Get<WebRequests>();
             const auto* assets = AssetLoader::Current();
@@ -261,13 +265,18 @@ void Application::State::Frame() {
         if (!s.firstFramePresented) {
             s.firstFramePresented = true;
             EM_ASM({
-                if (window.tilvo) {
-                    window.tilvo.firstFrameMs = performance.now();
-                    window.tilvo.ready = true;
-                }
+                if (window.tilvo) window.tilvo.firstFrameMs = performance.now();
             });
             Log::InfoText("First frame presented");
         }
+    }
+    // Ready once start-up has reached the main menu: what a harness's first line can count on.
+    if (!s.startUpReported && s.firstFramePresented && s.game.gameManager && s.game.gameManager->StartUpDone()) {
+        s.startUpReported = true;
+        EM_ASM({
+            if (window.tilvo) window.tilvo.ready = true;
+        });
+        Log::InfoText("Start-up done");
     }
     for (const std::string& path : step.interfaceDumps) {
         InterfaceSnapshot shown = Snapshot();

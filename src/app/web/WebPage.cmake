@@ -13,7 +13,13 @@ set(TILVO_WEB_LICENCE_PACKAGES
     libssl3=game libstb0=game emscripten=game libfmt-dev=game nlohmann-json3-dev=game libglm-dev=game
     fonts-noto-color-emoji=game fonts-dejavu-core=game
     CACHE STRING "Packages the browser build carries (PACKAGE=USE)")
-find_program(TILVO_PYFTSUBSET pyftsubset)
+# fontTools' subsetter (python3-fonttools); without it the fonts go in whole.
+find_program(TILVO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)  # Debian's, which has the package
+find_program(TILVO_PYTHON3 python3)
+execute_process(COMMAND ${TILVO_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE no_subsetter OUTPUT_QUIET ERROR_QUIET)
+if(no_subsetter)
+  message(STATUS "The page's fonts go in whole: python3-fonttools is missing")
+endif()
 
 set(host_content ${TILVO_HOST_BUILD}/content)
 set(host_licences ${TILVO_HOST_BUILD}/tools/licences/tilvo-licences)
@@ -25,8 +31,8 @@ foreach(package ${TILVO_WEB_LICENCE_PACKAGES})
 endforeach()
 set(font_commands "")
 foreach(font DejaVuSans DejaVuSans-Bold)
-  if(TILVO_PYFTSUBSET)
-    list(APPEND font_commands COMMAND ${TILVO_PYFTSUBSET} ${TILVO_WEB_FONT_DIR}/${font}.ttf --unicodes=${TILVO_WEB_FONT_UNICODES}
+  if(NOT no_subsetter)
+    list(APPEND font_commands COMMAND ${TILVO_PYTHON3} -m fontTools.subset ${TILVO_WEB_FONT_DIR}/${font}.ttf --unicodes=${TILVO_WEB_FONT_UNICODES}
          --layout-features=* --output-file=${stage}/fonts/${font}.ttf)
   else()
     list(APPEND font_commands COMMAND ${CMAKE_COMMAND} -E copy ${TILVO_WEB_FONT_DIR}/${font}.ttf ${stage}/fonts/${font}.ttf)
