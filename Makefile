@@ -20,7 +20,10 @@ build: configure
 run: build
 	@scripts/run-local $(BUILD_DIR) $(ARGS)
 
+# The browser build comes first, so that the suite's browser smoke test (web_smoke) plays it.
 test: build
+	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web; \
+	 else echo "browser build skipped: emscripten is not installed (scripts/install-deps installs it)"; fi
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web-test; \
 	 else echo "wasm unit tests skipped: emscripten is not installed (scripts/install-deps installs it)"; fi

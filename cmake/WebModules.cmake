@@ -35,11 +35,9 @@ endfunction()
 # Cases that stand on what node's wasm runtime does not offer are left out of the wasm runs (the
 # desktop runs them): counting a folder's file replacements (inotify), a file-size limit
 # (setrlimit), a FIFO in place of a save (opening it blocks node's one thread), capturing stderr
-# by its descriptor, and glibc's wording of an error (musl says "I/O error"). The dimension product
-# of a hostile array wraps on 32 bits: that case waits for its fix in the reader.
+# by its descriptor, and glibc's wording of an error (musl says "I/O error").
 set(TILVO_WASM_LEFT_OUT_engine_core_tests "Log.TheStderrLevelHoldsBackTheLessSevereLines")
-set(TILVO_WASM_LEFT_OUT_engine_serialization_tests
-    "AtomicFileTest.AFailedWriteLeavesTheOldFileLoadable:NrbfHostile.DamagedStreamsFailWithWhatAndWhere")
+set(TILVO_WASM_LEFT_OUT_engine_serialization_tests "AtomicFileTest.AFailedWriteLeavesTheOldFileLoadable")
 set(TILVO_WASM_LEFT_OUT_persistence_tests
     "SaveManagerTest.ATreeIsWrittenOnlyWhenItsFileDoesNotHoldItAlready:SaveManagerTest.SavesAskedForInAFrameAreWrittenOnceBeforeItEnds:SaveHardening.AFifoOrAnOversizedFileInPlaceOfASaveIsRefusedWithoutHanging:SaveFiles.AFailedWriteLeavesThePreviousSaveLoadable")
 

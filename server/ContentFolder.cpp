@@ -93,13 +93,15 @@ bool ContentFolder::IsSafeRelativePath(std::string_view relative) {
 // File names may hold spaces and letters beyond ASCII; a URL carries each byte of their UTF-8 percent-encoded.
 std::string ContentFolder::UrlPath(std::string_view relative) { return engine::PercentEncode(relative, true); }
 
-std::optional<fs::path> ContentFolder::Resolve(std::string_view relative) const {
+std::optional<fs::path> ContentFolder::Resolve(std::string_view relative) const { return ResolveInside(_root, relative); }
+
+std::optional<fs::path> ContentFolder::ResolveInside(const fs::path& root, std::string_view relative) {
     if (!IsSafeRelativePath(relative)) return std::nullopt;
     std::error_code ec;
-    const fs::path resolved = fs::canonical(_root / fs::path(relative), ec);
+    const fs::path resolved = fs::canonical(root / fs::path(relative), ec);
     if (ec) return std::nullopt;
-    const auto [rootEnd, _] = std::mismatch(_root.begin(), _root.end(), resolved.begin(), resolved.end());
-    if (rootEnd != _root.end()) return std::nullopt;  // a link pointed out of the folder
+    const auto [rootEnd, _] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    if (rootEnd != root.end()) return std::nullopt;  // a link pointed out of the folder
     if (!fs::is_regular_file(resolved, ec)) return std::nullopt;
     return resolved;
 }

@@ -34,6 +34,8 @@ public:
     static bool IsSafeRelativePath(std::string_view relative);
     static std::string UrlPath(std::string_view relative);  // percent-encoded for a URL, "/" kept
     std::optional<std::filesystem::path> Resolve(std::string_view relative) const;  // a regular file inside the folder
+    // The same for any read-only folder served as files: `root` canonical.
+    static std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& root, std::string_view relative);
     const PublishedGroup* Group(const std::string& label) const;                    // groups/<label>/ with its manifest.json
     const std::map<std::string, PublishedGroup>& Groups() const { return _groups; }
     // A file the published group's manifest lists.

@@ -1,16 +1,20 @@
 #include "server/FileReply.h"
 
+#include "server/IfNoneMatch.h"
+
 #include <openssl/evp.h>
 
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tilvo::server {
 
 namespace {
 constexpr size_t READ_CHUNK = 64 * 1024;
-}
+
+}  // namespace
 
 bool FileReply::Stream(Response& res, const std::filesystem::path& file, const std::string& mimeType) {
     auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
@@ -32,6 +36,14 @@ bool FileReply::Stream(Response& res, const std::filesystem::path& file, const s
         if (got <= 0) return false;  // shorter than when the reply began
         return sink.write(buffer.data(), static_cast<size_t>(got));
     });
+    return true;
+}
+
+bool FileReply::NotModified(const Request& req, Response& res, const std::string& etag) {
+    res.set_header("ETag", etag);
+    res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
+    if (!req.has_header("If-None-Match") || !IfNoneMatch::Matches(req.get_header_value("If-None-Match"), etag)) return false;
+    res.status = 304;
     return true;
 }
 

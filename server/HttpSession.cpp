@@ -370,6 +370,11 @@ private:
         _keepAlive = _parser->get().keep_alive();
         auto req = MakeRequest(true);
         _parser.reset();
+        if (_transport.Cors().IsPreflight(*req)) {
+            auto res = std::make_unique<Response>();
+            _transport.Cors().AnswerPreflight(*req, *res);
+            return Respond(std::move(req), std::move(res));
+        }
         const Router::Runs runs = KnownMethod(req->method) ? _transport.Routes().Where(*req) : Router::Runs::InMemory;
         if (runs == Router::Runs::InMemory) {
             auto res = Answer(_transport.Routes(), *req);
@@ -442,6 +447,7 @@ private:
         _response = std::move(res);
         if (_stopping || _phase == Phase::Closing) _keepAlive = false;
         if (_phase == Phase::Closing) return;
+        _transport.Cors().Decorate(*_request, *_response);  // every reply, refusals included
         const bool head = _request->method == "HEAD";
         const bool streamed = static_cast<bool>(_response->content_provider_);
         const uint64_t size = streamed ? _response->content_length_ : _response->body.size();

@@ -62,6 +62,7 @@ HttpTransport::HttpTransport(const Settings& settings, const Router& router, Acc
     : _settings(settings),
       _router(router),
       _accessLog(accessLog),
+      _cors(settings.CorsOrigin),
       _handlers(static_cast<size_t>(settings.EffectiveThreads())),
       // At least one socket thread stays out of storage calls, reading and answering the rest.
       _inlineStorage(settings.EffectiveIoThreads() - 1, SLOW_STORAGE_CALL, POOL_AFTER_SLOW_CALL),

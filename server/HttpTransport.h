@@ -11,6 +11,7 @@
 #pragma once
 
 #include "server/AccessLog.h"
+#include "server/CorsPolicy.h"
 #include "server/Router.h"
 #include "server/Settings.h"
 #include "server/StorageInlineBudget.h"
@@ -60,6 +61,7 @@ public:
     boost::asio::thread_pool& Handlers() { return _handlers; }
     StorageInlineBudget& InlineStorage() { return _inlineStorage; }
     const TrustedProxies& Proxies() const { return _settings.TrustedProxy; }
+    const CorsPolicy& Cors() const { return _cors; }
     // Room for a request body of `bytes` in the budget of bodies held at once; false: none now.
     bool TakeBodyMemory(size_t bytes);
     void GiveBodyMemory(size_t bytes);
@@ -108,6 +110,7 @@ private:
     const Settings& _settings;
     const Router& _router;
     AccessLog& _accessLog;
+    const CorsPolicy _cors;
     // Declared before the I/O context: sessions it still holds unregister while it is destroyed.
     std::mutex _mutex;
     std::unordered_map<std::string, int> _perAddress;

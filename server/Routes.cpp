@@ -7,6 +7,7 @@
 #include "server/handlers/EventHandler.h"
 #include "server/handlers/LeaderboardHandler.h"
 #include "server/handlers/LinkHandler.h"
+#include "server/handlers/PlayHandler.h"
 #include "server/handlers/ScoreHandler.h"
 #include "server/handlers/StatusHandler.h"
 #include "server/handlers/ThemeHandler.h"
@@ -47,6 +48,8 @@ void RegisterRoutes(Router& http, const ServiceContext& ctx) {
     http.Get("/downloads/(.+)", bind(&ThemeHandler::Download));
     http.Get("/groups/([^/]+)", bind(&ThemeHandler::Group), Router::Runs::InMemory);
     http.Get("/groups/([^/]+)/(.+)", bind(&ThemeHandler::GroupFile));
+    http.Get("/play", bind(&PlayHandler::Redirect), Router::Runs::InMemory);
+    http.Get("/play/(.*)", bind(&PlayHandler::File));
 }
 
 }  // namespace tilvo::server

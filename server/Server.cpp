@@ -19,6 +19,7 @@ constexpr size_t TOKEN_CACHE_SIZE = 65536;  // a few MiB
 Server::Server(Settings settings)
     : _settings(std::move(settings)),
       _content(_settings.ContentDir),
+      _web(_settings.WebRoot.empty() ? WebBuildFolder() : WebBuildFolder(_settings.WebRoot)),
       _storage(std::make_unique<WatchedStorage>(
           Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize, std::chrono::seconds(_settings.DbTimeoutSeconds)))),
       _themes(ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl())),
@@ -27,7 +28,7 @@ Server::Server(Settings settings)
       _eventLimiter(_settings.EventsPerMinute, &RateLimiter::SteadyNow),
       _tokens(TOKEN_CACHE_SIZE),
       _accessLog(_settings.AccessLog) {
-    _context = std::make_unique<ServiceContext>(ServiceContext{_settings, *_storage, _boards, _themes, _content, *_events, _signupLimiter,
+    _context = std::make_unique<ServiceContext>(ServiceContext{_settings, *_storage, _boards, _themes, _content, _web, *_events, _signupLimiter,
                                                                _eventLimiter, _tokens, StatusHandler::BuildConfigReply(_settings)});
     RegisterRoutes(_router, *_context);
     // It still serves accounts without content, but a game pointed at it finds no themes: say so
@@ -37,6 +38,10 @@ Server::Server(Settings settings)
         engine::Log::Warning("SERVER content folder {0} is missing: no themes or asset groups are served", _settings.ContentDir);
     } else if (_themes.Themes().empty()) {
         engine::Log::Warning("SERVER content folder {0} lists no themes", _settings.ContentDir);
+    }
+    if (_web.Served()) {
+        if (_web.Page()) engine::Log::Info("SERVER browser build of {0} served at /play/", _settings.WebRoot);
+        else engine::Log::Warning("SERVER web root {0} holds no page (index.html or an .html file): /play/ answers 404", _settings.WebRoot);
     }
     _transport = std::make_unique<HttpTransport>(_settings, _router, _accessLog);
     // A storage call hanging in flight sends storage work off the socket threads before it returns.

@@ -26,6 +26,7 @@ public:
 private:
     Settings _settings;
     ContentFolder _content;  // checked first: a group the game would refuse stops the start before storage opens
+    WebBuildFolder _web;
     std::unique_ptr<WatchedStorage> _storage;
     BoardRules _boards;
     ThemeCatalog _themes;

@@ -14,6 +14,7 @@
 #include "server/SigninGuard.h"
 #include "server/Storage.h"
 #include "server/ThemeCatalog.h"
+#include "server/WebBuildFolder.h"
 #include "server/TokenCache.h"
 #include "server/WatchedStorage.h"
 
@@ -33,6 +34,7 @@ struct ServiceContext {
     const BoardRules& Boards;
     const ThemeCatalog& Themes;
     const ContentFolder& Content;
+    const WebBuildFolder& Web;
     EventSink& Events;
     RateLimiter& SignupLimiter;
     RateLimiter& EventLimiter;

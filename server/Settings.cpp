@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 
+#include "server/CorsPolicy.h"
 #include "server/ProviderClient.h"
 
 #include <arpa/inet.h>
@@ -46,6 +47,19 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "port") return number(s.Port, 0, 65535);
     if (name == "db") return text(s.Database);
     if (name == "content") return text(s.ContentDir);
+    if (name == "web-root") return text(s.WebRoot);
+    if (name == "cors-origin") {
+        std::string origin;
+        if (!text(origin)) return false;
+        if (origin.empty()) {  // none, as by default
+            s.CorsOrigin.clear();
+            return true;
+        }
+        const auto normal = CorsPolicy::Origin(origin);
+        if (!normal) error = "cors-origin takes one origin such as https://play.example.com, not \"" + origin + "\"";
+        s.CorsOrigin = normal.value_or("");
+        return normal.has_value();
+    }
     if (name == "public-url") return text(s.PublicUrl);
     if (name == "cert") return text(s.CertFile);
     if (name == "key") return text(s.KeyFile);
@@ -219,6 +233,9 @@ std::string Settings::HelpText() {
   --port N               port (default 8787; 0 picks a free one and prints it)
   --db URL               sqlite:PATH or postgresql://... (default sqlite: under the user's data folder)
   --content DIR          content folder: themes.json, thumbnails, asset groups (default content/server)
+  --web-root DIR         the game's browser build (make web: build/web), served at /play/ (default none)
+  --cors-origin ORIGIN   one other origin (https://host[:port]) whose pages may call the server:
+                         its requests get CORS headers and its preflights an answer (default none)
   --public-url URL       base URL clients reach this server at (used in thumbnail URLs)
   --cert FILE --key FILE serve HTTPS with this certificate and private key (PEM)
   --access-log WHERE     "-" (process log, default), "off" or a file path

@@ -20,6 +20,8 @@ struct Settings {
     int Port = 8787;
     std::string Database;          // "sqlite:PATH" or "postgresql://..."; empty: the user's data folder
     std::string ContentDir = "content/server";
+    std::string WebRoot;           // the game's browser build, served at /play/; empty: none
+    std::string CorsOrigin;        // one other origin whose pages may call the server; empty: none
     std::string PublicUrl;         // empty: derived from listen address and port
     std::string CertFile;
     std::string KeyFile;

@@ -1,7 +1,6 @@
 #include "server/handlers/ThemeHandler.h"
 
 #include "server/FileReply.h"
-#include "server/IfNoneMatch.h"
 #include "server/Reply.h"
 
 namespace tilvo::server {
@@ -27,21 +26,11 @@ void ThemeHandler::Download(const ServiceContext& ctx, const Request& req, Respo
     res.set_header("Cache-Control", "public, max-age=3600");
 }
 
-namespace {
-bool NotModified(const Request& req, Response& res, const std::string& etag) {
-    res.set_header("ETag", etag);
-    res.set_header("Cache-Control", "no-cache");  // always asked again; the ETag makes that cheap
-    if (!req.has_header("If-None-Match") || !IfNoneMatch::Matches(req.get_header_value("If-None-Match"), etag)) return false;
-    res.status = 304;
-    return true;
-}
-}  // namespace
-
 void ThemeHandler::Group(const ServiceContext& ctx, const Request& req, Response& res) {
     const std::string label = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
     const PublishedGroup* group = ctx.Content.Group(label);
     if (!group) return Reply::Fail(res, "GROUP-ENOTFOUND", "no asset group with that label", 404);
-    if (NotModified(req, res, group->ETag)) return;
+    if (FileReply::NotModified(req, res, group->ETag)) return;
     res.status = 200;
     res.set_content(group->Text, "application/json");
 }
@@ -53,7 +42,7 @@ void ThemeHandler::GroupFile(const ServiceContext& ctx, const Request& req, Resp
     if (!file) return Reply::Fail(res, "CONTENT-ENOTFOUND", "no such file", 404);
     const auto etag = ctx.FileTags->Get(*file);
     if (!etag) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
-    if (NotModified(req, res, *etag)) return;
+    if (FileReply::NotModified(req, res, *etag)) return;
     if (!FileReply::Stream(res, *file, ContentFolder::MimeType(*file))) return Reply::Fail(res, "CONTENT-EREAD", "file cannot be read", 500);
 }
 

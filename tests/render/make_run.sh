@@ -41,6 +41,12 @@ port=$(sed -n 's|^run: backend on http://127.0.0.1:\([0-9]*\) .*|\1|p' "$out/tak
 [ -n "$port" ] && [ "$port" != 8787 ] || { cat "$out/taken.log"; fail "the backend is not on a port of its own ($port)"; }
 grep -qxF "[info] Backend: http://127.0.0.1:$port" "$out/taken.log" || fail "the game was not pointed at its backend on $port"
 
+# Once a browser build exists, the same backend serves it at /play/.
+mkdir -p "$out/web" && echo '<!doctype html><title>Tilvo</title>' >"$out/web/index.html"
+run web WEB_ROOT="$out/web" || { cat "$out/web.log"; fail "make run failed with a browser build"; }
+grep -qE "^run: the browser build of $out/web at http://127.0.0.1:[0-9]+/play/\$" "$out/web.log" || { cat "$out/web.log"; fail "make run did not say where the browser build is served"; }
+grep -qF "SERVER browser build of $out/web served at /play/" "$out/xdg/data/tilvo/server.log" || fail "make run's backend did not serve the browser build"
+
 # A port free when looked at may be taken by a test beside this one before the server binds it:
 # another is tried then.
 asked=""

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace tilvo::engine;
@@ -29,6 +30,7 @@ TEST(NrbfHostile, DamagedStreamsFailWithWhatAndWhere) {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* error;
+        NrbfLimits limits = {};
     };
     NrbfBytes deep = Started();
     for (int i = 0; i < 10000; ++i) deep.Byte(16).Int32(1 + i).Int32(1);  // arrays nested inline
@@ -38,6 +40,15 @@ TEST(NrbfHostile, DamagedStreamsFailWithWhatAndWhere) {
     wide.Byte(16).Int32(1).Int32(2).Class(3, "Wide", members, 2);
     for (int i = 0; i < 5000; ++i) wide.Null();
     wide.ClassWithId(4, 3).End();
+    // Whole streams of an empty array of strings, had the product of their dimensions wrapped to 0.
+    auto dimensions = [](std::vector<std::int32_t> lengths) {
+        NrbfBytes stream = Started();
+        stream.Byte(7).Int32(1).Byte(2).Int32(static_cast<std::int32_t>(lengths.size()));
+        for (const std::int32_t length : lengths) stream.Int32(length);
+        return stream.Byte(1).End().bytes;
+    };
+    NrbfLimits unlimited;
+    unlimited.maxItems = std::numeric_limits<std::size_t>::max();
     const Case cases[] = {
         {"values of a reused wide class", wide.bytes, "class of 5000 members exceeds the remaining 1 bytes"},
         {"empty", {}, "stream ends early"},
@@ -52,6 +63,8 @@ TEST(NrbfHostile, DamagedStreamsFailWithWhatAndWhere) {
         {"huge primitive array", Started().Byte(15).Int32(1).Int32(0x7FFFFFFF).Byte(9).bytes, "array of 2147483647 items exceeds"},
         {"huge null run", Started().Byte(16).Int32(1).Int32(0x7FFFFFFF).Nulls(0x7FFFFFFF).End().bytes, "more than 1048576 items"},
         {"huge array dimensions", Started().Byte(7).Int32(1).Byte(2).Int32(2).Int32(65536).Int32(65536).bytes, "more than 1048576 items"},
+        {"array dimensions whose product wraps 32 bits", dimensions({65536, 65536}), "more than 1048576 items"},
+        {"array dimensions whose product wraps 64 bits", dimensions({65536, 65536, 65536, 65536}), "array of more than", unlimited},
         {"array rank", Started().Byte(7).Int32(1).Byte(2).Int32(1000).bytes, "array rank 1000 out of range"},
         {"negative length", Started().Byte(17).Int32(1).Int32(-1).bytes, "negative array length -1"},
         {"deep nesting", deep.bytes, "records nested deeper than 64"},
@@ -68,7 +81,7 @@ TEST(NrbfHostile, DamagedStreamsFailWithWhatAndWhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto parsed = NrbfReader::Parse(c.bytes);
+        const auto parsed = NrbfReader::Parse(c.bytes, c.limits);
         ASSERT_FALSE(parsed);
         EXPECT_NE(parsed.Error().find(c.error), std::string::npos) << parsed.Error();
         EXPECT_NE(parsed.Error().find(" at offset "), std::string::npos) << parsed.Error();

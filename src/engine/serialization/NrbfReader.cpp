@@ -409,11 +409,14 @@ private:
                 const std::size_t dimensions = static_cast<std::size_t>(rank);
                 if (!Need(dimensions * 4 * (IsOffsetShape(object.shape) ? 2 : 1))) return false;
                 object.lengths.resize(dimensions);
+                // Checked at each step: a product that wrapped (65536 x 65536 is 0 in a 32-bit size_t)
+                // would pass the item limit as an empty array.
                 std::size_t product = 1;
                 for (auto& dimension : object.lengths) {
                     if (!ReadCount(dimension, "array length")) return false;
-                    product = dimension == 0 || product == 0 ? 0 : product * static_cast<std::size_t>(dimension);
-                    if (product > _limits.maxItems) return Fail(fmt::format("array of more than {} items", _limits.maxItems));
+                    if (__builtin_mul_overflow(product, static_cast<std::size_t>(dimension), &product) || product > _limits.maxItems) {
+                        return Fail(fmt::format("array of more than {} items", _limits.maxItems));
+                    }
                 }
                 object.lowerBounds.assign(dimensions, 0);
                 if (IsOffsetShape(object.shape)) {
