@@ -28,7 +28,7 @@ test: build
 	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web-test; \
 	 else echo "wasm unit tests skipped: emscripten is not installed (scripts/install-deps installs it)"; fi
 
-# The browser build, build/web/{index.html,tilvo.js,tilvo.wasm,tilvo.data}: emscripten with the
+# The browser build, build/web/play/{index.html,tilvo.js,tilvo.wasm,tilvo.data}: emscripten with the
 # libraries scripts/build-web-deps builds from Debian's sources (cached in ~/.cache/tilvo/web-deps,
 # or TILVO_WEB_DEPS), the built-in content from this build's tools.
 WEB_DEPS ?= $(or $(TILVO_WEB_DEPS),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/tilvo/web-deps)
@@ -50,7 +50,7 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@scripts/run-benchmarks build/release build/bench
-	@if [ -f build/web/tilvo.wasm ]; then scripts/bench-web-size build/web build/bench; \
+	@if [ -f build/web/play/tilvo.wasm ]; then scripts/bench-web-size build/web/play build/bench; \
 	 else echo "bench-web-size: skipped, no browser build (make web)"; fi
 
 # The Debian packages of the game and the server, from the release preset: build/release/*.deb.

@@ -233,7 +233,7 @@ std::string Settings::HelpText() {
   --port N               port (default 8787; 0 picks a free one and prints it)
   --db URL               sqlite:PATH or postgresql://... (default sqlite: under the user's data folder)
   --content DIR          content folder: themes.json, thumbnails, asset groups (default content/server)
-  --web-root DIR         the game's browser build (make web: build/web), served at /play/ (default none)
+  --web-root DIR         the game's browser build (make web: build/web/play), served at /play/ (default none)
   --cors-origin ORIGIN   one other origin (https://host[:port]) whose pages may call the server:
                          its requests get CORS headers and its preflights an answer (default none)
   --public-url URL       base URL clients reach this server at (used in thumbnail URLs)

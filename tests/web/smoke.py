@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The browser build played as a phone's browser plays it: a real tilvo-server serves build/web at
+"""The browser build played as a phone's browser plays it: a real tilvo-server serves build/web/play at
 /play/ on a free port; headless Chromium (software WebGL) opens it at 390 x 844 with touch, and
 the page's hooks (window.tilvo: push, pending, output, error, frames, firstFrameMs, ready) play
 Play -> Start -> two pieces -> pause -> quit in the game's script language (src/app/Script.h).
@@ -449,7 +449,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--server", required=True, help="the tilvo-server binary")
     parser.add_argument("--content", required=True, help="the server's content folder")
-    parser.add_argument("--web-root", required=True, help="the browser build (make web: build/web)")
+    parser.add_argument("--web-root", required=True, help="the browser build (make web: build/web/play)")
     parser.add_argument("--out", required=True, help="screenshots, logs and dumps")
     parser.add_argument("--bench", required=True, help="the benchmark file the figures are merged into")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")

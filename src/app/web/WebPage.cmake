@@ -1,4 +1,5 @@
-# The browser page: build/web/{index.html,tilvo.js,tilvo.wasm,tilvo.data}. The data file holds the
+# The browser page: build/web/play/{index.html,tilvo.js,tilvo.wasm,tilvo.data}, a folder of its own so
+# that serving it serves nothing of the build beside it. The data file holds the
 # built-in content and the interface's fonts, cut down to the characters the game writes; the
 # content comes from the host build's tools (TILVO_HOST_BUILD, built by `make web` first), since
 # the content tools are desktop programs.
@@ -16,6 +17,11 @@ set(TILVO_WEB_LICENCE_PACKAGES
 # fontTools' subsetter (python3-fonttools); without it the fonts go in whole.
 find_program(TILVO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)  # Debian's, which has the package
 find_program(TILVO_PYTHON3 python3)
+# pngquant: the built-in pictures with a palette of their own, a third of their size, for the page only.
+find_program(TILVO_PNGQUANT pngquant)
+if(NOT TILVO_PNGQUANT)
+  message(STATUS "The page's pictures go in at full size: pngquant is missing")
+endif()
 execute_process(COMMAND ${TILVO_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE no_subsetter OUTPUT_QUIET ERROR_QUIET)
 if(no_subsetter)
   message(STATUS "The page's fonts go in whole: python3-fonttools is missing")
@@ -29,6 +35,10 @@ set(licence_arguments "")
 foreach(package ${TILVO_WEB_LICENCE_PACKAGES})
   list(APPEND licence_arguments --package ${package})
 endforeach()
+set(picture_commands "")
+if(TILVO_PNGQUANT)
+  set(picture_commands COMMAND find ${stage}/content/themes -name *.png -exec ${TILVO_PNGQUANT} --quality=0-95 --speed 1 --force --ext .png {} +)
+endif()
 set(font_commands "")
 foreach(font DejaVuSans DejaVuSans-Bold)
   if(NOT no_subsetter)
@@ -44,6 +54,7 @@ add_custom_command(OUTPUT ${stamp}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${host_content}/themes/builtin ${stage}/content/themes/builtin
   COMMAND ${CMAKE_COMMAND} -E copy ${host_content}/themes/emoji-font-copyright.txt ${stage}/content/themes/
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${host_content}/icons ${stage}/content/icons
+  ${picture_commands}
   COMMAND ${host_licences} --out ${stage}/content/licences/licences.json ${licence_arguments}
   ${font_commands}
   COMMAND ${CMAKE_COMMAND} -E copy ${TILVO_WEB_FONT_DIR}/../../../doc/fonts-dejavu-core/copyright ${stage}/fonts/DejaVu-copyright.txt
@@ -54,7 +65,7 @@ add_custom_command(OUTPUT ${stamp}
 add_custom_target(tilvo_page_data DEPENDS ${stamp})
 add_dependencies(tilvo tilvo_page_data)
 
-set_target_properties(tilvo PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+set_target_properties(tilvo PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/play
                       LINK_DEPENDS "${stamp};${CMAKE_CURRENT_SOURCE_DIR}/web/page.js")
 target_link_options(tilvo PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
@@ -62,5 +73,5 @@ target_link_options(tilvo PRIVATE
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js"
   "SHELL:--preload-file ${stage}/content@/content" "SHELL:--preload-file ${stage}/fonts@/fonts")
 add_custom_command(TARGET tilvo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/play/index.html
   VERBATIM)
