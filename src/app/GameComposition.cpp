@@ -223,12 +223,12 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     GameManager& manager = *out.gameManager;
     manager.BoardParent = out.boardParent;
     manager.Boards = out.boards;
-    manager.InGameUI = &ui;
-    manager.AttemptsText = out.movesText;
-    manager.MatchesText = out.matchesText;
-    manager.TimeElapsedText = out.timeText;
-    manager.ScoreText = out.scoreText;
-    manager.InGameMessage = out.messageText;
+    manager.Hud().InGameUI = &ui;
+    manager.Hud().AttemptsText = out.movesText;
+    manager.Hud().MatchesText = out.matchesText;
+    manager.Hud().TimeElapsedText = out.timeText;
+    manager.Hud().ScoreText = out.scoreText;
+    manager.Hud().InGameMessage = out.messageText;
     ClickBinding::Wire(pause, manager, "OnClickOptions", [](GameManager& m) { m.OnClickOptions(); });
 
     // The screens, each laid out in its own composition file; later ones draw over earlier ones.

@@ -18,10 +18,8 @@
 #include "engine/input/Input.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
-#include "game/MessagePlacement.h"
 #include "model/GameData.h"
 #include "model/GameMaster.h"
 #include "model/GameStats.h"
@@ -41,15 +39,12 @@ namespace tilvo {
 using engine::Log;
 using RunStates = GameState::RunStates;
 using GameStates = GameState::GameStates;
-namespace tweens = engine::Tweens;
 
 namespace {
 constexpr std::string_view SaveName = SaveManager::SAVE_NAME;
-constexpr float MessageHold = 0.5f;
-constexpr float ScoreCountDuration = 0.5f;
 }  // namespace
 
-GameManager::GameManager() : _boardInteraction(std::make_unique<BoardInteraction>()), _gameState(&GameState::Current()) {}
+GameManager::GameManager() : _hud(std::make_unique<GameHud>()), _boardInteraction(std::make_unique<BoardInteraction>()), _gameState(&GameState::Current()) {}
 
 GameManager::~GameManager() = default;
 
@@ -69,8 +64,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
     Log::Info("START GameManager...");
     engine::Random::InitState(static_cast<std::uint32_t>(engine::Clock::UtcNowTicks() & 0xFFFFFFFF));
-    if (InGameMessage)
-        if (auto* rect = InGameMessage->GetGameObject().GetComponent<engine::RectTransform>()) originalIGMPosition = rect->anchoredPosition;
+    _hud->RememberMessagePosition();
     _gameData = SaveManager::Current().GetLocalData().Game.get();
     StartRoutine(StartAfterSettings());
 }
@@ -139,13 +133,12 @@ void GameManager::StartSelection() {
 
 void GameManager::HideIngameUI() {
     Log::Info("GAMEMGR Hiding Ingame UI");
-    if (InGameUI) InGameUI->SetActive(false);
+    _hud->Hide();
 }
 
 void GameManager::ShowIngameUI() {
     Log::Info("GAMEMGR Showing Ingame UI");
-    if (InGameMessage) InGameMessage->GetGameObject().SetActive(false);
-    if (InGameUI) InGameUI->SetActive(true);
+    _hud->Show();
 }
 
 bool GameManager::IsGameInProgress(const GameData& game) {
@@ -440,26 +433,15 @@ void GameManager::Update() {
 // ---------------------------------------------------------------- [SECTION] display
 void GameManager::SetAttempts(int attempts) {
     _gameData->moves = attempts;
-    if (AttemptsText) AttemptsText->SetText("Moves: " + std::to_string(attempts));
+    _hud->ShowAttempts(attempts);
 }
 
 void GameManager::SetMatches(int matches) {
     _gameData->matches = matches;
-    if (MatchesText) MatchesText->SetText("Matches: " + std::to_string(_gameData->matches) + "/" + std::to_string(_gameData->totalMatches));
+    _hud->ShowMatches(_gameData->matches, _gameData->totalMatches);
 }
 
-void GameManager::SetScore(int old_score, int new_score) {
-    if (!ScoreText) return;
-    // One format for every score on screen: a continued game's score reads as the count does.
-    if (old_score == new_score) {
-        ScoreText->SetText(TilvoUtilities::FormatScore(new_score));
-        return;
-    }
-    auto label = ScoreText->GetHandleAs<engine::TextLabel>();
-    tweens::Counter(old_score, new_score, ScoreCountDuration, [label](int value) {
-        if (auto* text = label.Get()) text->SetText(TilvoUtilities::FormatScore(value));
-    })->SetTarget(ScoreText->GetGameObject().GetHandle());
-}
+void GameManager::SetScore(int old_score, int new_score) { _hud->ShowScore(old_score, new_score); }
 
 ScoringSystem::ScoreData GameManager::UpdateScore() {
     const int old = _gameData->score;
@@ -471,33 +453,9 @@ ScoringSystem::ScoreData GameManager::UpdateScore() {
 
 bool GameManager::CheckGameOver() const { return _gameData->matches == _gameData->totalMatches; }
 
-void GameManager::UpdateTimeElpased() {
-    if (TimeElapsedText) TimeElapsedText->SetText("Time: " + TilvoUtilities::FormatElapsedTime(_gameData->elapsedTime));
-}
+void GameManager::UpdateTimeElpased() { _hud->ShowTimeElapsed(_gameData->elapsedTime); }
 
-void GameManager::ShowInGameMessage(const std::string& message) {
-    if (!InGameMessage) return;
-    InGameMessage->SetText(message);
-    engine::GameObject& label = InGameMessage->GetGameObject();
-    if (auto* placement = label.GetComponent<MessagePlacement>()) placement->Place();
-    label.SetActive(true);
-    engine::Transform& transform = label.GetTransform();
-    const auto handle = label.GetHandle();
-    const float step = IGADuration;
-    const engine::Vector2 home = originalIGMPosition;
-    // Each message runs its own chain; an earlier chain still ends by hiding the label.
-    tweens::Scale(transform, 1.5f, step)->OnComplete([handle, step, home] {
-        engine::GameObject* object = handle.Get();
-        if (!object) return;
-        tweens::Scale(object->GetTransform(), 1.0f, step)->SetDelay(MessageHold).OnComplete([handle, home] {
-            engine::GameObject* done = handle.Get();
-            if (!done) return;
-            done->SetActive(false);
-            done->GetTransform().localScale = {1, 1, done->GetTransform().localScale.z};
-            if (auto* rect = done->GetComponent<engine::RectTransform>()) rect->anchoredPosition = home;
-        });
-    });
-}
+void GameManager::ShowInGameMessage(const std::string& message) { _hud->ShowMessage(message); }
 
 // ---------------------------------------------------------------- [SECTION] developer shortcuts
 void GameManager::Cheats() {
