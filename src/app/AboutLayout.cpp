@@ -1,5 +1,6 @@
 #include "app/AboutLayout.h"
 
+#include "app/CompositionContext.h"
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
 #include "app/InstallLayout.h"
@@ -182,7 +183,11 @@ std::filesystem::path LicenceListPath() {
     return root / "licences" / "licences.json";
 }
 
-AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObject& screenManagerObject, GameManager& manager) {
+AboutScreen& ComposeAboutLayout(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screenManagerObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screenManagerObject.AddComponent<AboutScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "AboutScreen", screen);
     Transform& panel = frame.panel->GetGameObject().GetTransform();

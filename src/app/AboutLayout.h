@@ -8,6 +8,8 @@
 
 namespace tilvo {
 
+struct CompositionContext;
+
 namespace engine {
 class GameObject;
 class Scene;
@@ -22,8 +24,7 @@ std::filesystem::path LicenceListPath();
 // The keys and pad buttons of the whole game, as the about screen shows them.
 extern const char* const KeyMap;
 
-// Adds the AboutScreen to `screenManagerObject`; its interface goes under `screensCanvas`.
-AboutScreen& ComposeAboutLayout(engine::Scene& scene, engine::GameObject& screensCanvas, engine::GameObject& screenManagerObject,
-                                GameManager& manager);
+// Adds the AboutScreen to the screen manager's object; its interface goes under the screens' canvas.
+AboutScreen& ComposeAboutLayout(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -1,5 +1,6 @@
 #include "app/DebugLayout.h"
 
+#include "app/CompositionContext.h"
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
@@ -22,7 +23,11 @@ namespace {
 RectTransform& RectOf(GameObject& o) { return *o.GetComponent<RectTransform>(); }
 }  // namespace
 
-DebugScreen& ComposeDebugLayout(Scene& scene, GameObject& screensCanvas, GameObject& screenManagerObject, GameManager& manager) {
+DebugScreen& ComposeDebugLayout(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screenManagerObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screenManagerObject.AddComponent<DebugScreen>();
     DebugScreen::URL = engine::ServiceUrls::Current().Probe;  // a run pointed at another backend probes that one
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "DebugScreen", screen);

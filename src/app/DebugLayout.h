@@ -4,6 +4,8 @@
 
 namespace tilvo {
 
+struct CompositionContext;
+
 namespace engine {
 class GameObject;
 class Scene;
@@ -12,8 +14,7 @@ class Scene;
 class DebugScreen;
 class GameManager;
 
-// Adds the DebugScreen to `screenManagerObject`; its interface goes under `screensCanvas`.
-DebugScreen& ComposeDebugLayout(engine::Scene& scene, engine::GameObject& screensCanvas, engine::GameObject& screenManagerObject,
-                                GameManager& manager);
+// Adds the DebugScreen to the screen manager's object; its interface goes under the screens' canvas.
+DebugScreen& ComposeDebugLayout(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -4,6 +4,8 @@
 
 namespace tilvo {
 
+struct CompositionContext;
+
 namespace engine {
 class Scene;
 }
@@ -12,6 +14,6 @@ struct GameScene;
 
 // Call inside the scene's construction, once the camera exists. The flight starts paused, so
 // the orbit camera keeps the view until a developer closes the panel for the first time.
-void ComposeDeveloperPanel(engine::Scene& scene, const GameScene& game);
+void ComposeDeveloperPanel(const CompositionContext& context);
 
 }  // namespace tilvo

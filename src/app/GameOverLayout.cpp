@@ -1,5 +1,6 @@
 #include "app/GameOverLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
@@ -64,7 +65,11 @@ ResultRow Row(Scene& scene, Transform& parent, const std::string& name, const st
 }
 }  // namespace
 
-GameOverScreen& ComposeGameOver(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager) {
+GameOverScreen& ComposeGameOver(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screensObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screensObject.AddComponent<GameOverScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "GameOver", screen);
     frame.root->GetComponent<UiImage>()->color = Dim;

@@ -1,5 +1,6 @@
 #include "app/LeaderboardLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenRoot.h"
@@ -98,7 +99,11 @@ GameObject& Row(Scene& scene, Transform& content, int index) {
 }
 }  // namespace
 
-LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, GameObject& canvas, GameManager& gameManager) {
+LeaderboardScreen& ComposeLeaderboard(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& canvas = context.screensCanvas;
+    GameObject& screenObject = context.screens;
+    GameManager& gameManager = *context.game.gameManager;
     auto& screen = screenObject.AddComponent<LeaderboardScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, canvas, "LeaderboardScreen", screen);
     GameObject& panel = frame.panel->GetGameObject();

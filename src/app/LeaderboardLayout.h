@@ -5,6 +5,8 @@
 
 namespace tilvo {
 
+struct CompositionContext;
+
 namespace engine {
 class GameObject;
 class Scene;
@@ -13,8 +15,7 @@ class Scene;
 class GameManager;
 class LeaderboardScreen;
 
-// Adds the screen to `screenObject` (the screen manager's), its interface under `canvas`.
-LeaderboardScreen& ComposeLeaderboard(engine::Scene& scene, engine::GameObject& screenObject, engine::GameObject& canvas,
-                                      GameManager& gameManager);
+// Adds the screen to the screen manager's object and its interface under the screens' canvas.
+LeaderboardScreen& ComposeLeaderboard(const CompositionContext& context);
 
 }  // namespace tilvo

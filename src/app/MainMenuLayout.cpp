@@ -1,5 +1,6 @@
 #include "app/MainMenuLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
@@ -73,7 +74,11 @@ void Cards(Scene& scene, Transform& parent) {
 }
 }  // namespace
 
-MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager) {
+MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screensObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screensObject.AddComponent<MainMenuScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "MainMenu", screen);
     // Shown and hidden at once: the panel rests in place, the root waits hidden for the push.

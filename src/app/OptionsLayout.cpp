@@ -1,7 +1,7 @@
 #include "app/OptionsLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/ClickBinding.h"
-#include "app/GameComposition.h"
 #include "app/InterfaceStyle.h"
 #include "audio/AudioManager.h"
 #include "engine/audio/AudioSystem.h"
@@ -75,7 +75,9 @@ void Placed(OrientationLayout& layout, GameObject& o, OrientationLayout::Placeme
 }
 }  // namespace
 
-OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
+OptionsScreen& ComposeOptionsScreen(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    const GameScene& game = context.game;
     GameObject* canvas = scene.FindObject("ScreensCanvas");
     GameManager& manager = *game.gameManager;
     auto& screen = game.screenManager->GetGameObject().AddComponent<OptionsScreen>();

@@ -6,6 +6,8 @@
 
 namespace tilvo {
 
+struct CompositionContext;
+
 namespace engine {
 class Scene;
 }
@@ -15,6 +17,6 @@ class OptionsScreen;
 
 // Adds the screen to the screen manager's object; call inside the scene's construction, once
 // the game manager, the audio manager and the orbit camera exist.
-OptionsScreen& ComposeOptionsScreen(engine::Scene& scene, const GameScene& game);
+OptionsScreen& ComposeOptionsScreen(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -1,5 +1,6 @@
 #include "app/SelectionLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ListContentFit.h"
 #include "app/ScreenArrangement.h"
@@ -155,8 +156,12 @@ GameObject& ThemeEntry(Scene& scene, Transform& content, int index, Color colour
 }
 }  // namespace
 
-SelectionScreen2& ComposeSelection(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager,
-                                   const BoardCatalogue& boards) {
+SelectionScreen2& ComposeSelection(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screensObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
+    const BoardCatalogue& boards = *context.game.boards;
     auto& screen = screensObject.AddComponent<SelectionScreen2>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "Selection", screen);
     PanelBackdrop(scene, *frame.panel, ScreenBackdrop);
