@@ -6,7 +6,6 @@
 #include "app/InstallLayout.h"
 #include "app/InterfaceStyle.h"
 #include "app/LicenceTextView.h"
-#include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
@@ -19,6 +18,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/AboutScreen.h"
+#include "ui/ScreenArrangement.h"
 
 #include <nlohmann/json.hpp>
 
@@ -264,8 +264,10 @@ AboutScreen& ComposeAboutLayout(const CompositionContext& context) {
 
     // Portrait: heading on top, the list under it, close at the bottom. Landscape: the heading
     // column on the left with close under the credits, the list on the right.
-    auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
-    orientation.arrange = [&edge, &header, &listArea, &pageArea, &close, &keys](bool portrait) {
+    auto& orientation = screensCanvas.AddComponent<ScreenArrangement>();
+    orientation.area = frame.panel;
+    orientation.arrange = [&edge, &header, &listArea, &pageArea, &close, &keys](Vector2 units) {
+        const bool portrait = !ScreenArrangement::IsLandscape(units);
         auto place = [](GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax) {
             RectTransform& r = RectOf(o);
             r.anchorMin = anchorMin;

@@ -4,7 +4,6 @@
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
-#include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
 #include "engine/services/ServiceUrls.h"
 #include "engine/scene/RectTransform.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/GameManager.h"
 #include "screens/DebugScreen.h"
+#include "ui/ScreenArrangement.h"
 
 namespace tilvo {
 
@@ -55,10 +55,12 @@ DebugScreen& ComposeDebugLayout(const CompositionContext& context) {
     }
 
     // Portrait: one column; landscape: the same column, wider and shorter, buttons side by side.
-    auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
+    auto& orientation = screensCanvas.AddComponent<ScreenArrangement>();
+    orientation.area = frame.panel;
     GameObject* panelEdge = face.Parent();
     TextLabel* debugText = screen.DebugText;
-    orientation.arrange = [panelEdge, &face, &title, &caption, &inset, &close, test, debugText](bool portrait) {
+    orientation.arrange = [panelEdge, &face, &title, &caption, &inset, &close, test, debugText](Vector2 units) {
+        const bool portrait = !ScreenArrangement::IsLandscape(units);
         // The account id is one long line: the type is smaller where the panel is narrow.
         debugText->fontSize = portrait ? 32 : BodySize;
         const Vector2 size = portrait ? Vector2{1040, 960} : Vector2{1500, 900};

@@ -2,7 +2,6 @@
 
 #include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
-#include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
 #include "engine/scene/GameObject.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/GameOverScreen.h"
+#include "ui/ScreenArrangement.h"
 
 #include <algorithm>
 #include <vector>
@@ -108,7 +108,7 @@ GameOverScreen& ComposeGameOver(const CompositionContext& context) {
     const std::vector<GameObject*> rows{score.row, time.row, moves.row, streak.row};
     arrangement.arrange = [&screen, &edge, &face, &title, rows, &again, &menu](Vector2 units) {
         RestBelow(screen);
-        const bool landscape = units.x > units.y;
+        const bool landscape = ScreenArrangement::IsLandscape(units);
         // Portrait: one column of results; landscape: two columns, so the card stays low.
         const Vector2 card = landscape ? Vector2{2 * RowWidth + 120, 820} : Vector2{RowWidth + 100, 1120};
         const float top = card.y * 0.5f;

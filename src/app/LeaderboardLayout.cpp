@@ -4,7 +4,6 @@
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenRoot.h"
-#include "app/OrientationSwitch.h"
 #include "engine/core/Image.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/LeaderboardScreen.h"
+#include "ui/ScreenArrangement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,8 +181,10 @@ LeaderboardScreen& ComposeLeaderboard(const CompositionContext& context) {
 
     // Portrait: a tall card, controls over the list. Landscape: a wide card, controls and the
     // close button in a column on the left, the list on the right.
-    auto& orientation = canvas.AddComponent<OrientationSwitch>();
-    orientation.arrange = [&card, &controls, &list, &closeObject](bool portrait) {
+    auto& orientation = canvas.AddComponent<ScreenArrangement>();
+    orientation.area = frame.panel;
+    orientation.arrange = [&card, &controls, &list, &closeObject](Vector2 units) {
+        const bool portrait = !ScreenArrangement::IsLandscape(units);
         if (!portrait) {
             Place(card, {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {1800, -60});
             Place(controls, {0, 1}, {0, 1}, {0, 1}, {30, -30}, ControlsSize);

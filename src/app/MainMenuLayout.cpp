@@ -2,7 +2,6 @@
 
 #include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
-#include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
 #include "app/TestTheme.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/MainMenuScreen.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/RowLayout.h"
 
 namespace tilvo {
@@ -158,7 +158,7 @@ MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
     arrangement.arrange = [&chip, &about, test, &titleBlock, &commands, &signIn](Vector2 units) {
-        const bool landscape = units.x > units.y;
+        const bool landscape = ScreenArrangement::IsLandscape(units);
         Place(chip, {0, 1}, {40, -36}, {520, 112});
         Place(about.GetGameObject(), {1, 1}, {-40, -26}, {230, MinTouch});
         if (test) Place(test->GetGameObject(), {1, 1}, {-290, -26}, {170, MinTouch});

@@ -17,15 +17,18 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/OptionsScreen.h"
-#include "ui/OrientationLayout.h"
 #include "ui/RowLayout.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/ScreenManager.h"
 #include "ui/TweenImage.h"
 #include "ui/VersionInfo.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tilvo {
 
@@ -70,8 +73,43 @@ void WireWhileOnTop(Button& button, GameManager& manager, const OptionsScreen& s
     });
 }
 
-void Placed(OrientationLayout& layout, GameObject& o, OrientationLayout::Placement portrait, OrientationLayout::Placement landscape) {
-    layout.Place(*o.GetComponent<RectTransform>(), portrait, landscape);
+// The card and each element on it in the two arrangements, interface units.
+struct Placement {
+    Vector2 position{0, 0};
+    Vector2 size{0, 0};
+};
+struct CardLayout {
+    struct Entry {
+        RectTransform* rect;  // on the card: it lives as long as the card's arrangement
+        Placement portrait, landscape;
+    };
+    Placement portrait, landscape;  // the card itself
+    float margin = 40;              // kept free around the card on each side
+    std::vector<Entry> entries;
+};
+
+void Placed(CardLayout& layout, GameObject& o, Placement portrait, Placement landscape) {
+    layout.entries.push_back({o.GetComponent<RectTransform>(), portrait, landscape});
+}
+
+// Places the card and its elements for the area's shape, and scales the card down where even
+// that arrangement does not fit.
+void ArrangeCard(const CardLayout& layout, RectTransform& card, Vector2 units) {
+    const bool landscape = ScreenArrangement::IsLandscape(units);
+    for (const CardLayout::Entry& e : layout.entries) {
+        const Placement& p = landscape ? e.landscape : e.portrait;
+        e.rect->anchoredPosition = p.position;
+        e.rect->sizeDelta = p.size;
+    }
+    const Placement& self = landscape ? layout.landscape : layout.portrait;
+    card.anchoredPosition = self.position;
+    card.sizeDelta = self.size;
+    // Off centre, the card needs its offset again on the other side.
+    const Vector2 needed = card.sizeDelta + 2.0f * glm::abs(card.anchoredPosition);
+    const Vector2 room = units - Vector2(2 * layout.margin, 2 * layout.margin);
+    const float fit = std::min({1.0f, room.x / needed.x, room.y / needed.y});
+    const float scale = std::max(fit, 0.1f);
+    card.GetGameObject().GetTransform().localScale = {scale, scale, 1};
 }
 }  // namespace
 
@@ -95,7 +133,8 @@ OptionsScreen& ComposeOptionsScreen(const CompositionContext& context) {
 
     GameObject& card = MakePanel(scene, panel.GetTransform(), "Card", {0, 0}, {1000, 1700});
     GameObject& edge = *card.Parent();
-    auto& layout = edge.AddComponent<OrientationLayout>();
+    const auto cardLayout = std::make_shared<CardLayout>();
+    CardLayout& layout = *cardLayout;
     // In landscape the panel sits below the in-game bar, so the paused game's counters stay readable.
     layout.portrait = {{0, 0}, {1000, 1720}};
     layout.landscape = {{0, -70}, {1780, 850}};
@@ -168,6 +207,10 @@ OptionsScreen& ComposeOptionsScreen(const CompositionContext& context) {
     TextLabel& version = MakeLabel(scene, c, "Version", "", CaptionSize * 0.85f, MutedText, false, {0, 0}, {600, 40});
     Placed(layout, version.GetGameObject(), {{0, -830}, {600, 40}}, {{0, -380}, {600, 40}});
     version.GetGameObject().AddComponent<VersionInfo>().VersionText = &version;
+
+    auto& arrangement = edge.AddComponent<ScreenArrangement>();
+    arrangement.area = &panelRect;
+    arrangement.arrange = [cardLayout, &edgeRect = *edge.GetComponent<RectTransform>()](Vector2 units) { ArrangeCard(*cardLayout, edgeRect, units); };
 
     screen.UIScreen = &root;
     screen.UIPanel = &panelRect;

@@ -3,7 +3,6 @@
 #include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ListContentFit.h"
-#include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
 #include "assets/BoardCatalogue.h"
@@ -19,6 +18,7 @@
 #include "game/GameManager.h"
 #include "model/GameMaster.h"
 #include "screens/SelectionScreen2.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/UIPanel.h"
 
 #include <algorithm>
@@ -224,7 +224,7 @@ SelectionScreen2& ComposeSelection(const CompositionContext& context) {
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
     arrangement.arrange = [&screen, &back, &title, &boardCaption, &themeCaption, &boardsRoot, boardEntries, &themes](Vector2 units) {
-        const bool landscape = units.x > units.y;
+        const bool landscape = ScreenArrangement::IsLandscape(units);
         RestBelow(screen);
         Place(back.GetGameObject(), {0, 1}, {Margin, -30}, {230, MinTouch});
         // Clear of the back button on either side, so a larger title never runs into it.
