@@ -209,7 +209,7 @@ AboutScreen& ComposeAboutLayout(const CompositionContext& context) {
     TextLabel& credits = MakeLabel(scene, h, "Credits", Credits, CaptionSize, TextColor, false, {0, 0}, {100, 190});
     TopBand(RectOf(credits), 190, 190, 0);
     Button& close = MakeButton(scene, inside, "Close", "Close", Action, {0, 0}, {380, ButtonHeight});
-    ClickBinding::Wire(close, manager, "OnClickAboutClose", [](GameManager& m) { m.OnClickAboutClose(); });
+    ClickBinding::Wire(close, manager, TILVO_HANDLER(OnClickAboutClose));
     Button& keys = MakeButton(scene, inside, "Keys", "Keys", Action, {0, 0}, {380, ButtonHeight});
 
     // The list of licences, and the page that shows one licence's text in its place.

@@ -47,11 +47,11 @@ DebugScreen& ComposeDebugLayout(const CompositionContext& context) {
     screen.DebugText->alignment = TextAlignment::TopLeft;
 
     Button& close = MakeButton(scene, content, "Close", "Close", Action, {0, 0}, {380, ButtonHeight});
-    ClickBinding::Wire(close, manager, "OnClickDebugClose", [](GameManager& m) { m.OnClickDebugClose(); });
+    ClickBinding::Wire(close, manager, TILVO_HANDLER(OnClickDebugClose));
     Button* test = nullptr;
     if constexpr (build::DeveloperShortcuts) {
         test = &MakeButton(scene, content, "Test", "Test", Confirm, {0, 0}, {380, ButtonHeight});
-        ClickBinding::Wire(*test, manager, "OnClickDebugTest", [](GameManager& m) { m.OnClickDebugTest(); });
+        ClickBinding::Wire(*test, manager, TILVO_HANDLER(OnClickDebugTest));
     }
 
     // Portrait: one column; landscape: the same column, wider and shorter, buttons side by side.

@@ -230,7 +230,7 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     manager.Hud().TimeElapsedText = out.timeText;
     manager.Hud().ScoreText = out.scoreText;
     manager.Hud().InGameMessage = out.messageText;
-    ClickBinding::Wire(pause, manager, "OnClickOptions", [](GameManager& m) { m.OnClickOptions(); });
+    ClickBinding::Wire(pause, manager, TILVO_HANDLER(OnClickOptions));
 
     // The screens, each laid out in its own composition file; later ones draw over earlier ones.
     const CompositionContext context{scene, *menus.screensCanvas, screens, out};

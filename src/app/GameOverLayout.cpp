@@ -1,5 +1,6 @@
 #include "app/GameOverLayout.h"
 
+#include "app/ClickBinding.h"
 #include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenPlacement.h"
@@ -99,9 +100,9 @@ GameOverScreen& ComposeGameOver(const CompositionContext& context) {
     screen.BestStreakText = streak.bestValue;
 
     Button& again = MakeButton(scene, c, "Play Again", "Play Again", Confirm, {0, 0}, {410, 160});
-    WireOnTop(again, manager, screen, "PlayAgain", [](GameManager& m) { m.PlayAgain(); });
+    ClickBinding::Wire(again, manager, TILVO_HANDLER(PlayAgain));
     Button& menu = MakeButton(scene, c, "Main Menu", "Main Menu", Action, {0, 0}, {410, 160});
-    WireOnTop(menu, manager, screen, "CloseGameOver", [](GameManager& m) { m.CloseGameOver(); });
+    ClickBinding::Wire(menu, manager, TILVO_HANDLER(CloseGameOver));
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;

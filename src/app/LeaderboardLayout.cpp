@@ -177,7 +177,7 @@ LeaderboardScreen& ComposeLeaderboard(const CompositionContext& context) {
 
     GameObject& closeObject = Element(scene, f, "CloseRow", {0, 0}, {440, ButtonHeight});
     Button& close = MakeButton(scene, closeObject.GetTransform(), "Close", "Close", Decline, {0, 0}, {440, ButtonHeight});
-    ClickBinding::Wire(close, gameManager, "OnClickLeaderboardClose", [](GameManager& m) { m.OnClickLeaderboardClose(); });
+    ClickBinding::Wire(close, gameManager, TILVO_HANDLER(OnClickLeaderboardClose));
 
     // Portrait: a tall card, controls over the list. Landscape: a wide card, controls and the
     // close button in a column on the left, the list on the right.

@@ -1,5 +1,6 @@
 #include "app/MainMenuLayout.h"
 
+#include "app/ClickBinding.h"
 #include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenPlacement.h"
@@ -98,14 +99,14 @@ MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
     screen.NameText->alignment = TextAlignment::Left;
 
     Button& about = MakeButton(scene, panel, "About", "About", ChipColor, {0, 0}, {230, MinTouch});
-    WireOnTop(about, manager, screen, "OnClickAbout", [](GameManager& m) { m.OnClickAbout(); });
+    ClickBinding::Wire(about, manager, TILVO_HANDLER(OnClickAbout));
     Button* test = nullptr;
     if constexpr (build::DeveloperShortcuts) {
         // A developers' check of the message box; release builds have no such button.
         test = &MakeButton(scene, panel, "TestButton", "Test", Color::Rgba8(52, 58, 84), {0, 0}, {170, MinTouch});
         test->GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->color = MutedText;
         screen.TestButton = test;
-        WireOnTop(*test, manager, screen, "OnClickMainMenuTest", [](GameManager& m) { m.OnClickMainMenuTest(); });
+        ClickBinding::Wire(*test, manager, TILVO_HANDLER(OnClickMainMenuTest));
     }
 
     // Title block.
@@ -121,20 +122,19 @@ MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
     Transform& c = commands.GetTransform();
     Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, 190}, PlaySize);
     play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 64;
-    WireOnTop(play, manager, screen, "OnClickMainMenuPlay", [](GameManager& m) { m.OnClickMainMenuPlay(); });
+    ClickBinding::Wire(play, manager, TILVO_HANDLER(OnClickMainMenuPlay));
     struct Command {
         const char* name;
-        const char* handler;
-        void (GameManager::*call)();
+        ClickHandler handler;
         Vector2 at;
     };
-    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, 0}},
-                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, 0}},
-                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, -164}},
-                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, -164}}};
+    const Command list[] = {{"Leaderboard", TILVO_HANDLER(OnClickLeaderboard), {-245, 0}},
+                            {"My Scores", TILVO_HANDLER(OnClickMyScores), {245, 0}},
+                            {"More Themes", TILVO_HANDLER(OnClickGetThemes), {-245, -164}},
+                            {"Options", TILVO_HANDLER(OnClickOptions), {245, -164}}};
     for (const Command& command : list) {
         Button& button = MakeButton(scene, c, command.name, command.name, Action, command.at, CommandSize);
-        WireOnTop(button, manager, screen, command.handler, [call = command.call](GameManager& m) { (m.*call)(); });
+        ClickBinding::Wire(button, manager, command.handler);
     }
 
     // Sign-in: the screen shows Facebook, Apple on iOS and Google on Android where the build can
@@ -147,12 +147,12 @@ MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
     row.AddComponent<RowLayout>().spacing = 24;  // the shown ones side by side, centred
     Transform& s = row.GetTransform();
     screen.FBButton = &SignInButton(scene, s, "Facebook", "Facebook", FacebookBlue, Color{1, 1, 1, 1}, screen.FBButtonText);
-    WireOnTop(*screen.FBButton, manager, screen, "OnClickFBLogin", [](GameManager& m) { m.OnClickFBLogin(); });
+    ClickBinding::Wire(*screen.FBButton, manager, TILVO_HANDLER(OnClickFBLogin));
     screen.AppleButton = &SignInButton(scene, s, "Apple", "Apple", AppleBlack, Color{1, 1, 1, 1}, screen.AppleButtonText);
-    WireOnTop(*screen.AppleButton, manager, screen, "OnClickAppleLogin", [](GameManager& m) { m.OnClickAppleLogin(); });
+    ClickBinding::Wire(*screen.AppleButton, manager, TILVO_HANDLER(OnClickAppleLogin));
     screen.AppleButton->GetGameObject().SetActive(false);
     screen.GoogleButton = &SignInButton(scene, s, "Google", "Google", GoogleWhite, GoogleText, screen.GoogleButtonText);
-    WireOnTop(*screen.GoogleButton, manager, screen, "OnClickGoogleLogin", [](GameManager& m) { m.OnClickGoogleLogin(); });
+    ClickBinding::Wire(*screen.GoogleButton, manager, TILVO_HANDLER(OnClickGoogleLogin));
     screen.GoogleButton->GetGameObject().SetActive(false);
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();

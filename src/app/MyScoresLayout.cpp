@@ -71,7 +71,7 @@ MyScoresScreen& ComposeMyScores(const CompositionContext& context) {
     screen.EmptyText->GetGameObject().SetActive(false);
 
     Button& close = MakeButton(scene, c, "Close", "Close", Decline, {0, -410}, {420, ButtonHeight});
-    ClickBinding::Wire(close, gameManager, "CloseMyScores", [](GameManager& m) { m.CloseMyScores(); });
+    ClickBinding::Wire(close, gameManager, TILVO_HANDLER(CloseMyScores));
     return screen;
 }
 

@@ -60,19 +60,6 @@ Slider& SliderRow(Scene& scene, Transform& parent, const std::string& name, cons
 
 // A button of the options that acts only while they are the top screen: a second tap on a
 // screen already sliding out would otherwise pop the screen under it.
-bool OnTop(const Handle<OptionsScreen>& options) {
-    const OptionsScreen* screen = options.Get();
-    const auto* screens = screen ? screen->GetGameObject().GetComponent<ScreenManager>() : nullptr;  // on the same object
-    return screens && screens->Top() == screen;
-}
-
-void WireWhileOnTop(Button& button, GameManager& manager, const OptionsScreen& screen, std::string handler,
-                    std::function<void(GameManager&)> call) {
-    ClickBinding::Wire(button, manager, std::move(handler), [options = screen.GetHandleAs<OptionsScreen>(), call = std::move(call)](GameManager& m) {
-        if (OnTop(options)) call(m);
-    });
-}
-
 // The card and each element on it in the two arrangements, interface units.
 struct Placement {
     Vector2 position{0, 0};
@@ -245,12 +232,13 @@ OptionsScreen& ComposeOptionsScreen(const CompositionContext& context) {
     });
 
     // Closing saves the settings first, then the game manager pops the screen and resumes.
-    close.onClick.AddListener([self = screen.GetHandleAs<OptionsScreen>()] {
-        if (OnTop(self)) self->OnClose();
+    close.onClick.AddListener([self = screen.GetHandleAs<OptionsScreen>(), button = close.GetHandleAs<Button>()] {
+        const Button* pressed = button.Get();
+        if (OptionsScreen* options = self.Get(); options && pressed && pressed->IsInteractable()) options->OnClose();
     });
-    WireWhileOnTop(close, manager, screen, "OnClickOptionsClose", [](GameManager& m) { m.OnClickOptionsClose(); });
-    WireWhileOnTop(quit, manager, screen, "OnClickQuitGame", [](GameManager& m) { m.OnClickQuitGame(); });
-    WireWhileOnTop(debug, manager, screen, "OnClickDebug", [](GameManager& m) { m.OnClickDebug(); });
+    ClickBinding::Wire(close, manager, TILVO_HANDLER(OnClickOptionsClose));
+    ClickBinding::Wire(quit, manager, TILVO_HANDLER(OnClickQuitGame));
+    ClickBinding::Wire(debug, manager, TILVO_HANDLER(OnClickDebug));
     return screen;
 }
 

@@ -1,5 +1,6 @@
 #include "app/SelectionLayout.h"
 
+#include "app/ClickBinding.h"
 #include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ListContentFit.h"
@@ -219,7 +220,7 @@ SelectionScreen2& ComposeSelection(const CompositionContext& context) {
     screen.NoThemeText->GetGameObject().SetActive(false);
     screen.StartButton = &MakeButton(scene, panel, "Start", "Start", Confirm, {0, 0}, {640, 170});
     screen.StartButton->GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 60;
-    WireOnTop(*screen.StartButton, manager, screen, "OnClickSelectionUIStart", [](GameManager& m) { m.OnClickSelectionUIStart(); });
+    ClickBinding::Wire(*screen.StartButton, manager, TILVO_HANDLER(OnClickSelectionUIStart));
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
