@@ -657,110 +657,57 @@ void GameManager::OnClickDebugTest() {
     if (screenManager) screenManager->PushMessageBox("Info", "This is just a test!", [](int) { Log::Info("Nothing to see here!"); });
 }
 
-void GameManager::OnClickFBLogin() {
-    if (identityManager && !identityManager->IsFBLoggedIn()) identityManager->LoginFB();
+void GameManager::OnClickSignIn(SignInService service) {
+    if (identityManager && !identityManager->IsLoggedIn(service)) identityManager->Login(service);
 }
 
-void GameManager::OnClickGoogleLogin() {
-    if (identityManager && !identityManager->IsGoogleLoggedIn()) identityManager->LoginGoogle();
-}
-
-void GameManager::OnClickAppleLogin() {
-    if (identityManager && !identityManager->IsAppleLoggedIn()) identityManager->LoginApple();
-}
+void GameManager::OnClickFBLogin() { OnClickSignIn(SignInService::Facebook); }
+void GameManager::OnClickGoogleLogin() { OnClickSignIn(SignInService::Google); }
+void GameManager::OnClickAppleLogin() { OnClickSignIn(SignInService::Apple); }
 
 void GameManager::OpenWebsite(const std::string& url) { engine::Platform::OpenUrl(url); }
 
 // ---------------------------------------------------------------- [SECTION] sign-in callbacks
-void GameManager::OnFBInitDone(bool error) {
+// A service that was linked or signed in before signs in again once it is ready.
+void GameManager::OnSignInInitDone(SignInService service, bool error) {
     if (error) {
-        Log::Error("FB Initialization FAILED; Now what?");
-    } else if (identityManager && (identityManager->IsFBLinked() || identityManager->IsFBLoggedIn())) {
-        identityManager->LoginFB();
-    }
-}
-
-void GameManager::OnGoogleInitDone(bool error) {
-    if (error) {
-        Log::Error("GOOG Initialization FAILED; Now what?");
-    } else if (identityManager && (identityManager->IsGoogleLinked() || identityManager->IsGoogleLoggedIn())) {
-        identityManager->LoginGoogle();
-    }
-}
-
-void GameManager::OnAppleInitDone(bool error) {
-    if (error) {
-        Log::Error("APPLE Initialization FAILED; Now what?");
-    } else if (identityManager && (identityManager->IsAppleLinked() || identityManager->IsAppleLoggedIn())) {
-        identityManager->LoginApple();
+        Log::ErrorText(std::string(DataOf(service).logTag) + " Initialization FAILED; Now what?");
+    } else if (identityManager && (identityManager->IsLinked(service) || identityManager->IsLoggedIn(service))) {
+        identityManager->Login(service);
     }
 }
 
 // A successful sign-in is copied into the account save, written (encrypted), then linked. A
 // sign-in that brings no name (Apple names the player only at the first authorisation) keeps
 // the names the save already has rather than blanking the player's name.
-void GameManager::OnFBLoginDone(bool error) {
+void GameManager::OnSignInLoginDone(SignInService service, bool error) {
+    const SignInServiceData& data = DataOf(service);
     if (error) {
-        Log::Error("FB Login FAILED; Now what?");
+        Log::ErrorText(std::string(data.logTag) + " Login FAILED; Now what?");
         return;
     }
     if (!identityManager) return;
-    const FBIdentity& identity = identityManager->FBIdentity();
+    const TilvoIdentity& identity = identityManager->Identity(service);
     RemoteData& save = SaveManager::Current().GetRemoteData();
     SocialData& social = *save.Social;
     if (!identity.FullName().empty()) {
         save.User->Name = identity.FullName();
-        social.FBFullName = identity.FullName();
+        social.*data.fullName = identity.FullName();
     }
-    social.FBLinked = true;
-    social.FBUserId = identity.Id();
-    social.FBPictureUrl = identity.PictureUrl();
-    social.FBToken = identity.Token();
+    social.*data.linked = true;
+    social.*data.userId = identity.Id();
+    social.*data.pictureUrl = identity.PictureUrl();
+    social.*data.token = identity.Token();
+    if (data.authCode) social.*data.authCode = identity.AuthCode();
     SaveManager::Current().SaveRemoteData(SaveName);
-    identityManager->FBLink();
+    identityManager->Link(service);
 }
 
-void GameManager::OnGoogleLoginDone(bool error) {
-    if (error) {
-        Log::Error("GOOG Login FAILED; Now what?");
-        return;
-    }
-    if (!identityManager) return;
-    const GoogleIdentity& identity = identityManager->GIdentity();
-    RemoteData& save = SaveManager::Current().GetRemoteData();
-    SocialData& social = *save.Social;
-    if (!identity.FullName().empty()) {
-        save.User->Name = identity.FullName();
-        social.GFullName = identity.FullName();
-    }
-    social.GLinked = true;
-    social.GUserId = identity.Id();
-    social.GPictureUrl = identity.PictureUrl();
-    social.GToken = identity.Token();
-    SaveManager::Current().SaveRemoteData(SaveName);
-    identityManager->GoogleLink();
-}
-
-void GameManager::OnAppleLoginDone(bool error) {
-    if (error) {
-        Log::Error("APPLE Login FAILED; Now what?");
-        return;
-    }
-    if (!identityManager) return;
-    const AppleIdentity& identity = identityManager->AIdentity();
-    RemoteData& save = SaveManager::Current().GetRemoteData();
-    SocialData& social = *save.Social;
-    if (!identity.FullName().empty()) {
-        save.User->Name = identity.FullName();
-        social.AppleFullName = identity.FullName();
-    }
-    social.AppleLinked = true;
-    social.AppleUserId = identity.Id();
-    social.AppleToken = identity.Token();
-    social.AppleAuthCode = identity.AuthCode();
-    social.ApplePictureUrl = identity.PictureUrl();
-    SaveManager::Current().SaveRemoteData(SaveName);
-    identityManager->AppleLink();
-}
+void GameManager::OnFBInitDone(bool error) { OnSignInInitDone(SignInService::Facebook, error); }
+void GameManager::OnGoogleInitDone(bool error) { OnSignInInitDone(SignInService::Google, error); }
+void GameManager::OnAppleInitDone(bool error) { OnSignInInitDone(SignInService::Apple, error); }
+void GameManager::OnFBLoginDone(bool error) { OnSignInLoginDone(SignInService::Facebook, error); }
+void GameManager::OnGoogleLoginDone(bool error) { OnSignInLoginDone(SignInService::Google, error); }
+void GameManager::OnAppleLoginDone(bool error) { OnSignInLoginDone(SignInService::Apple, error); }
 
 }  // namespace tilvo

@@ -11,6 +11,7 @@
 #include "identity/AppleListener.h"
 #include "identity/FBListener.h"
 #include "identity/GoogleListener.h"
+#include "identity/SignInService.h"
 #include "model/GameResult.h"
 #include "model/GameState.h"
 #include "game/GameHud.h"
@@ -143,6 +144,9 @@ private:
     void HideIngameUI();
     void ShowIngameUI();
     void Cheats();
+    void OnClickSignIn(SignInService service);
+    void OnSignInInitDone(SignInService service, bool error);
+    void OnSignInLoginDone(SignInService service, bool error);
 
     std::unique_ptr<GameHud> _hud;
     std::unique_ptr<BoardHelper> _boardHelper;
