@@ -72,6 +72,9 @@ GameOverScreen& ComposeGameOver(const CompositionContext& context) {
     GameObject& screensObject = context.screens;
     GameManager& manager = *context.game.gameManager;
     auto& screen = screensObject.AddComponent<GameOverScreen>();
+    manager.GameFinished.AddListener([shown = screen.GetHandleAs<GameOverScreen>()](const GameResult& result) {
+        if (GameOverScreen* over = shown.Get()) over->TakeFinishedGame(result);
+    });
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "GameOver", screen);
     frame.root->GetComponent<UiImage>()->color = Dim;
     screen.GoodColor = Color::Rgba8(120, 232, 150);

@@ -5,9 +5,7 @@
 #include "app/InterfaceStyle.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
-#include "app/TestTheme.h"
 #include "BuildSettings.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
@@ -56,9 +54,9 @@ Button& SignInButton(Scene& scene, Transform& parent, const std::string& name, c
     return button;
 }
 
-// Four cards above the title: two face down, a matched pair face up.
-void Cards(Scene& scene, Transform& parent) {
-    const TexturePtr picture = Texture::Create("MainMenu/card", GenerateTestPicture(3, 128));
+// Four cards above the title: two face down, a matched pair face up (the screen gives the pair
+// a theme's picture once one has loaded).
+void Cards(Scene& scene, Transform& parent, MainMenuScreen& screen) {
     const float pitch = 158;
     for (int i = 0; i < 4; ++i) {
         const Vector2 at{(static_cast<float>(i) - 1.5f) * pitch, (i % 2 == 0) ? 10.0f : -10.0f};
@@ -66,7 +64,7 @@ void Cards(Scene& scene, Transform& parent) {
         Fill(edge, PanelEdge, 22, false);
         GameObject& face = Element(scene, edge.GetTransform(), "Face", {0, 0}, {116, 148});
         if (i % 2 == 1) {
-            Fill(face, Color{1, 1, 1, 1}, 18, false).texture = picture;
+            screen.CardPictures.push_back(&Fill(face, Color{1, 1, 1, 1}, 18, false));
         } else {
             Fill(face, Color::Rgba8(44, 56, 110), 18, false);
             MakeLabel(scene, face.GetTransform(), "Mark", "?", 76, TitleColor, true, {0, 4}, {116, 148});
@@ -113,7 +111,7 @@ MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
     GameObject& titleBlock = Element(scene, panel, "TitleBlock", {0, 0}, {900, 620});
     Transform& title = titleBlock.GetTransform();
     GameObject& cards = Element(scene, title, "Cards", {0, 170}, {640, 180});
-    Cards(scene, cards.GetTransform());
+    Cards(scene, cards.GetTransform(), screen);
     MakeLabel(scene, title, "Title", "Tilvo", 190, TitleColor, true, {0, -60}, {900, 220});
     MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -210}, {900, 70});
 

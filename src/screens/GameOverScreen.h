@@ -6,9 +6,11 @@
 
 #include "engine/scene/MathTypes.h"
 #include "engine/tween/Tween.h"
+#include "model/GameResult.h"
 #include "screens/TextState.h"
 #include "ui/BaseScreen.h"
 
+#include <optional>
 #include <vector>
 
 namespace tilvo {
@@ -45,6 +47,10 @@ public:
 
     std::string ClassName() const override { return "GameOverScreen"; }
 
+    // The finished game, as the game manager raises it just before it asks for this screen; a
+    // showing without one reads the game record as it stands.
+    void TakeFinishedGame(const GameResult& result) { _finished = result; }
+
     void CaptureAndAdjust() override;  // the base capture, then the board effects
     void PrePush() override;           // records the finished game and fills the screen
     void PostPush() override;          // the particles and the results' pulse
@@ -56,6 +62,7 @@ private:
     void RestoreResults();  // each result label's captured colour and a scale of 1
 
     engine::TweenPtr _slideOut;  // while the panel slides out
+    std::optional<GameResult> _finished;
 };
 
 }  // namespace tilvo

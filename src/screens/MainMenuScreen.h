@@ -12,12 +12,14 @@
 #include "ui/BaseScreen.h"
 
 #include <string>
+#include <vector>
 
 namespace tilvo {
 
 namespace engine {
 class Button;
 class TextLabel;
+class UiImage;
 }  // namespace engine
 
 class IdentityManager;
@@ -36,6 +38,7 @@ public:
     engine::TextLabel* NameText = nullptr;
     engine::Button* TestButton = nullptr;    // wired by the scene; this screen never touches it
     engine::GameObject* SignInGroup = nullptr;  // the buttons with their hint; hidden when none is shown
+    std::vector<engine::UiImage*> CardPictures;  // the face-up cards over the title: a real theme's first picture
     std::string SigningText = "Signing In";
     std::string SignedInText = "Signed In";
     std::string SignedOutText = "Sign In";
@@ -69,6 +72,7 @@ public:
     void OnAppleLinkDone(bool error) override;
 
 protected:
+    void Update() override;     // the cards' picture, once a theme with pictures has loaded
     void OnDestroy() override;  // leaves the identity manager's lists: they hold plain pointers
 
 private:
@@ -77,6 +81,9 @@ private:
     void RefreshGoogle();
     void RefreshApple();
     static void SetCaption(engine::TextLabel* label, const std::string& caption);
+    bool ShowCardPictures();  // false while no loaded theme has a picture
+
+    bool _cardsShown = false;
 
     engine::Handle<IdentityManager> _identity;
 };
