@@ -24,6 +24,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/services/ServiceUrls.h"
 #include "model/GameMaster.h"
+#include "model/GameSettings.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserFolders.h"
 #include "persistence/ComfortSettings.h"
@@ -149,6 +150,7 @@ private:
 }  // namespace
 
 struct Application::State {
+    GameSettings settings;  // the run's settings, handed to the game through engine::Services
     std::optional<ServiceUrls> serviceUrls;  // registered while the run lasts, when pointed at another backend
     std::optional<IdentitySettings> identitySettings;  // likewise, when pointed at another sign-in provider
     std::unique_ptr<Window> window;
@@ -176,12 +178,14 @@ Application::~Application() {
     _state->window.reset();
     if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
     if (_state->identitySettings) Services::Clear<IdentitySettings>(&*_state->identitySettings);
+    Services::Clear<GameSettings>(&_state->settings);
     SDL_Quit();
 }
 
 int Application::Run() {
     State& s = *_state;
     const auto started = std::chrono::steady_clock::now();
+    Services::Set<GameSettings>(&s.settings);
     PrepareGameAudio();  // the sounds are drawn while the window and the GL driver come up
     std::unique_ptr<ScriptHost> player;
     if (!_options.scriptFile.empty()) {

@@ -70,7 +70,7 @@ void GameManager::Start() {
 }
 
 engine::Routine GameManager::StartAfterSettings() {
-    while (!GameMaster::remoteReady) {
+    while (!GameSettings::Current().remoteReady) {
         Log::Info("Waiting for Remote Config to load...");
         co_await engine::WaitForSeconds{0.2f};
     }
@@ -359,13 +359,13 @@ engine::Routine GameManager::MatchCheck() {
         _gameState->RunState = RunStates::WaitingFailedAttempt;
         if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_FailedMatch);
         // Seen as well as heard: once the second picture is up, both pieces shake their heads.
-        const float up = GameMaster::picture_reveal_duration;
-        const float shake = std::max(0.15f, GameMaster::mismatch_ui_delay - up - 0.05f);
+        const float up = GameSettings::Current().picture_reveal_duration;
+        const float shake = std::max(0.15f, GameSettings::Current().mismatch_ui_delay - up - 0.05f);
         piece1->ShowMismatch(up, shake);
         piece2->ShowMismatch(up, shake);
         const auto first = piece1->GetHandleAs<PieceHelper>();
         const auto second = piece2->GetHandleAs<PieceHelper>();
-        co_await engine::WaitForSeconds{GameMaster::mismatch_ui_delay};
+        co_await engine::WaitForSeconds{GameSettings::Current().mismatch_ui_delay};
         // A game abandoned or replaced during the wait is gone; the next one is not this check's.
         if (game != _gameSerial) co_return;
         if (PieceHelper* p = first.Get()) p->DoClose();

@@ -1,4 +1,5 @@
 // Black-box tests: the real binary on loopback, for each storage engine.
+#include "BuildSettings.h"
 #include "PgCluster.h"
 #include "ServerProcess.h"
 #include "MissingTool.h"
@@ -263,6 +264,7 @@ TEST_P(ServerApi, SignupOfAKnownLocalIdIssuesAnotherCredentialForTheSameAccount)
 TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
     const auto clock = _dir.Path() / "clock";
     std::ofstream(clock) << 0;
+    if constexpr (!tilvo::build::DeveloperShortcuts) GTEST_SKIP() << "the test clock (--clock-file) exists only in developer builds";
     auto server = Start({"--token-ttl", "3", "--clock-file", clock.string()});
     const Player p = Signup(*server, "tok-device");
     // Accepted (and so remembered) while valid: expiry must still end it.
