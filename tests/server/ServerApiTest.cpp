@@ -8,7 +8,7 @@
 #include "server/Migrations.h"
 #include "server/PostgresConnection.h"
 
-#include "server/Storage.h"
+#include "server/OpenStorage.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -227,7 +227,7 @@ TEST_P(ServerApi, GuestAccountFlowFromSignupToLeaderboard) {
 TEST_P(ServerApi, NewAccountsAreNamedGuestAndEarlierAccountsKeepTheirNames) {
     // An account from before guest names, written as the storage keeps it.
     {
-        auto store = tilvo::server::Storage::Open(_db, 1);
+        auto store = tilvo::server::OpenStorage(_db, 1);
         ASSERT_TRUE(store);
         bool created = false;
         store->CreateAccount("old-device", "Player042917", "{}", 1700000000, created);
@@ -635,7 +635,7 @@ TEST_P(ServerApi, OldEventsAndResultsBeyondTheBestsAreDropped) {
     const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t old = now - 100 * 24 * 3600;
     {
-        auto store = tilvo::server::Storage::Open(_db, 1);
+        auto store = tilvo::server::OpenStorage(_db, 1);
         bool created = false;
         const auto account = store->CreateAccount("retained-device", "Keeper", "{}", old, created);
         struct Row {
