@@ -10,13 +10,7 @@ namespace tilvo {
 
 struct CompositionContext;
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
-
 class AboutScreen;
-class GameManager;
 
 // Where the build writes the licence list: under the content root the game runs with.
 std::filesystem::path LicenceListPath();

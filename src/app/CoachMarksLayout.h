@@ -6,15 +6,7 @@ namespace tilvo {
 
 struct CompositionContext;
 
-namespace engine {
-class Scene;
-class Transform;
-}  // namespace engine
-
 class CoachMarks;
-class GameManager;
-class GesturePanOrbit;
-class OrbitFraming;
 
 // Under the in-game display's canvas, once the orbit camera and its framing exist; the marks keep clear of the board the framing
 // shows and of what the framing keeps the board clear of.

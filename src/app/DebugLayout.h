@@ -6,13 +6,7 @@ namespace tilvo {
 
 struct CompositionContext;
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
-
 class DebugScreen;
-class GameManager;
 
 // Adds the DebugScreen to the screen manager's object; its interface goes under the screens' canvas.
 DebugScreen& ComposeDebugLayout(const CompositionContext& context);

@@ -7,10 +7,7 @@ namespace tilvo {
 struct CompositionContext;
 
 namespace engine {
-class Scene;
 }
-
-struct GameScene;
 
 // Call inside the scene's construction, once the camera exists. The flight starts paused, so
 // the orbit camera keeps the view until a developer closes the panel for the first time.

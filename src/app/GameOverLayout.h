@@ -7,12 +7,6 @@ namespace tilvo {
 
 struct CompositionContext;
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
-
-class GameManager;
 class GameOverScreen;
 
 // Adds the screen to the screen manager's object and its interface under the screens' canvas.

@@ -6,12 +6,6 @@ namespace tilvo {
 
 struct CompositionContext;
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
-
-class GameManager;
 class MainMenuScreen;
 
 // Adds the screen to the screen manager's object and its interface under the screens' canvas.

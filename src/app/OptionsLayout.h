@@ -9,10 +9,8 @@ namespace tilvo {
 struct CompositionContext;
 
 namespace engine {
-class Scene;
 }
 
-struct GameScene;
 class OptionsScreen;
 
 // Adds the screen to the screen manager's object; call inside the scene's construction, once

@@ -6,13 +6,6 @@ namespace tilvo {
 
 struct CompositionContext;
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
-
-class BoardCatalogue;
-class GameManager;
 class SelectionScreen2;
 
 // Adds the screen to the screen manager's object and its interface under the screens' canvas.
