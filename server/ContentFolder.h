@@ -35,7 +35,6 @@ public:
     static std::string UrlPath(std::string_view relative);  // percent-encoded for a URL, "/" kept
     std::optional<std::filesystem::path> Resolve(std::string_view relative) const;  // a regular file inside the folder
     const PublishedGroup* Group(const std::string& label) const;                    // groups/<label>/ with its manifest.json
-    const std::map<std::string, PublishedGroup>& Groups() const { return _groups; }
     // A file the published group's manifest lists.
     std::optional<std::filesystem::path> ResolveGroupFile(const std::string& label, const std::string& path) const;
     static std::string ETagOf(std::string_view bytes);  // quoted SHA-256
