@@ -37,7 +37,6 @@ public:
     // The same for any read-only folder served as files: `root` canonical.
     static std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& root, std::string_view relative);
     const PublishedGroup* Group(const std::string& label) const;                    // groups/<label>/ with its manifest.json
-    const std::map<std::string, PublishedGroup>& Groups() const { return _groups; }
     // A file the published group's manifest lists.
     std::optional<std::filesystem::path> ResolveGroupFile(const std::string& label, const std::string& path) const;
     static std::string ETagOf(std::string_view bytes);  // quoted SHA-256

@@ -96,8 +96,4 @@ bool Crypto::VerifyPassword(std::string_view password, const std::string& encode
     return argon2id_verify(encoded.c_str(), password.data(), password.size()) == ARGON2_OK;
 }
 
-bool Crypto::ConstantTimeEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 }  // namespace tilvo::server

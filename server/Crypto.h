@@ -13,7 +13,6 @@ public:
     static std::string Sha256Hex(std::string_view text);
     static std::string HashPassword(std::string_view password);  // encoded argon2id string with its salt
     static bool VerifyPassword(std::string_view password, const std::string& encoded);
-    static bool ConstantTimeEquals(std::string_view a, std::string_view b);
 };
 
 }  // namespace tilvo::server

@@ -1,9 +1,14 @@
 #include "server/HttpSession.h"
 
+#include "server/AccessLog.h"
 #include "server/ByteRange.h"
+#include "server/CorsPolicy.h"
 #include "server/ProxyHeader.h"
 #include "server/Query.h"
 #include "server/Reply.h"
+#include "server/Router.h"
+#include "server/Settings.h"
+#include "server/StorageInlineBudget.h"
 
 #include "engine/core/Log.h"
 
@@ -43,7 +48,7 @@ void ErrorReply(Response& res, int status) {
     if (status == 413) Reply::Fail(res, "REQ-ETOOLARGE", "request body is too large");
     else if (status == 503) {
         Reply::Fail(res, "SERVER-EBUSY", "server is busy; try again later", 503);
-        res.set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
+        res.set_header("Retry-After", std::to_string(SessionHost::RETRY_AFTER_SECONDS));
     }
     else if (status == 404) Reply::Fail(res, "REQ-ENOTFOUND", "no such path", 404);
     else Reply::Fail(res, "HTTP-E" + std::to_string(status), "request not served", status);
@@ -128,7 +133,7 @@ class HttpSession final : public HttpSessionBase, public std::enable_shared_from
 public:
     static constexpr bool TLS = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    HttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted, tcp::socket&& socket, net::ssl::context* tls)
+    HttpSession(SessionHost& transport, uint64_t id, std::string address, std::string counted, tcp::socket&& socket, net::ssl::context* tls)
         : _transport(transport),
           _limits(transport.Limits()),
           _id(id),
@@ -230,7 +235,7 @@ public:
         auto req = MakeRequest(false);
         auto res = std::make_unique<Response>();
         Reply::Fail(*res, "SERVER-EBUSY", "too many connections; try again later", 503);
-        res->set_header("Retry-After", std::to_string(HttpTransport::RETRY_AFTER_SECONDS));
+        res->set_header("Retry-After", std::to_string(SessionHost::RETRY_AFTER_SECONDS));
         Respond(std::move(req), std::move(res));
     }
 
@@ -386,7 +391,7 @@ private:
             if (budget.TryTake(started)) {
                 std::unique_ptr<Response> res;
                 {
-                    HttpTransport::InlineCall call(_transport);
+                    SessionHost::InlineCall call(_transport);
                     res = Answer(_transport.Routes(), *req);
                 }
                 budget.Release(started, Clock::now());
@@ -554,7 +559,7 @@ private:
         Lowest().close();
     }
 
-    HttpTransport& _transport;
+    SessionHost& _transport;
     const Settings& _limits;
     const uint64_t _id;
     std::string _address;  // the client's: the peer, or whom a trusted proxy's PROXY header names
@@ -590,7 +595,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted,
+std::shared_ptr<HttpSessionBase> MakeHttpSession(SessionHost& transport, uint64_t id, std::string address, std::string counted,
                                                  tcp::socket socket, net::ssl::context* tls) {
     if (tls)
         return std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(transport, id, std::move(address), std::move(counted),

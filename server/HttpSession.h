@@ -2,7 +2,7 @@
 // pool and writes its reply, streaming a file in chunks. Lives as long as its pending I/O.
 #pragma once
 
-#include "server/HttpTransport.h"
+#include "server/SessionHost.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -23,7 +23,7 @@ public:
 
 // `tls` is null for plain HTTP. `address` is the peer's; `counted` the address its connection is
 // counted under ("": a trusted proxy's, not counted per address).
-std::shared_ptr<HttpSessionBase> MakeHttpSession(HttpTransport& transport, uint64_t id, std::string address, std::string counted,
+std::shared_ptr<HttpSessionBase> MakeHttpSession(SessionHost& transport, uint64_t id, std::string address, std::string counted,
                                                  boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
 
 }  // namespace tilvo::server

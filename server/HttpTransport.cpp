@@ -128,13 +128,15 @@ void HttpTransport::JoinHelpers() {
     }
 }
 
-HttpTransport::InlineCall::InlineCall(HttpTransport&) : _lane(_currentLane) {
-    if (_lane && _lane->InCalls.fetch_add(1, std::memory_order_relaxed) == 0)
-        _lane->CallSince.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+void HttpTransport::BeginInlineCall() {
+    Lane* lane = _currentLane;
+    if (lane && lane->InCalls.fetch_add(1, std::memory_order_relaxed) == 0)
+        lane->CallSince.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
-HttpTransport::InlineCall::~InlineCall() {
-    if (_lane) _lane->InCalls.fetch_sub(1, std::memory_order_relaxed);
+// On the thread that began the call, whose lane has not changed meanwhile.
+void HttpTransport::EndInlineCall() {
+    if (Lane* lane = _currentLane) lane->InCalls.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void HttpTransport::StorageInFlight(std::chrono::steady_clock::time_point oldestStart, std::chrono::steady_clock::time_point now) {

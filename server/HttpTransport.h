@@ -12,6 +12,7 @@
 
 #include "server/AccessLog.h"
 #include "server/CorsPolicy.h"
+#include "server/SessionHost.h"
 #include "server/Router.h"
 #include "server/Settings.h"
 #include "server/StorageInlineBudget.h"
@@ -39,7 +40,7 @@ namespace tilvo::server {
 class HttpSessionBase;
 
 
-class HttpTransport {
+class HttpTransport final : public SessionHost {
     struct Lane;
 
 public:
@@ -54,34 +55,20 @@ public:
     void Run();
     void Stop();  // from any thread
 
-    // What sessions use.
-    const Settings& Limits() const { return _settings; }
-    const Router& Routes() const { return _router; }
-    AccessLog& Access() { return _accessLog; }
-    boost::asio::thread_pool& Handlers() { return _handlers; }
-    StorageInlineBudget& InlineStorage() { return _inlineStorage; }
-    const TrustedProxies& Proxies() const { return _settings.TrustedProxy; }
-    const CorsPolicy& Cors() const { return _cors; }
-    // Room for a request body of `bytes` in the budget of bodies held at once; false: none now.
-    bool TakeBodyMemory(size_t bytes);
-    void GiveBodyMemory(size_t bytes);
-    // The connection is counted under `to` instead of `from` ("": not counted, a proxy's); false,
-    // and nothing changed, when `to` has all the connections it may have.
-    bool Recount(const std::string& from, const std::string& to);
-    void Unregister(uint64_t id, const std::string& countedAddress);
-    static constexpr int RETRY_AFTER_SECONDS = 2;  // told to a client refused for a connection limit
-
-    // Around a storage call a socket thread makes itself.
-    class InlineCall {
-    public:
-        explicit InlineCall(HttpTransport& transport);
-        ~InlineCall();
-        InlineCall(const InlineCall&) = delete;
-        InlineCall& operator=(const InlineCall&) = delete;
-
-    private:
-        Lane* _lane;
-    };
+    // What sessions use (SessionHost).
+    const Settings& Limits() const override { return _settings; }
+    const Router& Routes() const override { return _router; }
+    AccessLog& Access() override { return _accessLog; }
+    boost::asio::thread_pool& Handlers() override { return _handlers; }
+    StorageInlineBudget& InlineStorage() override { return _inlineStorage; }
+    const TrustedProxies& Proxies() const override { return _settings.TrustedProxy; }
+    const CorsPolicy& Cors() const override { return _cors; }
+    bool TakeBodyMemory(size_t bytes) override;
+    void GiveBodyMemory(size_t bytes) override;
+    bool Recount(const std::string& from, const std::string& to) override;
+    void Unregister(uint64_t id, const std::string& countedAddress) override;
+    void BeginInlineCall() override;  // the calling thread's lane counts the call
+    void EndInlineCall() override;
     // From the storage watch, every few milliseconds: the oldest storage call in flight began at
     // `oldestStart`; lanes held in a call past the threshold get their helper.
     void StorageInFlight(std::chrono::steady_clock::time_point oldestStart, std::chrono::steady_clock::time_point now);

@@ -1,5 +1,6 @@
 #include "server/Server.h"
 
+#include "server/OpenStorage.h"
 #include "server/Reply.h"
 #include "server/Routes.h"
 #include "server/handlers/StatusHandler.h"
@@ -21,7 +22,7 @@ Server::Server(Settings settings)
       _content(_settings.ContentDir),
       _web(_settings.WebRoot.empty() ? WebBuildFolder() : WebBuildFolder(_settings.WebRoot)),
       _storage(std::make_unique<WatchedStorage>(
-          Storage::Open(_settings.EffectiveDatabase(), _settings.DbPoolSize, std::chrono::seconds(_settings.DbTimeoutSeconds)))),
+          OpenStorage(_settings.EffectiveDatabase(), _settings.DbPoolSize, std::chrono::seconds(_settings.DbTimeoutSeconds)))),
       _themes(ThemeCatalog::Load(_settings.ContentDir, _settings.EffectivePublicUrl())),
       _events(std::make_unique<EventSink>(*_storage)),
       _signupLimiter(_settings.SignupPerMinute, &RateLimiter::SteadyNow),

@@ -1,5 +1,7 @@
 #include "server/ServiceContext.h"
 
+#include "BuildSettings.h"
+
 #include "server/Crypto.h"
 #include "server/Reply.h"
 #include "server/RequestReader.h"
@@ -24,7 +26,8 @@ void ServiceContext::UseClockFile(std::string path) { ClockFile = std::move(path
 
 int64_t ServiceContext::NowSeconds() {
     int64_t ahead = 0;
-    if (!ClockFile.empty()) std::ifstream(ClockFile) >> ahead;
+    if constexpr (build::DeveloperShortcuts)
+        if (!ClockFile.empty()) std::ifstream(ClockFile) >> ahead;
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() + ahead;
 }
 

@@ -72,7 +72,7 @@ bool Apply(Settings& s, const std::string& name, const nlohmann::json& value, st
     if (name == "event-rate") return number(s.EventsPerMinute, 0, 10000000);
     if (name == "max-body") return number(s.MaxBodyBytes, 1024, 64LL * 1024 * 1024);
     if (name == "max-body-memory") return number(s.MaxBodyMemoryBytes, 64 * 1024, 64LL * 1024 * 1024 * 1024);
-    if (name == "clock-file") return text(s.ClockFile);
+    if (name == "clock-file" && build::DeveloperShortcuts) return text(s.ClockFile);
     if (name == "log-level") {
         std::string level;
         if (!text(level)) return false;
@@ -227,7 +227,8 @@ int Settings::EffectiveIoThreads() const {
 }
 
 std::string Settings::HelpText() {
-    return R"(Usage: tilvo-server [options]
+    // The test clock exists only in developer builds: a player's server reads the real one.
+    std::string help = R"(Usage: tilvo-server [options]
   --config FILE          JSON file with any of the settings below (keys without "--"); flags win
   --listen ADDR          address to listen on (default 127.0.0.1); plain HTTP only on loopback
   --port N               port (default 8787; 0 picks a free one and prints it)
@@ -250,8 +251,9 @@ std::string Settings::HelpText() {
   --max-body BYTES       largest request body accepted (default 262144)
   --max-body-memory BYTES  request bodies held at once, all connections together; a request beyond
                          it is answered 503 (default 67108864)
-  --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken
-  --fb-app-id ID         Facebook app whose access tokens /fblink accepts (with the secret)
+)";
+    if constexpr (build::DeveloperShortcuts) help += "  --clock-file FILE      tests: seconds to add to the clock, read from FILE whenever the time is taken\n";
+    help += R"(  --fb-app-id ID         Facebook app whose access tokens /fblink accepts (with the secret)
   --fb-app-secret SECRET the app's secret; better in the --config file or TILVO_FB_APP_SECRET
   --fb-graph-url URL     Graph API base for token inspection (default https://graph.facebook.com)
   --google-client-id ID  client id Google ID tokens must be issued to; turns /glink on
@@ -280,6 +282,7 @@ std::string Settings::HelpText() {
   --help                 this text
   --version              the server's version
 )";
+    return help;
 }
 
 std::optional<Settings> Settings::FromCommandLine(const std::vector<std::string>& args, std::string& message, bool& helpAsked) {

@@ -47,7 +47,7 @@ struct Settings {
     // Proxies whose PROXY header or X-Forwarded-For names the client (limits, logs); none by default.
     TrustedProxies TrustedProxy;
     nlohmann::json RemoteConfig = nlohmann::json::object();  // overrides of the served configuration
-    std::string ClockFile;         // tests: a file holding seconds the clock runs ahead; empty: the real clock
+    std::string ClockFile;         // developer builds, for tests: a file holding seconds the clock runs ahead; empty: the real clock
     std::optional<engine::LogLevel> LeastLogLevel;  // the least severe lines written; none: TILVO_LOG_LEVEL, else info
     // Limits against hostile clients and for storage that does not grow without end. A rate of 0
     // turns that limit off; a retention of 0 keeps those rows for ever.

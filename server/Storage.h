@@ -29,9 +29,6 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // "sqlite:PATH" or a PostgreSQL URL; runs the schema migrations before returning. A call that
-    // cannot finish within `timeout` (the database locked, stopped or gone) throws StorageUnavailable.
-    static std::unique_ptr<Storage> Open(const std::string& url, int poolSize, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     virtual std::string EngineName() const = 0;
     virtual bool Ping() = 0;

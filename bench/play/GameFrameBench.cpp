@@ -30,7 +30,7 @@ void GameFrame(benchmark::State& state) {
     auto board = MakeCubeBoard("tilvo.board.bench", "Bench", "Normal", size, size);
     SaveManager::Current().GetRemoteData().User->lastBoard = board->BoardId;
     auto theme = std::make_shared<ThemeSO>();
-    theme->ThemeId = GameMaster::default_theme_id;
+    theme->ThemeId = GameSettings::Current().default_theme_id;
     theme->Pictures = GenerateTestTheme(board->MatchCount(), 4);
     {
         engine::HeadlessPlayer player(1.0f / 60.0f);

@@ -132,7 +132,7 @@ void RenderFrame(benchmark::State& state, int size, int multisample) {
         scene.MakeActive();
         EngineRuntime runtime(scene, {.Network = false});
         const tilvo::GameScene game =
-            tilvo::ComposeGameScene(scene, {tilvo::GeneratedTheme(tilvo::GameMaster::default_theme_id, 3 * size * size)},
+            tilvo::ComposeGameScene(scene, {tilvo::GeneratedTheme(tilvo::GameSettings::Current().default_theme_id, 3 * size * size)},
                                     {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Bench", "Normal", size, size)});
         for (int i = 0; i < 2; ++i) scene.Frame(1.0f / 60.0f);  // start-up reaches the main menu
         game.gameManager->OnClickMainMenuPlay();  // the selection opens on the only board and theme

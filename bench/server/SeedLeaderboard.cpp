@@ -1,6 +1,6 @@
 // Fills a database with N players who each have one result on the benchmark's board, mode and
 // theme, so "/leaderboard" ranks a realistic table. Usage: tilvo-bench-seed DB_URL N
-#include "server/Storage.h"
+#include "server/OpenStorage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DB_URL PLAYERS\n", argv[0]);
         return 2;
     }
-    auto storage = tilvo::server::Storage::Open(argv[1], 1);
+    auto storage = tilvo::server::OpenStorage(argv[1], 1);
     const int players = std::atoi(argv[2]);
     for (int i = 0; i < players; ++i) {
         bool created = false;

@@ -10,7 +10,7 @@ namespace tilvo {
 namespace {
 
 AnalyticsService* GameEventService() {
-    return GameMaster::engine_analytics ? engine::Services::Get<AnalyticsService>() : nullptr;
+    return GameSettings::Current().engine_analytics ? engine::Services::Get<AnalyticsService>() : nullptr;
 }
 
 AnalyticsValues GameValues(const std::string& boardId, const std::string& themeId, const std::string& mode) {

@@ -20,7 +20,7 @@ bool InternalAnalytics::Init() {
 
 void InternalAnalytics::SendEvent(const SimpleEvent& e) {
     WebHelper* helper = _helper.Get();
-    if (!GameMaster::internal_analytics || !helper) return;
+    if (!GameSettings::Current().internal_analytics || !helper) return;
     const std::string body = engine::ToJson(e);
     Log::InfoText(engine::MaskCredentials(body));  // the event names its account
     helper->PostJson(TilvoApi::Current().Endpoint() + "/event", body, [](bool error, const std::string& text) {

@@ -1,11 +1,11 @@
 #include "app/AboutLayout.h"
 
+#include "app/CompositionContext.h"
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
 #include "app/InstallLayout.h"
 #include "app/InterfaceStyle.h"
 #include "app/LicenceTextView.h"
-#include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
@@ -18,6 +18,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/AboutScreen.h"
+#include "ui/ScreenArrangement.h"
 
 #include <nlohmann/json.hpp>
 
@@ -182,7 +183,11 @@ std::filesystem::path LicenceListPath() {
     return root / "licences" / "licences.json";
 }
 
-AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObject& screenManagerObject, GameManager& manager) {
+AboutScreen& ComposeAboutLayout(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screenManagerObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screenManagerObject.AddComponent<AboutScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "AboutScreen", screen);
     Transform& panel = frame.panel->GetGameObject().GetTransform();
@@ -204,7 +209,7 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
     TextLabel& credits = MakeLabel(scene, h, "Credits", Credits, CaptionSize, TextColor, false, {0, 0}, {100, 190});
     TopBand(RectOf(credits), 190, 190, 0);
     Button& close = MakeButton(scene, inside, "Close", "Close", Action, {0, 0}, {380, ButtonHeight});
-    ClickBinding::Wire(close, manager, "OnClickAboutClose", [](GameManager& m) { m.OnClickAboutClose(); });
+    ClickBinding::Wire(close, manager, TILVO_HANDLER(OnClickAboutClose));
     Button& keys = MakeButton(scene, inside, "Keys", "Keys", Action, {0, 0}, {380, ButtonHeight});
 
     // The list of licences, and the page that shows one licence's text in its place.
@@ -259,8 +264,10 @@ AboutScreen& ComposeAboutLayout(Scene& scene, GameObject& screensCanvas, GameObj
 
     // Portrait: heading on top, the list under it, close at the bottom. Landscape: the heading
     // column on the left with close under the credits, the list on the right.
-    auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
-    orientation.arrange = [&edge, &header, &listArea, &pageArea, &close, &keys](bool portrait) {
+    auto& orientation = screensCanvas.AddComponent<ScreenArrangement>();
+    orientation.area = frame.panel;
+    orientation.arrange = [&edge, &header, &listArea, &pageArea, &close, &keys](Vector2 units) {
+        const bool portrait = !ScreenArrangement::IsLandscape(units);
         auto place = [](GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax) {
             RectTransform& r = RectOf(o);
             r.anchorMin = anchorMin;

@@ -8,13 +8,9 @@
 
 namespace tilvo {
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
+struct CompositionContext;
 
 class AboutScreen;
-class GameManager;
 
 // Where the build writes the licence list: under the content root the game runs with.
 std::filesystem::path LicenceListPath();
@@ -22,8 +18,7 @@ std::filesystem::path LicenceListPath();
 // The keys and pad buttons of the whole game, as the about screen shows them.
 extern const char* const KeyMap;
 
-// Adds the AboutScreen to `screenManagerObject`; its interface goes under `screensCanvas`.
-AboutScreen& ComposeAboutLayout(engine::Scene& scene, engine::GameObject& screensCanvas, engine::GameObject& screenManagerObject,
-                                GameManager& manager);
+// Adds the AboutScreen to the screen manager's object; its interface goes under the screens' canvas.
+AboutScreen& ComposeAboutLayout(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -4,10 +4,8 @@
 #include "app/FramePacer.h"
 #include "app/GameComposition.h"
 #include "app/InstallLayout.h"
-#include "app/InterfaceDump.h"
-#include "app/PieceLocator.h"
 #include "app/Screenshot.h"
-#include "app/ScriptPlayer.h"
+#include "app/ScriptHost.h"
 #include "BuildSettings.h"
 #include "backend/Environment.h"
 #include "identity/IdentitySettings.h"
@@ -18,16 +16,15 @@
 #include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/net/PictureDecoder.h"
-#include "engine/net/WebRequests.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/TextLabel.h"
-#include "engine/services/AssetLoader.h"
 #include "engine/services/ServiceUrls.h"
 #include "model/GameMaster.h"
+#include "model/GameSettings.h"
 #include "persistence/SaveManager.h"
 #include "persistence/UserFolders.h"
 #include "persistence/ComfortSettings.h"
@@ -153,6 +150,7 @@ private:
 }  // namespace
 
 struct Application::State {
+    GameSettings settings;  // the run's settings, handed to the game through engine::Services
     std::optional<ServiceUrls> serviceUrls;  // registered while the run lasts, when pointed at another backend
     std::optional<IdentitySettings> identitySettings;  // likewise, when pointed at another sign-in provider
     std::unique_ptr<Window> window;
@@ -180,29 +178,19 @@ Application::~Application() {
     _state->window.reset();
     if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
     if (_state->identitySettings) Services::Clear<IdentitySettings>(&*_state->identitySettings);
+    Services::Clear<GameSettings>(&_state->settings);
     SDL_Quit();
 }
 
 int Application::Run() {
     State& s = *_state;
     const auto started = std::chrono::steady_clock::now();
+    Services::Set<GameSettings>(&s.settings);
     PrepareGameAudio();  // the sounds are drawn while the window and the GL driver come up
-    std::optional<ScriptPlayer> player;
+    std::unique_ptr<ScriptHost> player;
     if (!_options.scriptFile.empty()) {
-        std::ifstream file(_options.scriptFile);
-        if (!file) {
-            Log::ErrorText("tilvo: cannot read script " + _options.scriptFile);
-            return 2;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        std::string error;
-        auto commands = Script::Parse(text.str(), error);
-        if (!commands) {
-            Log::ErrorText("tilvo: " + error);
-            return 2;
-        }
-        player.emplace(std::move(*commands));
+        player = ScriptHost::Load(_options.scriptFile);
+        if (!player) return 2;
     }
 
     if (!_options.backendUrl.empty()) {
@@ -286,60 +274,7 @@ int Application::Run() {
     s.overlay->SetRendererDescription(s.renderer->Description());
     s.game = ComposeGameScene(*s.scene, {}, GameBoards());  // the themes come from the content's asset groups
 
-    auto toScreen = [&s](float x, float y) {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(s.window->Native(), &w, &h);
-        const float sx = static_cast<float>(s.window->DrawableWidth()) / static_cast<float>(std::max(1, w));
-        const float sy = static_cast<float>(s.window->DrawableHeight()) / static_cast<float>(std::max(1, h));
-        return Vector2(x * sx, static_cast<float>(s.window->DrawableHeight()) - y * sy);
-    };
-    auto locate = [&s](const std::string& name) { return LocatePiece(*s.scene, name); };
-    auto facing = [&s](const std::string& name) { return PieceFacing(*s.scene, name); };
-    auto windowSize = [&s] {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(s.window->Native(), &w, &h);
-        return Vector2(static_cast<float>(w), static_cast<float>(h));
-    };
-    auto snapshot = [&s] {
-        auto measure = [&s](const std::string& text, int pixels, bool bold, TextAlignment alignment) -> std::optional<Vector2> {
-            const int column = static_cast<int>(alignment) % 3;
-            const TexturePtr drawn =
-                s.renderer->Text().Render(text, pixels, bold, column == 0 ? TextJustify::Left : column == 1 ? TextJustify::Center : TextJustify::Right);
-            if (!drawn) return std::nullopt;
-            return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
-        };
-        const Vector2 drawable{static_cast<float>(s.window->DrawableWidth()), static_cast<float>(s.window->DrawableHeight())};
-        return InterfaceDump::Take(*s.scene, s.game.screenManager, drawable, measure);
-    };
-    auto locateElement = [&snapshot](const std::string& name) -> std::optional<Vector2> {
-        const InterfaceSnapshot shown = snapshot();
-        const InterfaceElement* element = InterfaceDump::Find(shown, name);
-        if (!element) return std::nullopt;
-        if (!element->interactable) Log::WarningText("tap-ui " + name + ": " + element->path + " is shown but would not take a tap now");
-        return element->rect.Center();
-    };
-    auto saveInterface = [&](const std::string& path, int framesPresented) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        InterfaceSnapshot shown = snapshot();
-        shown.framesPresented = framesPresented;
-        file << InterfaceDump::ToJson(shown, windowSize());
-        if (!file.flush()) {
-            Log::ErrorText("Interface dump failed: " + path);
-            return false;
-        }
-        Log::InfoText("Interface dump: " + path);
-        return true;
-    };
-    auto saveFrame = [&s](const std::string& path) {
-        Image frame;
-        std::string why;
-        if (!s.renderer->ReadPixels(frame) || !SavePng(frame, path, why)) {
-            Log::ErrorText("Screenshot failed: " + path + " " + why);
-            return false;
-        }
-        Log::InfoText("Screenshot: " + path);
-        return true;
-    };
+    if (player) player->Attach(*s.window, *s.renderer, *s.scene, s.game);
 
     // The frame limiter sleeps until the next frame is due (vsync alone paces a display that has it).
     const int maxFps = _options.maxFps >= 0 ? _options.maxFps : player ? 0 : 60;
@@ -349,13 +284,6 @@ int Application::Run() {
     // go as fast as they can never wait).
     const bool paced = !player || maxFps > 0;
     const auto stepPeriod = period.count() > 0 ? period : std::chrono::nanoseconds(1'000'000'000 / std::max(30, s.window->RefreshRate()));
-    if (player) {
-        player->SetQuiet([] {
-            const auto* web = Services::Get<WebRequests>();
-            const auto* assets = AssetLoader::Current();
-            return (!web || web->InFlight() == 0) && (!assets || !assets->Busy());
-        });
-    }
     FramePacer pacer(stepPeriod, std::chrono::steady_clock::now());
     FrameClock frames(period);
     auto nextStep = std::chrono::steady_clock::now();
@@ -418,7 +346,7 @@ int Application::Run() {
         ScriptPlayer::Step step;
         if (player) {
             // Window input still counts in scripted runs, but the script's comes after it.
-            step = player->Next(ScriptStep, toScreen, locate, locateElement, facing);
+            step = player->Next(ScriptStep);
             if (!step.error.empty()) {
                 Log::ErrorText("tilvo: " + step.error);
                 exitCode = 3;
@@ -460,10 +388,9 @@ int Application::Run() {
             if (wantScreenshot && !s.dataDir.empty()) {
                 const std::string dir = s.dataDir + "/screenshots";
                 std::filesystem::create_directories(dir, ec);
-                saveFrame(dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
+                SaveFrame(*s.renderer, dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
             }
-            for (const std::string& path : step.screenshots)
-                if (!saveFrame(path)) exitCode = 4;
+            if (player && !player->SaveScreenshots(step)) exitCode = 4;
             s.window->Swap();
             s.overlay->FramePresented();
             if (!s.firstFramePresented) {
@@ -477,8 +404,7 @@ int Application::Run() {
         frames.Step(draw);
         drewLast = draw;
         // The dumps read the scene, not the pixels: they need no frame of their own.
-        for (const std::string& path : step.interfaceDumps)
-            if (!saveInterface(path, frames.Drawn())) exitCode = 4;
+        if (player && !player->SaveInterfaceDumps(step, frames.Drawn())) exitCode = 4;
         if (paced) {
             nextStep = pacer.Next(std::chrono::steady_clock::now());
             if (draw && maxFps > 0) FramePacer::SleepUntil(nextStep);

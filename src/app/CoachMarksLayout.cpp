@@ -1,5 +1,7 @@
 #include "app/CoachMarksLayout.h"
 
+#include "app/CompositionContext.h"
+#include "game/GameManager.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenPlacement.h"
 #include "camera/OrbitFraming.h"
@@ -44,7 +46,12 @@ Button& Card(Scene& scene, Transform& parent, const std::string& name, const std
 }
 }  // namespace
 
-CoachMarks& ComposeCoachMarks(Scene& scene, Transform& hud, GameManager& manager, GesturePanOrbit& orbit, OrbitFraming& framing) {
+CoachMarks& ComposeCoachMarks(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameManager& manager = *context.game.gameManager;
+    Transform& hud = manager.Hud().InGameUI->GetTransform();
+    GesturePanOrbit& orbit = *context.game.orbit;
+    OrbitFraming& framing = *context.game.framing;
     GameObject& panel = scene.CreateObject("CoachMarks", &hud);
     auto& rect = panel.AddComponent<RectTransform>();
     // On the display itself: the panel is hidden while no mark shows, and a hidden object's

@@ -4,18 +4,12 @@
 
 namespace tilvo {
 
-namespace engine {
-class Scene;
-class Transform;
-}  // namespace engine
+struct CompositionContext;
 
 class CoachMarks;
-class GameManager;
-class GesturePanOrbit;
-class OrbitFraming;
 
-// Under `hud` (the in-game display's canvas); the marks keep clear of the board the framing
+// Under the in-game display's canvas, once the orbit camera and its framing exist; the marks keep clear of the board the framing
 // shows and of what the framing keeps the board clear of.
-CoachMarks& ComposeCoachMarks(engine::Scene& scene, engine::Transform& hud, GameManager& manager, GesturePanOrbit& orbit, OrbitFraming& framing);
+CoachMarks& ComposeCoachMarks(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -1,9 +1,9 @@
 #include "app/DebugLayout.h"
 
+#include "app/CompositionContext.h"
 #include "BuildSettings.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
-#include "app/OrientationSwitch.h"
 #include "app/ScreenRoot.h"
 #include "engine/services/ServiceUrls.h"
 #include "engine/scene/RectTransform.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/GameManager.h"
 #include "screens/DebugScreen.h"
+#include "ui/ScreenArrangement.h"
 
 namespace tilvo {
 
@@ -22,7 +23,11 @@ namespace {
 RectTransform& RectOf(GameObject& o) { return *o.GetComponent<RectTransform>(); }
 }  // namespace
 
-DebugScreen& ComposeDebugLayout(Scene& scene, GameObject& screensCanvas, GameObject& screenManagerObject, GameManager& manager) {
+DebugScreen& ComposeDebugLayout(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screenManagerObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screenManagerObject.AddComponent<DebugScreen>();
     DebugScreen::URL = engine::ServiceUrls::Current().Probe;  // a run pointed at another backend probes that one
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "DebugScreen", screen);
@@ -42,18 +47,20 @@ DebugScreen& ComposeDebugLayout(Scene& scene, GameObject& screensCanvas, GameObj
     screen.DebugText->alignment = TextAlignment::TopLeft;
 
     Button& close = MakeButton(scene, content, "Close", "Close", Action, {0, 0}, {380, ButtonHeight});
-    ClickBinding::Wire(close, manager, "OnClickDebugClose", [](GameManager& m) { m.OnClickDebugClose(); });
+    ClickBinding::Wire(close, manager, TILVO_HANDLER(OnClickDebugClose));
     Button* test = nullptr;
     if constexpr (build::DeveloperShortcuts) {
         test = &MakeButton(scene, content, "Test", "Test", Confirm, {0, 0}, {380, ButtonHeight});
-        ClickBinding::Wire(*test, manager, "OnClickDebugTest", [](GameManager& m) { m.OnClickDebugTest(); });
+        ClickBinding::Wire(*test, manager, TILVO_HANDLER(OnClickDebugTest));
     }
 
     // Portrait: one column; landscape: the same column, wider and shorter, buttons side by side.
-    auto& orientation = screensCanvas.AddComponent<OrientationSwitch>();
+    auto& orientation = screensCanvas.AddComponent<ScreenArrangement>();
+    orientation.area = frame.panel;
     GameObject* panelEdge = face.Parent();
     TextLabel* debugText = screen.DebugText;
-    orientation.arrange = [panelEdge, &face, &title, &caption, &inset, &close, test, debugText](bool portrait) {
+    orientation.arrange = [panelEdge, &face, &title, &caption, &inset, &close, test, debugText](Vector2 units) {
+        const bool portrait = !ScreenArrangement::IsLandscape(units);
         // The account id is one long line: the type is smaller where the panel is narrow.
         debugText->fontSize = portrait ? 32 : BodySize;
         const Vector2 size = portrait ? Vector2{1040, 960} : Vector2{1500, 900};

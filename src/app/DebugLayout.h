@@ -4,16 +4,11 @@
 
 namespace tilvo {
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
+struct CompositionContext;
 
 class DebugScreen;
-class GameManager;
 
-// Adds the DebugScreen to `screenManagerObject`; its interface goes under `screensCanvas`.
-DebugScreen& ComposeDebugLayout(engine::Scene& scene, engine::GameObject& screensCanvas, engine::GameObject& screenManagerObject,
-                                GameManager& manager);
+// Adds the DebugScreen to the screen manager's object; its interface goes under the screens' canvas.
+DebugScreen& ComposeDebugLayout(const CompositionContext& context);
 
 }  // namespace tilvo

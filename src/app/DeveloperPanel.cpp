@@ -1,6 +1,7 @@
 #include "app/DeveloperPanel.h"
 
-#include "app/GameComposition.h"
+#include "app/CompositionContext.h"
+#include "game/GameManager.h"
 #include "app/InterfaceStyle.h"
 #include "camera/MovementControl.h"
 #include "camera/ViewShortcuts.h"
@@ -19,7 +20,9 @@ namespace tilvo {
 using namespace engine;
 using namespace style;
 
-void ComposeDeveloperPanel(Scene& scene, const GameScene& game) {
+void ComposeDeveloperPanel(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    const GameScene& game = context.game;
     GameObject& flight = scene.CreateObject("FreeFlight");
     auto& movement = flight.AddComponent<MovementControl>();
     if (game.camera) {

@@ -4,14 +4,13 @@
 
 namespace tilvo {
 
-namespace engine {
-class Scene;
-}
+struct CompositionContext;
 
-struct GameScene;
+namespace engine {
+}
 
 // Call inside the scene's construction, once the camera exists. The flight starts paused, so
 // the orbit camera keeps the view until a developer closes the panel for the first time.
-void ComposeDeveloperPanel(engine::Scene& scene, const GameScene& game);
+void ComposeDeveloperPanel(const CompositionContext& context);
 
 }  // namespace tilvo

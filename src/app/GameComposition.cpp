@@ -4,6 +4,7 @@
 #include "app/BoardTemplates.h"
 #include "app/CoachMarksLayout.h"
 #include "app/ClickBinding.h"
+#include "app/CompositionContext.h"
 #include "app/DebugLayout.h"
 #include "app/DeveloperPanel.h"
 #include "app/GameOverLayout.h"
@@ -224,23 +225,23 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     GameManager& manager = *out.gameManager;
     manager.BoardParent = out.boardParent;
     manager.Boards = out.boards;
-    manager.InGameUI = &ui;
-    manager.AttemptsText = out.movesText;
-    manager.MatchesText = out.matchesText;
-    manager.TimeElapsedText = out.timeText;
-    manager.ScoreText = out.scoreText;
-    manager.InGameMessage = out.messageText;
-    ClickBinding::Wire(pause, manager, "OnClickOptions", [](GameManager& m) { m.OnClickOptions(); });
+    manager.Hud().InGameUI = &ui;
+    manager.Hud().AttemptsText = out.movesText;
+    manager.Hud().MatchesText = out.matchesText;
+    manager.Hud().TimeElapsedText = out.timeText;
+    manager.Hud().ScoreText = out.scoreText;
+    manager.Hud().InGameMessage = out.messageText;
+    ClickBinding::Wire(pause, manager, TILVO_HANDLER(OnClickOptions));
 
     // The screens, each laid out in its own composition file; later ones draw over earlier ones.
-    GameObject& screensCanvas = *menus.screensCanvas;
-    out.mainMenu = &ComposeMainMenu(scene, screensCanvas, screens, manager);
-    out.selection = &ComposeSelection(scene, screensCanvas, screens, manager, *out.boards);
-    out.gameOver = &ComposeGameOver(scene, screensCanvas, screens, manager);
-    ComposeDebugLayout(scene, screensCanvas, screens, manager);
-    ComposeAboutLayout(scene, screensCanvas, screens, manager);
-    ComposeMyScores(scene, screens, screensCanvas, manager);
-    ComposeLeaderboard(scene, screens, screensCanvas, manager);
+    const CompositionContext context{scene, *menus.screensCanvas, screens, out};
+    out.mainMenu = &ComposeMainMenu(context);
+    out.selection = &ComposeSelection(context);
+    out.gameOver = &ComposeGameOver(context);
+    ComposeDebugLayout(context);
+    ComposeAboutLayout(context);
+    ComposeMyScores(context);
+    ComposeLeaderboard(context);
 
     // Taps on pieces reach the game manager through the piece-selected event.
     auto pieceSelected = std::make_shared<GameEvent>();
@@ -288,12 +289,12 @@ GameScene ComposeGameScene(Scene& scene, std::vector<std::shared_ptr<ThemeSO>> t
     };
     placement.Keepout = framing.Keepout;
     // The first game's coach marks; they make way for the message.
-    out.coachMarks = &ComposeCoachMarks(scene, ui.GetTransform(), manager, orbit, framing);
+    out.coachMarks = &ComposeCoachMarks(context);
     out.coachMarks->Message = &out.messageText->GetGameObject();
 
-    out.options = &ComposeOptionsScreen(scene, out);
-    if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(scene, out);
-    ComposeKeyboardPlay(scene, out);
+    out.options = &ComposeOptionsScreen(context);
+    if constexpr (build::DeveloperShortcuts) ComposeDeveloperPanel(context);
+    ComposeKeyboardPlay(context);
     ComposeInterfaceEffects(scene);  // over every layout above
 
     scene.EndConstruction();

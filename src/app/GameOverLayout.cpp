@@ -1,7 +1,8 @@
 #include "app/GameOverLayout.h"
 
+#include "app/ClickBinding.h"
+#include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
-#include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
 #include "engine/scene/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/GameOverScreen.h"
+#include "ui/ScreenArrangement.h"
 
 #include <algorithm>
 #include <vector>
@@ -64,8 +66,15 @@ ResultRow Row(Scene& scene, Transform& parent, const std::string& name, const st
 }
 }  // namespace
 
-GameOverScreen& ComposeGameOver(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager) {
+GameOverScreen& ComposeGameOver(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screensObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screensObject.AddComponent<GameOverScreen>();
+    manager.GameFinished.AddListener([shown = screen.GetHandleAs<GameOverScreen>()](const GameResult& result) {
+        if (GameOverScreen* over = shown.Get()) over->TakeFinishedGame(result);
+    });
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "GameOver", screen);
     frame.root->GetComponent<UiImage>()->color = Dim;
     screen.GoodColor = Color::Rgba8(120, 232, 150);
@@ -97,16 +106,16 @@ GameOverScreen& ComposeGameOver(Scene& scene, GameObject& screensCanvas, GameObj
     screen.BestStreakText = streak.bestValue;
 
     Button& again = MakeButton(scene, c, "Play Again", "Play Again", Confirm, {0, 0}, {410, 160});
-    WireOnTop(again, manager, screen, "PlayAgain", [](GameManager& m) { m.PlayAgain(); });
+    ClickBinding::Wire(again, manager, TILVO_HANDLER(PlayAgain));
     Button& menu = MakeButton(scene, c, "Main Menu", "Main Menu", Action, {0, 0}, {410, 160});
-    WireOnTop(menu, manager, screen, "CloseGameOver", [](GameManager& m) { m.CloseGameOver(); });
+    ClickBinding::Wire(menu, manager, TILVO_HANDLER(CloseGameOver));
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
     const std::vector<GameObject*> rows{score.row, time.row, moves.row, streak.row};
     arrangement.arrange = [&screen, &edge, &face, &title, rows, &again, &menu](Vector2 units) {
         RestBelow(screen);
-        const bool landscape = units.x > units.y;
+        const bool landscape = ScreenArrangement::IsLandscape(units);
         // Portrait: one column of results; landscape: two columns, so the card stays low.
         const Vector2 card = landscape ? Vector2{2 * RowWidth + 120, 820} : Vector2{RowWidth + 100, 1120};
         const float top = card.y * 0.5f;

@@ -228,7 +228,7 @@ InterfaceSnapshot InterfaceDump::Take(const Scene& scene, const ScreenManager* s
         for (std::size_t i = 0; i < target.ChildCount(); ++i) boardOut = boardOut || (target.Child(i).ActiveSelf() && !target.Child(i).IsDestroyed());
         if (target.ActiveInHierarchy() && boardOut) {
             out.playfield = framing->BoardOnScreen();
-            if (const GameManager* manager = scene.FindObjectOfType<GameManager>(); manager && manager->InGameUI) out.playfieldLayer = manager->InGameUI->Name();
+            if (const GameManager* manager = scene.FindObjectOfType<GameManager>(); manager && manager->Hud().InGameUI) out.playfieldLayer = manager->Hud().InGameUI->Name();
         }
     }
     return out;

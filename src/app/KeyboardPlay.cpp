@@ -1,5 +1,6 @@
 #include "app/KeyboardPlay.h"
 
+#include "app/CompositionContext.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "board/GestureTouch.h"
@@ -61,7 +62,9 @@ bool DialogOpen(const ScreenManager& screens) {
 }
 }  // namespace
 
-KeyboardPlay ComposeKeyboardPlay(Scene& scene, const GameScene& game) {
+KeyboardPlay ComposeKeyboardPlay(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    const GameScene& game = context.game;
     KeyboardPlay out;
     if (!game.screenManager || !game.gameManager) return out;
     ScreenManager& screens = *game.screenManager;

@@ -3,9 +3,9 @@
 // orbit camera's keys. The developer's keys win while their tools are on (free flight, cheats).
 #pragma once
 
-#include "app/GameComposition.h"
-
 namespace tilvo {
+
+struct CompositionContext;
 
 class FocusNavigator;
 class PieceFocus;
@@ -15,6 +15,6 @@ struct KeyboardPlay {
     PieceFocus* pieces = nullptr;
 };
 
-KeyboardPlay ComposeKeyboardPlay(engine::Scene& scene, const GameScene& game);
+KeyboardPlay ComposeKeyboardPlay(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -1,9 +1,9 @@
 #include "app/LeaderboardLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenRoot.h"
-#include "app/OrientationSwitch.h"
 #include "engine/core/Image.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
@@ -14,6 +14,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/LeaderboardScreen.h"
+#include "ui/ScreenArrangement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +99,11 @@ GameObject& Row(Scene& scene, Transform& content, int index) {
 }
 }  // namespace
 
-LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, GameObject& canvas, GameManager& gameManager) {
+LeaderboardScreen& ComposeLeaderboard(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& canvas = context.screensCanvas;
+    GameObject& screenObject = context.screens;
+    GameManager& gameManager = *context.game.gameManager;
     auto& screen = screenObject.AddComponent<LeaderboardScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, canvas, "LeaderboardScreen", screen);
     GameObject& panel = frame.panel->GetGameObject();
@@ -175,12 +180,14 @@ LeaderboardScreen& ComposeLeaderboard(Scene& scene, GameObject& screenObject, Ga
 
     GameObject& closeObject = Element(scene, f, "CloseRow", {0, 0}, {440, ButtonHeight});
     Button& close = MakeButton(scene, closeObject.GetTransform(), "Close", "Close", Decline, {0, 0}, {440, ButtonHeight});
-    ClickBinding::Wire(close, gameManager, "OnClickLeaderboardClose", [](GameManager& m) { m.OnClickLeaderboardClose(); });
+    ClickBinding::Wire(close, gameManager, TILVO_HANDLER(OnClickLeaderboardClose));
 
     // Portrait: a tall card, controls over the list. Landscape: a wide card, controls and the
     // close button in a column on the left, the list on the right.
-    auto& orientation = canvas.AddComponent<OrientationSwitch>();
-    orientation.arrange = [&card, &controls, &list, &closeObject](bool portrait) {
+    auto& orientation = canvas.AddComponent<ScreenArrangement>();
+    orientation.area = frame.panel;
+    orientation.arrange = [&card, &controls, &list, &closeObject](Vector2 units) {
+        const bool portrait = !ScreenArrangement::IsLandscape(units);
         if (!portrait) {
             Place(card, {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {1800, -60});
             Place(controls, {0, 1}, {0, 1}, {0, 1}, {30, -30}, ControlsSize);

@@ -5,16 +5,11 @@
 
 namespace tilvo {
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
+struct CompositionContext;
 
-class GameManager;
 class LeaderboardScreen;
 
-// Adds the screen to `screenObject` (the screen manager's), its interface under `canvas`.
-LeaderboardScreen& ComposeLeaderboard(engine::Scene& scene, engine::GameObject& screenObject, engine::GameObject& canvas,
-                                      GameManager& gameManager);
+// Adds the screen to the screen manager's object and its interface under the screens' canvas.
+LeaderboardScreen& ComposeLeaderboard(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -1,12 +1,11 @@
 #include "app/MainMenuLayout.h"
 
+#include "app/ClickBinding.h"
+#include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
-#include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
-#include "app/TestTheme.h"
 #include "BuildSettings.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/MainMenuScreen.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/RowLayout.h"
 
 #include <algorithm>
@@ -65,9 +65,9 @@ Button& SignInButton(Scene& scene, Transform& parent, const std::string& name, c
     return button;
 }
 
-// Four cards above the title: two face down, a matched pair face up.
-void Cards(Scene& scene, Transform& parent) {
-    const TexturePtr picture = Texture::Create("MainMenu/card", GenerateTestPicture(3, 128));
+// Four cards above the title: two face down, a matched pair face up (the screen gives the pair
+// a theme's picture once one has loaded).
+void Cards(Scene& scene, Transform& parent, MainMenuScreen& screen) {
     const float pitch = 158;
     for (int i = 0; i < 4; ++i) {
         const Vector2 at{(static_cast<float>(i) - 1.5f) * pitch, (i % 2 == 0) ? 10.0f : -10.0f};
@@ -75,7 +75,7 @@ void Cards(Scene& scene, Transform& parent) {
         Fill(edge, PanelEdge, 22, false);
         GameObject& face = Element(scene, edge.GetTransform(), "Face", {0, 0}, {116, 148});
         if (i % 2 == 1) {
-            Fill(face, Color{1, 1, 1, 1}, 18, false).texture = picture;
+            screen.CardPictures.push_back(&Fill(face, Color{1, 1, 1, 1}, 18, false));
         } else {
             Fill(face, Color::Rgba8(44, 56, 110), 18, false);
             MakeLabel(scene, face.GetTransform(), "Mark", "?", 76, TitleColor, true, {0, 4}, {116, 148});
@@ -134,11 +134,11 @@ DailyParts DailyCard(Scene& scene, Transform& parent, MainMenuScreen& screen, Ga
 
     Button& ranks = MakeButton(scene, f, "DailyLeaderboard", "Ranks", Action, {0, 0}, {190, MinTouch});
     screen.DailyBoardsButton = &ranks;
-    WireOnTop(ranks, manager, screen, "OnClickDailyLeaderboard", [](GameManager& m) { m.OnClickDailyLeaderboard(); });
+    ClickBinding::Wire(ranks, manager, TILVO_HANDLER(OnClickDailyLeaderboard));
     Button& play = MakeButton(scene, f, "DailyPlay", "Play", Confirm, {0, 0}, {230, MinTouch});
     screen.DailyPlayButton = &play;
     screen.DailyPlayText = play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>();
-    WireOnTop(play, manager, screen, "OnClickMainMenuDaily", [](GameManager& m) { m.OnClickMainMenuDaily(); });
+    ClickBinding::Wire(play, manager, TILVO_HANDLER(OnClickMainMenuDaily));
     for (Button* button : {&ranks, &play}) button->colors.disabledColor = DailyStepDisabled;
     parts.play = &play.GetGameObject();
     parts.ranks = &ranks.GetGameObject();
@@ -178,7 +178,11 @@ void ArrangeDaily(const DailyParts& p, bool tall) {
 }
 }  // namespace
 
-MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager) {
+MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screensObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
     auto& screen = screensObject.AddComponent<MainMenuScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "MainMenu", screen);
     // Shown and hidden at once: the panel rests in place, the root waits hidden for the push.
@@ -198,21 +202,21 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
     screen.NameText->alignment = TextAlignment::Left;
 
     Button& about = MakeButton(scene, panel, "About", "About", ChipColor, {0, 0}, {230, MinTouch});
-    WireOnTop(about, manager, screen, "OnClickAbout", [](GameManager& m) { m.OnClickAbout(); });
+    ClickBinding::Wire(about, manager, TILVO_HANDLER(OnClickAbout));
     Button* test = nullptr;
     if constexpr (build::DeveloperShortcuts) {
         // A developers' check of the message box; release builds have no such button.
         test = &MakeButton(scene, panel, "TestButton", "Test", Color::Rgba8(52, 58, 84), {0, 0}, {170, MinTouch});
         test->GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->color = MutedText;
         screen.TestButton = test;
-        WireOnTop(*test, manager, screen, "OnClickMainMenuTest", [](GameManager& m) { m.OnClickMainMenuTest(); });
+        ClickBinding::Wire(*test, manager, TILVO_HANDLER(OnClickMainMenuTest));
     }
 
     // Title block.
     GameObject& titleBlock = Element(scene, panel, "TitleBlock", {0, 0}, {900, 620});
     Transform& title = titleBlock.GetTransform();
     GameObject& cards = Element(scene, title, "Cards", {0, 170}, {640, 180});
-    Cards(scene, cards.GetTransform());
+    Cards(scene, cards.GetTransform(), screen);
     MakeLabel(scene, title, "Title", "Tilvo", 190, TitleColor, true, {0, -60}, {900, 220});
     MakeLabel(scene, title, "Tagline", "Find every pair", BodySize, MutedText, false, {0, -210}, {900, 70});
 
@@ -222,26 +226,25 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
     Button& play = MakeButton(scene, c, "Play", "Play", Confirm, {0, 0}, PlaySize);
     play.GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 64;
     Place(play.GetGameObject(), {0.5f, 1}, {0, 0}, PlaySize, {0.5f, 1});
-    WireOnTop(play, manager, screen, "OnClickMainMenuPlay", [](GameManager& m) { m.OnClickMainMenuPlay(); });
+    ClickBinding::Wire(play, manager, TILVO_HANDLER(OnClickMainMenuPlay));
     // Beside Play, the day's shared deal.
     const DailyParts daily = DailyCard(scene, c, screen, manager);
     Place(*daily.card, {0.5f, 1}, {0, -(PlaySize.y + Gap)}, DailyWide, {0.5f, 1});
     struct Command {
         const char* name;
-        const char* handler;
-        void (GameManager::*call)();
+        ClickHandler handler;
         Vector2 at;
     };
     // From the block's bottom.
     constexpr float second = ButtonHeight * 0.5f, first = second + ButtonHeight + 24;
-    const Command list[] = {{"Leaderboard", "OnClickLeaderboard", &GameManager::OnClickLeaderboard, {-245, first}},
-                            {"My Scores", "OnClickMyScores", &GameManager::OnClickMyScores, {245, first}},
-                            {"More Themes", "OnClickGetThemes", &GameManager::OnClickGetThemes, {-245, second}},
-                            {"Options", "OnClickOptions", &GameManager::OnClickOptions, {245, second}}};
+    const Command list[] = {{"Leaderboard", TILVO_HANDLER(OnClickLeaderboard), {-245, first}},
+                            {"My Scores", TILVO_HANDLER(OnClickMyScores), {245, first}},
+                            {"More Themes", TILVO_HANDLER(OnClickGetThemes), {-245, second}},
+                            {"Options", TILVO_HANDLER(OnClickOptions), {245, second}}};
     for (const Command& command : list) {
         Button& button = MakeButton(scene, c, command.name, command.name, Action, {0, 0}, CommandSize);
         Place(button.GetGameObject(), {0.5f, 0}, command.at, CommandSize, {0.5f, 0.5f});
-        WireOnTop(button, manager, screen, command.handler, [call = command.call](GameManager& m) { (m.*call)(); });
+        ClickBinding::Wire(button, manager, command.handler);
     }
 
     // Sign-in: the screen shows Facebook, Apple on iOS and Google on Android where the build can
@@ -254,18 +257,18 @@ MainMenuScreen& ComposeMainMenu(Scene& scene, GameObject& screensCanvas, GameObj
     row.AddComponent<RowLayout>().spacing = 24;  // the shown ones side by side, centred
     Transform& s = row.GetTransform();
     screen.FBButton = &SignInButton(scene, s, "Facebook", "Facebook", FacebookBlue, Color{1, 1, 1, 1}, screen.FBButtonText);
-    WireOnTop(*screen.FBButton, manager, screen, "OnClickFBLogin", [](GameManager& m) { m.OnClickFBLogin(); });
+    ClickBinding::Wire(*screen.FBButton, manager, TILVO_HANDLER(OnClickFBLogin));
     screen.AppleButton = &SignInButton(scene, s, "Apple", "Apple", AppleBlack, Color{1, 1, 1, 1}, screen.AppleButtonText);
-    WireOnTop(*screen.AppleButton, manager, screen, "OnClickAppleLogin", [](GameManager& m) { m.OnClickAppleLogin(); });
+    ClickBinding::Wire(*screen.AppleButton, manager, TILVO_HANDLER(OnClickAppleLogin));
     screen.AppleButton->GetGameObject().SetActive(false);
     screen.GoogleButton = &SignInButton(scene, s, "Google", "Google", GoogleWhite, GoogleText, screen.GoogleButtonText);
-    WireOnTop(*screen.GoogleButton, manager, screen, "OnClickGoogleLogin", [](GameManager& m) { m.OnClickGoogleLogin(); });
+    ClickBinding::Wire(*screen.GoogleButton, manager, TILVO_HANDLER(OnClickGoogleLogin));
     screen.GoogleButton->GetGameObject().SetActive(false);
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
     arrangement.arrange = [&chip, &about, test, &titleBlock, &commands, &signIn, daily](Vector2 units) {
-        const bool landscape = units.x > units.y;
+        const bool landscape = ScreenArrangement::IsLandscape(units);
         Place(chip, {0, 1}, {40, -36}, {520, 112});
         Place(about.GetGameObject(), {1, 1}, {-40, -26}, {230, MinTouch});
         if (test) Place(test->GetGameObject(), {1, 1}, {-290, -26}, {170, MinTouch});

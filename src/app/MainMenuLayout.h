@@ -4,17 +4,11 @@
 
 namespace tilvo {
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
+struct CompositionContext;
 
-class GameManager;
 class MainMenuScreen;
 
-// Adds the screen to `screensObject` (the screen manager's object) and its interface under
-// `screensCanvas`, which also carries the arrangement that fits it to portrait or landscape.
-MainMenuScreen& ComposeMainMenu(engine::Scene& scene, engine::GameObject& screensCanvas, engine::GameObject& screensObject,
-                                GameManager& manager);
+// Adds the screen to the screen manager's object and its interface under the screens' canvas.
+MainMenuScreen& ComposeMainMenu(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -1,5 +1,6 @@
 #include "app/MyScoresLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "app/ScreenRoot.h"
@@ -32,7 +33,11 @@ TextLabel& ValueRow(Scene& scene, Transform& panel, const std::string& name, con
 }
 }  // namespace
 
-MyScoresScreen& ComposeMyScores(Scene& scene, GameObject& screenObject, GameObject& canvas, GameManager& gameManager) {
+MyScoresScreen& ComposeMyScores(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& canvas = context.screensCanvas;
+    GameObject& screenObject = context.screens;
+    GameManager& gameManager = *context.game.gameManager;
     auto& screen = screenObject.AddComponent<MyScoresScreen>();
     const ScreenRoot frame = MakeScreenRoot(scene, canvas, "MyScoresScreen", screen);
     GameObject& panel = frame.panel->GetGameObject();
@@ -66,7 +71,7 @@ MyScoresScreen& ComposeMyScores(Scene& scene, GameObject& screenObject, GameObje
     screen.EmptyText->GetGameObject().SetActive(false);
 
     Button& close = MakeButton(scene, c, "Close", "Close", Decline, {0, -410}, {420, ButtonHeight});
-    ClickBinding::Wire(close, gameManager, "CloseMyScores", [](GameManager& m) { m.CloseMyScores(); });
+    ClickBinding::Wire(close, gameManager, TILVO_HANDLER(CloseMyScores));
     return screen;
 }
 

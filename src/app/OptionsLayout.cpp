@@ -1,7 +1,7 @@
 #include "app/OptionsLayout.h"
 
+#include "app/CompositionContext.h"
 #include "app/ClickBinding.h"
-#include "app/GameComposition.h"
 #include "app/InterfaceStyle.h"
 #include "audio/AudioManager.h"
 #include "engine/audio/AudioSystem.h"
@@ -17,15 +17,18 @@
 #include "engine/ui/UiImage.h"
 #include "game/GameManager.h"
 #include "screens/OptionsScreen.h"
-#include "ui/OrientationLayout.h"
 #include "ui/RowLayout.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/ScreenManager.h"
 #include "ui/TweenImage.h"
 #include "ui/VersionInfo.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tilvo {
 
@@ -57,25 +60,49 @@ Slider& SliderRow(Scene& scene, Transform& parent, const std::string& name, cons
 
 // A button of the options that acts only while they are the top screen: a second tap on a
 // screen already sliding out would otherwise pop the screen under it.
-bool OnTop(const Handle<OptionsScreen>& options) {
-    const OptionsScreen* screen = options.Get();
-    const auto* screens = screen ? screen->GetGameObject().GetComponent<ScreenManager>() : nullptr;  // on the same object
-    return screens && screens->Top() == screen;
+// The card and each element on it in the two arrangements, interface units.
+struct Placement {
+    Vector2 position{0, 0};
+    Vector2 size{0, 0};
+};
+struct CardLayout {
+    struct Entry {
+        RectTransform* rect;  // on the card: it lives as long as the card's arrangement
+        Placement portrait, landscape;
+    };
+    Placement portrait, landscape;  // the card itself
+    float margin = 40;              // kept free around the card on each side
+    std::vector<Entry> entries;
+};
+
+void Placed(CardLayout& layout, GameObject& o, Placement portrait, Placement landscape) {
+    layout.entries.push_back({o.GetComponent<RectTransform>(), portrait, landscape});
 }
 
-void WireWhileOnTop(Button& button, GameManager& manager, const OptionsScreen& screen, std::string handler,
-                    std::function<void(GameManager&)> call) {
-    ClickBinding::Wire(button, manager, std::move(handler), [options = screen.GetHandleAs<OptionsScreen>(), call = std::move(call)](GameManager& m) {
-        if (OnTop(options)) call(m);
-    });
-}
-
-void Placed(OrientationLayout& layout, GameObject& o, OrientationLayout::Placement portrait, OrientationLayout::Placement landscape) {
-    layout.Place(*o.GetComponent<RectTransform>(), portrait, landscape);
+// Places the card and its elements for the area's shape, and scales the card down where even
+// that arrangement does not fit.
+void ArrangeCard(const CardLayout& layout, RectTransform& card, Vector2 units) {
+    const bool landscape = ScreenArrangement::IsLandscape(units);
+    for (const CardLayout::Entry& e : layout.entries) {
+        const Placement& p = landscape ? e.landscape : e.portrait;
+        e.rect->anchoredPosition = p.position;
+        e.rect->sizeDelta = p.size;
+    }
+    const Placement& self = landscape ? layout.landscape : layout.portrait;
+    card.anchoredPosition = self.position;
+    card.sizeDelta = self.size;
+    // Off centre, the card needs its offset again on the other side.
+    const Vector2 needed = card.sizeDelta + 2.0f * glm::abs(card.anchoredPosition);
+    const Vector2 room = units - Vector2(2 * layout.margin, 2 * layout.margin);
+    const float fit = std::min({1.0f, room.x / needed.x, room.y / needed.y});
+    const float scale = std::max(fit, 0.1f);
+    card.GetGameObject().GetTransform().localScale = {scale, scale, 1};
 }
 }  // namespace
 
-OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
+OptionsScreen& ComposeOptionsScreen(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    const GameScene& game = context.game;
     GameObject* canvas = scene.FindObject("ScreensCanvas");
     GameManager& manager = *game.gameManager;
     auto& screen = game.screenManager->GetGameObject().AddComponent<OptionsScreen>();
@@ -93,7 +120,8 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
 
     GameObject& card = MakePanel(scene, panel.GetTransform(), "Card", {0, 0}, {1000, 1700});
     GameObject& edge = *card.Parent();
-    auto& layout = edge.AddComponent<OrientationLayout>();
+    const auto cardLayout = std::make_shared<CardLayout>();
+    CardLayout& layout = *cardLayout;
     // In landscape the panel sits below the in-game bar, so the paused game's counters stay readable.
     layout.portrait = {{0, 0}, {1000, 1720}};
     layout.landscape = {{0, -70}, {1780, 850}};
@@ -167,6 +195,10 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     Placed(layout, version.GetGameObject(), {{0, -830}, {600, 40}}, {{0, -380}, {600, 40}});
     version.GetGameObject().AddComponent<VersionInfo>().VersionText = &version;
 
+    auto& arrangement = edge.AddComponent<ScreenArrangement>();
+    arrangement.area = &panelRect;
+    arrangement.arrange = [cardLayout, &edgeRect = *edge.GetComponent<RectTransform>()](Vector2 units) { ArrangeCard(*cardLayout, edgeRect, units); };
+
     screen.UIScreen = &root;
     screen.UIPanel = &panelRect;
     screen.Audio = game.audioManager;
@@ -200,12 +232,13 @@ OptionsScreen& ComposeOptionsScreen(Scene& scene, const GameScene& game) {
     });
 
     // Closing saves the settings first, then the game manager pops the screen and resumes.
-    close.onClick.AddListener([self = screen.GetHandleAs<OptionsScreen>()] {
-        if (OnTop(self)) self->OnClose();
+    close.onClick.AddListener([self = screen.GetHandleAs<OptionsScreen>(), button = close.GetHandleAs<Button>()] {
+        const Button* pressed = button.Get();
+        if (OptionsScreen* options = self.Get(); options && pressed && pressed->IsInteractable()) options->OnClose();
     });
-    WireWhileOnTop(close, manager, screen, "OnClickOptionsClose", [](GameManager& m) { m.OnClickOptionsClose(); });
-    WireWhileOnTop(quit, manager, screen, "OnClickQuitGame", [](GameManager& m) { m.OnClickQuitGame(); });
-    WireWhileOnTop(debug, manager, screen, "OnClickDebug", [](GameManager& m) { m.OnClickDebug(); });
+    ClickBinding::Wire(close, manager, TILVO_HANDLER(OnClickOptionsClose));
+    ClickBinding::Wire(quit, manager, TILVO_HANDLER(OnClickQuitGame));
+    ClickBinding::Wire(debug, manager, TILVO_HANDLER(OnClickDebug));
     return screen;
 }
 

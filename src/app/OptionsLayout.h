@@ -6,15 +6,15 @@
 
 namespace tilvo {
 
+struct CompositionContext;
+
 namespace engine {
-class Scene;
 }
 
-struct GameScene;
 class OptionsScreen;
 
 // Adds the screen to the screen manager's object; call inside the scene's construction, once
 // the game manager, the audio manager and the orbit camera exist.
-OptionsScreen& ComposeOptionsScreen(engine::Scene& scene, const GameScene& game);
+OptionsScreen& ComposeOptionsScreen(const CompositionContext& context);
 
 }  // namespace tilvo

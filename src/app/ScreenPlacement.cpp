@@ -1,15 +1,11 @@
 #include "app/ScreenPlacement.h"
 
-#include "app/ClickBinding.h"
 #include "app/InterfaceStyle.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/InterfaceRect.h"
-#include "game/GameManager.h"
 #include "ui/BaseScreen.h"
-#include "ui/ScreenManager.h"
 
 namespace tilvo {
 
@@ -55,14 +51,6 @@ void RestBelow(BaseScreen& screen) {
     const bool hidden = !screen.UIScreen || !screen.UIScreen->ActiveSelf();
     screen.originalY = rest;
     if (hidden && screen.UIPanel) screen.UIPanel->anchoredPosition.y = rest;
-}
-
-void WireOnTop(Button& button, GameManager& manager, const BaseScreen& screen, std::string handler, std::function<void(GameManager&)> call) {
-    const auto shown = screen.GetHandleAs<BaseScreen>();
-    ClickBinding::Wire(button, manager, std::move(handler), [shown, call = std::move(call)](GameManager& m) {
-        if (!m.screenManager || !shown || m.screenManager->Top() != shown.Get()) return;
-        call(m);
-    });
 }
 
 }  // namespace tilvo

@@ -1,16 +1,12 @@
 // What the layouts of the main menu, the selection and the game over share: placing elements
-// by anchor, the panel's backdrop and off-screen rest, and buttons wired for the shown screen.
+// by anchor, the panel's backdrop and off-screen rest.
 #pragma once
 
 #include "engine/scene/MathTypes.h"
 
-#include <functional>
-#include <string>
-
 namespace tilvo {
 
 namespace engine {
-class Button;
 class GameObject;
 class RectTransform;
 class Scene;
@@ -18,7 +14,6 @@ class Transform;
 }  // namespace engine
 
 class BaseScreen;
-class GameManager;
 
 // A backdrop of `colour` over the whole panel, under everything else on it; it slides with the
 // panel and takes the taps that miss every button.
@@ -36,10 +31,5 @@ void Inset(engine::GameObject& element, engine::Vector2 min, engine::Vector2 max
 // The panel's off-screen rest: just below the screen's root (the whole canvas), so the slide
 // starts right at the edge. Moves a hidden screen's panel there too.
 void RestBelow(BaseScreen& screen);
-
-// Wires the button to a game manager handler (ClickBinding) that runs only while `screen` is
-// the top of the stack: a tap on a screen that is already sliding out does nothing.
-void WireOnTop(engine::Button& button, GameManager& manager, const BaseScreen& screen, std::string handler,
-               std::function<void(GameManager&)> call);
 
 }  // namespace tilvo

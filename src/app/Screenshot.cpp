@@ -1,5 +1,8 @@
 #include "app/Screenshot.h"
 
+#include "engine/core/Log.h"
+#include "engine/gfx/GlRenderer.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -20,6 +23,17 @@ bool SavePng(const engine::Image& image, const std::string& path, std::string& e
     if (!ok) error = IMG_GetError();
     SDL_FreeSurface(surface);
     return ok;
+}
+
+bool SaveFrame(engine::GlRenderer& renderer, const std::string& path) {
+    engine::Image frame;
+    std::string why;
+    if (!renderer.ReadPixels(frame) || !SavePng(frame, path, why)) {
+        engine::Log::ErrorText("Screenshot failed: " + path + " " + why);
+        return false;
+    }
+    engine::Log::InfoText("Screenshot: " + path);
+    return true;
 }
 
 }  // namespace tilvo

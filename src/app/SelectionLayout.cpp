@@ -1,8 +1,9 @@
 #include "app/SelectionLayout.h"
 
+#include "app/ClickBinding.h"
+#include "app/CompositionContext.h"
 #include "app/InterfaceStyle.h"
 #include "app/ListContentFit.h"
-#include "app/ScreenArrangement.h"
 #include "app/ScreenPlacement.h"
 #include "app/ScreenRoot.h"
 #include "assets/BoardCatalogue.h"
@@ -18,6 +19,7 @@
 #include "game/GameManager.h"
 #include "model/GameMaster.h"
 #include "screens/SelectionScreen2.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/UIPanel.h"
 
 #include <algorithm>
@@ -155,8 +157,12 @@ GameObject& ThemeEntry(Scene& scene, Transform& content, int index, Color colour
 }
 }  // namespace
 
-SelectionScreen2& ComposeSelection(Scene& scene, GameObject& screensCanvas, GameObject& screensObject, GameManager& manager,
-                                   const BoardCatalogue& boards) {
+SelectionScreen2& ComposeSelection(const CompositionContext& context) {
+    Scene& scene = context.scene;
+    GameObject& screensCanvas = context.screensCanvas;
+    GameObject& screensObject = context.screens;
+    GameManager& manager = *context.game.gameManager;
+    const BoardCatalogue& boards = *context.game.boards;
     auto& screen = screensObject.AddComponent<SelectionScreen2>();
     const ScreenRoot frame = MakeScreenRoot(scene, screensCanvas, "Selection", screen);
     PanelBackdrop(scene, *frame.panel, ScreenBackdrop);
@@ -214,12 +220,12 @@ SelectionScreen2& ComposeSelection(Scene& scene, GameObject& screensCanvas, Game
     screen.NoThemeText->GetGameObject().SetActive(false);
     screen.StartButton = &MakeButton(scene, panel, "Start", "Start", Confirm, {0, 0}, {640, 170});
     screen.StartButton->GetGameObject().FindChild("Text")->GetComponent<TextLabel>()->fontSize = 60;
-    WireOnTop(*screen.StartButton, manager, screen, "OnClickSelectionUIStart", [](GameManager& m) { m.OnClickSelectionUIStart(); });
+    ClickBinding::Wire(*screen.StartButton, manager, TILVO_HANDLER(OnClickSelectionUIStart));
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
     arrangement.arrange = [&screen, &back, &title, &boardCaption, &themeCaption, &boardsRoot, boardEntries, &themes](Vector2 units) {
-        const bool landscape = units.x > units.y;
+        const bool landscape = ScreenArrangement::IsLandscape(units);
         RestBelow(screen);
         Place(back.GetGameObject(), {0, 1}, {Margin, -30}, {230, MinTouch});
         // Clear of the back button on either side, so a larger title never runs into it.

@@ -4,18 +4,11 @@
 
 namespace tilvo {
 
-namespace engine {
-class GameObject;
-class Scene;
-}  // namespace engine
+struct CompositionContext;
 
-class BoardCatalogue;
-class GameManager;
 class SelectionScreen2;
 
-// Adds the screen to `screensObject` (the screen manager's object) and its interface under
-// `screensCanvas`, which also carries the arrangement that fits it to portrait or landscape.
-SelectionScreen2& ComposeSelection(engine::Scene& scene, engine::GameObject& screensCanvas, engine::GameObject& screensObject,
-                                   GameManager& manager, const BoardCatalogue& boards);
+// Adds the screen to the screen manager's object and its interface under the screens' canvas.
+SelectionScreen2& ComposeSelection(const CompositionContext& context);
 
 }  // namespace tilvo

@@ -432,43 +432,52 @@ void RemoteUser::Link(const std::string& path, const std::string& body, const st
     });
 }
 
+namespace {
+// Where each service's link goes and what its outcome logs.
+struct LinkRoute {
+    const char* path;
+    const char* success;
+    const char* failure;
+};
+constexpr LinkRoute FacebookRoute{"/fblink", "FBLINK SUCCESSFUL!", "FBLINK FAILED!"};
+constexpr LinkRoute GoogleRoute{"/glink", "GOOGLELINK SUCCESSFUL!", "GOOGLELINK FAILED!"};
+constexpr LinkRoute AppleRoute{"/alink", "APPLELINK SUCCESSFUL!", "APPLELINK FAILED!"};
+
+// The fields every link request has; the caller adds the service's own.
+template <class Request>
+Request LinkRequest(std::string localId, const UserData* user, const std::string& userId, const std::string& fullName, bool merge) {
+    Request request;
+    request.localId = std::move(localId);
+    if (user) request.authToken = user->AuthToken;
+    request.userId = userId;
+    request.fullName = fullName;
+    request.merge = merge;
+    return request;
+}
+}  // namespace
+
 void RemoteUser::FBLink(const std::string& userId, const std::string& token, const std::string&,
                         const std::string& fullName, const std::string& pictureUrl, bool merge, RequestCallback cb) {
-    ApiData::FBLinkRequest request;
-    request.localId = Id();
-    if (const UserData* user = Account()) request.authToken = user->AuthToken;
-    request.userId = userId;
+    auto request = LinkRequest<ApiData::FBLinkRequest>(Id(), Account(), userId, fullName, merge);
     request.tokenString = token;
-    request.fullName = fullName;
     request.pictureUrl = pictureUrl;
-    request.merge = merge;
-    Link("/fblink", engine::ToJson(request), "FBLINK SUCCESSFUL!", "FBLINK FAILED!", std::move(cb));
+    Link(FacebookRoute.path, engine::ToJson(request), FacebookRoute.success, FacebookRoute.failure, std::move(cb));
 }
 
 void RemoteUser::GoogleLink(const std::string& userId, const std::string& token, const std::string&,
                             const std::string& fullName, const std::string& pictureUrl, bool merge, RequestCallback cb) {
-    ApiData::GoogleLinkRequest request;
-    request.localId = Id();
-    if (const UserData* user = Account()) request.authToken = user->AuthToken;
-    request.userId = userId;
+    auto request = LinkRequest<ApiData::GoogleLinkRequest>(Id(), Account(), userId, fullName, merge);
     request.idToken = token;
-    request.fullName = fullName;
     request.pictureUrl = pictureUrl;
-    request.merge = merge;
-    Link("/glink", engine::ToJson(request), "GOOGLELINK SUCCESSFUL!", "GOOGLELINK FAILED!", std::move(cb));
+    Link(GoogleRoute.path, engine::ToJson(request), GoogleRoute.success, GoogleRoute.failure, std::move(cb));
 }
 
 void RemoteUser::AppleLink(const std::string& userId, const std::string& token, const std::string& authCode,
                            const std::string& fullName, bool merge, RequestCallback cb) {
-    ApiData::AppleLinkRequest request;
-    request.localId = Id();
-    if (const UserData* user = Account()) request.authToken = user->AuthToken;
-    request.userId = userId;
+    auto request = LinkRequest<ApiData::AppleLinkRequest>(Id(), Account(), userId, fullName, merge);
     request.idToken = token;
     request.authCode = authCode;
-    request.fullName = fullName;
-    request.merge = merge;
-    Link("/alink", engine::ToJson(request), "APPLELINK SUCCESSFUL!", "APPLELINK FAILED!", std::move(cb));
+    Link(AppleRoute.path, engine::ToJson(request), AppleRoute.success, AppleRoute.failure, std::move(cb));
 }
 
 }  // namespace tilvo

@@ -10,7 +10,7 @@ TilvoApi& TilvoApi::Current() {
 }
 
 bool TilvoApi::Init() {
-    endPoint = GameMaster::internal_backend_endpoint;
+    endPoint = GameSettings::Current().internal_backend_endpoint;
     // A configured "https://host/" would otherwise give "https://host//signin".
     while (!endPoint.empty() && endPoint.back() == '/') endPoint.pop_back();
     return true;

@@ -12,7 +12,7 @@ using engine::Log;
 
 TilvoUser& TilvoUser::Current() {
     if (!current) {
-        if (GameMaster::internal_backend) {
+        if (GameSettings::Current().internal_backend) {
             Log::InfoText("Creating RemoteUser...");
             current = std::make_unique<RemoteUser>();
         } else {

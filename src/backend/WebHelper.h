@@ -1,7 +1,9 @@
-// The one place the game speaks HTTP: each request is a routine on this component that waits
+// Where the game's backend calls go: each request is a routine on this component that waits
 // across frames for the engine's web request and hands the outcome to a callback, on the main
 // thread, in the frame the request completes. No retry, no queue. Every call goes through the
 // engine's WebClient as an API call: its deadline, its reply size cap and its own-origin redirects.
+// Three other classes send through WebClient directly, with the same limits: the desktop Facebook
+// login (its token exchange), the URL cache (pictures and texts by URL) and the debug screen (the probe).
 #pragma once
 
 #include "engine/scene/Component.h"

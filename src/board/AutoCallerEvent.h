@@ -13,7 +13,6 @@ public:
     using Call = std::function<void(engine::GameObject&)>;
 
     void AddListener(Call call) { _calls.push_back(std::move(call)); }
-    void RemoveAllListeners() { _calls.clear(); }
     void Invoke(engine::GameObject& obj) const {
         const auto calls = _calls;  // a call may rewire the event
         for (const auto& call : calls) call(obj);

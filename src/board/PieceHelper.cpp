@@ -94,8 +94,8 @@ float PieceHelper::TransitionValue() const {
 void PieceHelper::Update() {
     float value = _open ? 1.0f : 0.0f;
     if (_opening) {
-        if (timeElapsed < GameMaster::picture_reveal_duration) {
-            value = glm::mix(0.0f, 1.0f, timeElapsed / GameMaster::picture_reveal_duration);
+        if (timeElapsed < GameSettings::Current().picture_reveal_duration) {
+            value = glm::mix(0.0f, 1.0f, timeElapsed / GameSettings::Current().picture_reveal_duration);
             timeElapsed += engine::Time::DeltaTime();
         } else {
             _opening = false;

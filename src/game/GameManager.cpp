@@ -18,10 +18,8 @@
 #include "engine/input/Input.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweens.h"
-#include "game/MessagePlacement.h"
 #include "model/GameData.h"
 #include "model/GameMaster.h"
 #include "model/GameStats.h"
@@ -46,15 +44,12 @@ namespace tilvo {
 using engine::Log;
 using RunStates = GameState::RunStates;
 using GameStates = GameState::GameStates;
-namespace tweens = engine::Tweens;
 
 namespace {
 constexpr std::string_view SaveName = SaveManager::SAVE_NAME;
-constexpr float MessageHold = 0.5f;
-constexpr float ScoreCountDuration = 0.5f;
 }  // namespace
 
-GameManager::GameManager() : _boardInteraction(std::make_unique<BoardInteraction>()), _gameState(&GameState::Current()) {}
+GameManager::GameManager() : _hud(std::make_unique<GameHud>()), _boardInteraction(std::make_unique<BoardInteraction>()), _gameState(&GameState::Current()) {}
 
 GameManager::~GameManager() = default;
 
@@ -74,14 +69,13 @@ void GameManager::Awake() {
 void GameManager::Start() {
     Log::Info("START GameManager...");
     engine::Random::InitState(static_cast<std::uint32_t>(engine::Clock::UtcNowTicks() & 0xFFFFFFFF));
-    if (InGameMessage)
-        if (auto* rect = InGameMessage->GetGameObject().GetComponent<engine::RectTransform>()) originalIGMPosition = rect->anchoredPosition;
+    _hud->RememberMessagePosition();
     _gameData = SaveManager::Current().GetLocalData().Game.get();
     StartRoutine(StartAfterSettings());
 }
 
 engine::Routine GameManager::StartAfterSettings() {
-    while (!GameMaster::remoteReady) {
+    while (!GameSettings::Current().remoteReady) {
         Log::Info("Waiting for Remote Config to load...");
         co_await engine::WaitForSeconds{0.2f};
     }
@@ -149,13 +143,12 @@ void GameManager::StartSelection() {
 
 void GameManager::HideIngameUI() {
     Log::Info("GAMEMGR Hiding Ingame UI");
-    if (InGameUI) InGameUI->SetActive(false);
+    _hud->Hide();
 }
 
 void GameManager::ShowIngameUI() {
     Log::Info("GAMEMGR Showing Ingame UI");
-    if (InGameMessage) InGameMessage->GetGameObject().SetActive(false);
-    if (InGameUI) InGameUI->SetActive(true);
+    _hud->Show();
 }
 
 bool GameManager::IsGameInProgress(const GameData& game) {
@@ -315,7 +308,6 @@ void GameManager::HandleGameOver() {
     GameFinished.Invoke(GameResult{_gameData->boardId, _gameData->mode, _gameData->themeId, _gameData->score,
                                    _gameData->elapsedTime, _gameData->moves, _gameData->bestMatchStreak});
     if (auto* over = screenManager ? dynamic_cast<GameOverScreen*>(screenManager->gameOverScreen) : nullptr) {
-        over->FinishedGame = _gameData;
         over->Daily.reset();
         if (_gameData->mode == rules::DailyDeal::MODE)
             over->Daily = GameOverScreen::DailyResult{DailyChallenge::Current().GameDate(), _gameData->boardId, _dailyEntry};
@@ -393,13 +385,13 @@ engine::Routine GameManager::MatchCheck() {
         _gameState->RunState = RunStates::WaitingFailedAttempt;
         if (audioManager) audioManager->Fire(AudioManager::AudioActions::Audio_FailedMatch);
         // Seen as well as heard: once the second picture is up, both pieces shake their heads.
-        const float up = GameMaster::picture_reveal_duration;
-        const float shake = std::max(0.15f, GameMaster::mismatch_ui_delay - up - 0.05f);
+        const float up = GameSettings::Current().picture_reveal_duration;
+        const float shake = std::max(0.15f, GameSettings::Current().mismatch_ui_delay - up - 0.05f);
         piece1->ShowMismatch(up, shake);
         piece2->ShowMismatch(up, shake);
         const auto first = piece1->GetHandleAs<PieceHelper>();
         const auto second = piece2->GetHandleAs<PieceHelper>();
-        co_await engine::WaitForSeconds{GameMaster::mismatch_ui_delay};
+        co_await engine::WaitForSeconds{GameSettings::Current().mismatch_ui_delay};
         // A game abandoned or replaced during the wait is gone; the next one is not this check's.
         if (game != _gameSerial) co_return;
         if (PieceHelper* p = first.Get()) p->DoClose();
@@ -467,26 +459,15 @@ void GameManager::Update() {
 // ---------------------------------------------------------------- [SECTION] display
 void GameManager::SetAttempts(int attempts) {
     _gameData->moves = attempts;
-    if (AttemptsText) AttemptsText->SetText("Moves: " + std::to_string(attempts));
+    _hud->ShowAttempts(attempts);
 }
 
 void GameManager::SetMatches(int matches) {
     _gameData->matches = matches;
-    if (MatchesText) MatchesText->SetText("Matches: " + std::to_string(_gameData->matches) + "/" + std::to_string(_gameData->totalMatches));
+    _hud->ShowMatches(_gameData->matches, _gameData->totalMatches);
 }
 
-void GameManager::SetScore(int old_score, int new_score) {
-    if (!ScoreText) return;
-    // One format for every score on screen: a continued game's score reads as the count does.
-    if (old_score == new_score) {
-        ScoreText->SetText(TilvoUtilities::FormatScore(new_score));
-        return;
-    }
-    auto label = ScoreText->GetHandleAs<engine::TextLabel>();
-    tweens::Counter(old_score, new_score, ScoreCountDuration, [label](int value) {
-        if (auto* text = label.Get()) text->SetText(TilvoUtilities::FormatScore(value));
-    })->SetTarget(ScoreText->GetGameObject().GetHandle());
-}
+void GameManager::SetScore(int old_score, int new_score) { _hud->ShowScore(old_score, new_score); }
 
 ScoringSystem::ScoreData GameManager::UpdateScore() {
     const int old = _gameData->score;
@@ -498,33 +479,9 @@ ScoringSystem::ScoreData GameManager::UpdateScore() {
 
 bool GameManager::CheckGameOver() const { return _gameData->matches == _gameData->totalMatches; }
 
-void GameManager::UpdateTimeElpased() {
-    if (TimeElapsedText) TimeElapsedText->SetText("Time: " + TilvoUtilities::FormatElapsedTime(_gameData->elapsedTime));
-}
+void GameManager::UpdateTimeElpased() { _hud->ShowTimeElapsed(_gameData->elapsedTime); }
 
-void GameManager::ShowInGameMessage(const std::string& message) {
-    if (!InGameMessage) return;
-    InGameMessage->SetText(message);
-    engine::GameObject& label = InGameMessage->GetGameObject();
-    if (auto* placement = label.GetComponent<MessagePlacement>()) placement->Place();
-    label.SetActive(true);
-    engine::Transform& transform = label.GetTransform();
-    const auto handle = label.GetHandle();
-    const float step = IGADuration;
-    const engine::Vector2 home = originalIGMPosition;
-    // Each message runs its own chain; an earlier chain still ends by hiding the label.
-    tweens::Scale(transform, 1.5f, step)->OnComplete([handle, step, home] {
-        engine::GameObject* object = handle.Get();
-        if (!object) return;
-        tweens::Scale(object->GetTransform(), 1.0f, step)->SetDelay(MessageHold).OnComplete([handle, home] {
-            engine::GameObject* done = handle.Get();
-            if (!done) return;
-            done->SetActive(false);
-            done->GetTransform().localScale = {1, 1, done->GetTransform().localScale.z};
-            if (auto* rect = done->GetComponent<engine::RectTransform>()) rect->anchoredPosition = home;
-        });
-    });
-}
+void GameManager::ShowInGameMessage(const std::string& message) { _hud->ShowMessage(message); }
 
 // ---------------------------------------------------------------- [SECTION] developer shortcuts
 void GameManager::Cheats() {
@@ -774,110 +731,57 @@ void GameManager::OnClickDebugTest() {
     if (screenManager) screenManager->PushMessageBox("Info", "This is just a test!", [](int) { Log::Info("Nothing to see here!"); });
 }
 
-void GameManager::OnClickFBLogin() {
-    if (identityManager && !identityManager->IsFBLoggedIn()) identityManager->LoginFB();
+void GameManager::OnClickSignIn(SignInService service) {
+    if (identityManager && !identityManager->IsLoggedIn(service)) identityManager->Login(service);
 }
 
-void GameManager::OnClickGoogleLogin() {
-    if (identityManager && !identityManager->IsGoogleLoggedIn()) identityManager->LoginGoogle();
-}
-
-void GameManager::OnClickAppleLogin() {
-    if (identityManager && !identityManager->IsAppleLoggedIn()) identityManager->LoginApple();
-}
+void GameManager::OnClickFBLogin() { OnClickSignIn(SignInService::Facebook); }
+void GameManager::OnClickGoogleLogin() { OnClickSignIn(SignInService::Google); }
+void GameManager::OnClickAppleLogin() { OnClickSignIn(SignInService::Apple); }
 
 void GameManager::OpenWebsite(const std::string& url) { engine::Platform::OpenUrl(url); }
 
 // ---------------------------------------------------------------- [SECTION] sign-in callbacks
-void GameManager::OnFBInitDone(bool error) {
+// A service that was linked or signed in before signs in again once it is ready.
+void GameManager::OnSignInInitDone(SignInService service, bool error) {
     if (error) {
-        Log::Error("FB Initialization FAILED; Now what?");
-    } else if (identityManager && (identityManager->IsFBLinked() || identityManager->IsFBLoggedIn())) {
-        identityManager->LoginFB();
-    }
-}
-
-void GameManager::OnGoogleInitDone(bool error) {
-    if (error) {
-        Log::Error("GOOG Initialization FAILED; Now what?");
-    } else if (identityManager && (identityManager->IsGoogleLinked() || identityManager->IsGoogleLoggedIn())) {
-        identityManager->LoginGoogle();
-    }
-}
-
-void GameManager::OnAppleInitDone(bool error) {
-    if (error) {
-        Log::Error("APPLE Initialization FAILED; Now what?");
-    } else if (identityManager && (identityManager->IsAppleLinked() || identityManager->IsAppleLoggedIn())) {
-        identityManager->LoginApple();
+        Log::ErrorText(std::string(DataOf(service).logTag) + " Initialization FAILED; Now what?");
+    } else if (identityManager && (identityManager->IsLinked(service) || identityManager->IsLoggedIn(service))) {
+        identityManager->Login(service);
     }
 }
 
 // A successful sign-in is copied into the account save, written (encrypted), then linked. A
 // sign-in that brings no name (Apple names the player only at the first authorisation) keeps
 // the names the save already has rather than blanking the player's name.
-void GameManager::OnFBLoginDone(bool error) {
+void GameManager::OnSignInLoginDone(SignInService service, bool error) {
+    const SignInServiceData& data = DataOf(service);
     if (error) {
-        Log::Error("FB Login FAILED; Now what?");
+        Log::ErrorText(std::string(data.logTag) + " Login FAILED; Now what?");
         return;
     }
     if (!identityManager) return;
-    const FBIdentity& identity = identityManager->FBIdentity();
+    const TilvoIdentity& identity = identityManager->Identity(service);
     RemoteData& save = SaveManager::Current().GetRemoteData();
     SocialData& social = *save.Social;
     if (!identity.FullName().empty()) {
         save.User->Name = identity.FullName();
-        social.FBFullName = identity.FullName();
+        social.*data.fullName = identity.FullName();
     }
-    social.FBLinked = true;
-    social.FBUserId = identity.Id();
-    social.FBPictureUrl = identity.PictureUrl();
-    social.FBToken = identity.Token();
+    social.*data.linked = true;
+    social.*data.userId = identity.Id();
+    social.*data.pictureUrl = identity.PictureUrl();
+    social.*data.token = identity.Token();
+    if (data.authCode) social.*data.authCode = identity.AuthCode();
     SaveManager::Current().SaveRemoteData(SaveName);
-    identityManager->FBLink();
+    identityManager->Link(service);
 }
 
-void GameManager::OnGoogleLoginDone(bool error) {
-    if (error) {
-        Log::Error("GOOG Login FAILED; Now what?");
-        return;
-    }
-    if (!identityManager) return;
-    const GoogleIdentity& identity = identityManager->GIdentity();
-    RemoteData& save = SaveManager::Current().GetRemoteData();
-    SocialData& social = *save.Social;
-    if (!identity.FullName().empty()) {
-        save.User->Name = identity.FullName();
-        social.GFullName = identity.FullName();
-    }
-    social.GLinked = true;
-    social.GUserId = identity.Id();
-    social.GPictureUrl = identity.PictureUrl();
-    social.GToken = identity.Token();
-    SaveManager::Current().SaveRemoteData(SaveName);
-    identityManager->GoogleLink();
-}
-
-void GameManager::OnAppleLoginDone(bool error) {
-    if (error) {
-        Log::Error("APPLE Login FAILED; Now what?");
-        return;
-    }
-    if (!identityManager) return;
-    const AppleIdentity& identity = identityManager->AIdentity();
-    RemoteData& save = SaveManager::Current().GetRemoteData();
-    SocialData& social = *save.Social;
-    if (!identity.FullName().empty()) {
-        save.User->Name = identity.FullName();
-        social.AppleFullName = identity.FullName();
-    }
-    social.AppleLinked = true;
-    social.AppleUserId = identity.Id();
-    social.AppleToken = identity.Token();
-    social.AppleAuthCode = identity.AuthCode();
-    social.ApplePictureUrl = identity.PictureUrl();
-    SaveManager::Current().SaveRemoteData(SaveName);
-    identityManager->AppleLink();
-}
+void GameManager::OnFBInitDone(bool error) { OnSignInInitDone(SignInService::Facebook, error); }
+void GameManager::OnGoogleInitDone(bool error) { OnSignInInitDone(SignInService::Google, error); }
+void GameManager::OnAppleInitDone(bool error) { OnSignInInitDone(SignInService::Apple, error); }
+void GameManager::OnFBLoginDone(bool error) { OnSignInLoginDone(SignInService::Facebook, error); }
+void GameManager::OnGoogleLoginDone(bool error) { OnSignInLoginDone(SignInService::Google, error); }
+void GameManager::OnAppleLoginDone(bool error) { OnSignInLoginDone(SignInService::Apple, error); }
 
 }  // namespace tilvo

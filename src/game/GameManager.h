@@ -1,5 +1,5 @@
 // The scene component that runs the game: start-up, new and continued games, the two-tap
-// match loop with its counters, score and messages, the in-game display and the game over.
+// match loop with its counters, score and messages (shown by its `GameHud`) and the game over.
 #pragma once
 
 #include "board/BoardHelper.h"
@@ -12,8 +12,10 @@
 #include "identity/AppleListener.h"
 #include "identity/FBListener.h"
 #include "identity/GoogleListener.h"
+#include "identity/SignInService.h"
 #include "model/GameResult.h"
 #include "model/GameState.h"
+#include "game/GameHud.h"
 #include "game/ScoringSystem.h"
 
 #include <cstdint>
@@ -39,13 +41,6 @@ public:
     // Authored with the scene.
     engine::Transform* BoardParent = nullptr;
     std::shared_ptr<const BoardCatalogue> Boards;  // handed over by the scene composition
-    engine::GameObject* InGameUI = nullptr;
-    engine::TextLabel* AttemptsText = nullptr;
-    engine::TextLabel* MatchesText = nullptr;
-    engine::TextLabel* TimeElapsedText = nullptr;
-    engine::TextLabel* ScoreText = nullptr;
-    engine::TextLabel* InGameMessage = nullptr;
-    float IGADuration = 0.75f;
 
     AudioManager* audioManager = nullptr;
     IdentityManager* identityManager = nullptr;
@@ -55,9 +50,11 @@ public:
 
     GameFinishedEvent GameFinished;  // once per finished game, before the game over screen is pushed
 
-    engine::Vector2 originalIGMPosition{0, 0};
     bool enableCheats = false;
     bool forceTutorial = false;
+
+    // The in-game display; the counters below keep the game record and forward to it.
+    GameHud& Hud() const { return *_hud; }
 
     // Match loop.
     void PieceSelected(engine::GameObject& obj);
@@ -154,7 +151,11 @@ private:
     void HideIngameUI();
     void ShowIngameUI();
     void Cheats();
+    void OnClickSignIn(SignInService service);
+    void OnSignInInitDone(SignInService service, bool error);
+    void OnSignInLoginDone(SignInService service, bool error);
 
+    std::unique_ptr<GameHud> _hud;
     std::unique_ptr<BoardHelper> _boardHelper;
     std::unique_ptr<BoardInteraction> _boardInteraction;
     GameState* _gameState;

@@ -46,7 +46,6 @@ private:
 
     void LoadToken();
     void KeepToken();
-    void Receive(Flow& flow);
     void Exchange(const std::string& code);
     void FetchUserId(std::string accessToken, engine::Ticks expiry);
     void EndLogin(const std::string& failure);  // empty: logged in

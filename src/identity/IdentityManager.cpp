@@ -38,15 +38,6 @@ void Tell(const std::vector<Listener*>& list, Call call) {
 
 const SocialData* Social() { return SaveManager::Current().GetRemoteData().Social.get(); }
 
-// The texts that differ by service.
-struct Texts {
-    const char* account;      // "Facebook", "Google", "Apple"
-    const char* existsCode;   // the backend's "already bound elsewhere"
-    const char* mergeWorked;  // logged after a successful switch
-};
-constexpr Texts FacebookTexts{"Facebook", "FBLINK-EEXISTS", "YAY FB Link/Merge worked!!"};
-constexpr Texts GoogleTexts{"Google", "GLINK-EEXISTS", "YAY Google Link/Merge worked!!"};
-constexpr Texts AppleTexts{"Apple", "ALINK-EEXISTS", "YAY Apple Link/Merge worked!!"};
 }  // namespace
 
 IdentityManager::IdentityManager()
@@ -64,19 +55,50 @@ void IdentityManager::RemoveGoogleListener(GoogleListener* listener) { Remove(go
 void IdentityManager::AddAppleListener(AppleListener* listener) { Add(appleListeners, listener); }
 void IdentityManager::RemoveAppleListener(AppleListener* listener) { Remove(appleListeners, listener); }
 
-bool IdentityManager::IsFBLinked() const { return Social() && Social()->FBLinked; }
-bool IdentityManager::IsGoogleLinked() const { return Social() && Social()->GLinked; }
-bool IdentityManager::IsAppleLinked() const { return Social() && Social()->AppleLinked; }
+bool IdentityManager::IsLinked(SignInService service) const { return Social() && Social()->*DataOf(service).linked; }
+bool IdentityManager::IsLoggedIn(SignInService service) const { return Identity(service).IsLoggedIn(); }
+bool IdentityManager::IsFBLinked() const { return IsLinked(SignInService::Facebook); }
+bool IdentityManager::IsGoogleLinked() const { return IsLinked(SignInService::Google); }
+bool IdentityManager::IsAppleLinked() const { return IsLinked(SignInService::Apple); }
 
-void IdentityManager::NotifyFBLinkDone(bool error) {
-    Tell(fbListeners, [error](FBListener& l) { l.OnFBLinkDone(error); });
+// Each step of a sign-in as the call of each service's listener interface.
+struct IdentityManager::Step {
+    void (FBListener::*facebook)(bool);
+    void (GoogleListener::*google)(bool);
+    void (AppleListener::*apple)(bool);
+};
+struct IdentityManager::StartStep {
+    void (FBListener::*facebook)();
+    void (GoogleListener::*google)();
+    void (AppleListener::*apple)();
+};
+namespace {
+constexpr IdentityManager::Step InitDone{&FBListener::OnFBInitDone, &GoogleListener::OnGoogleInitDone, &AppleListener::OnAppleInitDone};
+constexpr IdentityManager::Step LoginDone{&FBListener::OnFBLoginDone, &GoogleListener::OnGoogleLoginDone, &AppleListener::OnAppleLoginDone};
+constexpr IdentityManager::Step LinkDone{&FBListener::OnFBLinkDone, &GoogleListener::OnGoogleLinkDone, &AppleListener::OnAppleLinkDone};
+constexpr IdentityManager::StartStep LoginStart{&FBListener::OnFBLoginStart, &GoogleListener::OnGoogleLoginStart, &AppleListener::OnAppleLoginStart};
+constexpr IdentityManager::StartStep LinkStart{&FBListener::OnFBLinkStart, &GoogleListener::OnGoogleLinkStart, &AppleListener::OnAppleLinkStart};
+}  // namespace
+
+void IdentityManager::Notify(SignInService service, const Step& step, bool error) const {
+    switch (service) {
+        case SignInService::Facebook: Tell(fbListeners, [&](FBListener& l) { (l.*step.facebook)(error); }); break;
+        case SignInService::Google: Tell(googleListeners, [&](GoogleListener& l) { (l.*step.google)(error); }); break;
+        case SignInService::Apple: Tell(appleListeners, [&](AppleListener& l) { (l.*step.apple)(error); }); break;
+    }
 }
-void IdentityManager::NotifyGoogleLinkDone(bool error) {
-    Tell(googleListeners, [error](GoogleListener& l) { l.OnGoogleLinkDone(error); });
+
+void IdentityManager::Notify(SignInService service, const StartStep& step) const {
+    switch (service) {
+        case SignInService::Facebook: Tell(fbListeners, [&](FBListener& l) { (l.*step.facebook)(); }); break;
+        case SignInService::Google: Tell(googleListeners, [&](GoogleListener& l) { (l.*step.google)(); }); break;
+        case SignInService::Apple: Tell(appleListeners, [&](AppleListener& l) { (l.*step.apple)(); }); break;
+    }
 }
-void IdentityManager::NotifyAppleLinkDone(bool error) {
-    Tell(appleListeners, [error](AppleListener& l) { l.OnAppleLinkDone(error); });
-}
+
+void IdentityManager::NotifyFBLinkDone(bool error) { NotifyLinkDone(SignInService::Facebook, error); }
+void IdentityManager::NotifyGoogleLinkDone(bool error) { NotifyLinkDone(SignInService::Google, error); }
+void IdentityManager::NotifyAppleLinkDone(bool error) { NotifyLinkDone(SignInService::Apple, error); }
 
 // ---------------------------------------------------------------- [SECTION] start-up and sign-in
 void IdentityManager::Start() {
@@ -98,74 +120,54 @@ void IdentityManager::Init() {
     Log::Info("FB Linked? {0}", social && social->FBLinked);
     Log::Info("Apple Linked? {0}", social && social->AppleLinked);
     Log::Info("Google Linked? {0}", social && social->GLinked);
-    const auto self = GetHandleAs<IdentityManager>();
-    fbIdentity->Init([self](bool error) {
-        if (IdentityManager* manager = self.Get()) Tell(manager->fbListeners, [error](FBListener& l) { l.OnFBInitDone(error); });
-    });
+    // Facebook everywhere, Google on Android, Apple on iOS.
+    InitService(SignInService::Facebook);
     if (engine::Platform::IsAndroid()) {
-        googleIdentity->Init([self](bool error) {
-            if (IdentityManager* manager = self.Get())
-                Tell(manager->googleListeners, [error](GoogleListener& l) { l.OnGoogleInitDone(error); });
-        });
+        InitService(SignInService::Google);
     } else if (engine::Platform::IsIOS()) {
-        appleIdentity->Init([self](bool error) {
-            if (IdentityManager* manager = self.Get())
-                Tell(manager->appleListeners, [error](AppleListener& l) { l.OnAppleInitDone(error); });
-        });
+        InitService(SignInService::Apple);
     }
 }
 
-void IdentityManager::LoginFB() {
-    Tell(fbListeners, [](FBListener& l) { l.OnFBLoginStart(); });
+void IdentityManager::InitService(SignInService service) {
     const auto self = GetHandleAs<IdentityManager>();
-    fbIdentity->Login([self](bool error) {
-        if (IdentityManager* manager = self.Get()) Tell(manager->fbListeners, [error](FBListener& l) { l.OnFBLoginDone(error); });
+    Identity(service).Init([self, service](bool error) {
+        if (IdentityManager* manager = self.Get()) manager->Notify(service, InitDone, error);
     });
 }
 
-void IdentityManager::LoginGoogle() {
-    Tell(googleListeners, [](GoogleListener& l) { l.OnGoogleLoginStart(); });
+void IdentityManager::Login(SignInService service) {
+    Notify(service, LoginStart);
     const auto self = GetHandleAs<IdentityManager>();
-    googleIdentity->Login([self](bool error) {
-        if (IdentityManager* manager = self.Get())
-            Tell(manager->googleListeners, [error](GoogleListener& l) { l.OnGoogleLoginDone(error); });
+    Identity(service).Login([self, service](bool error) {
+        if (IdentityManager* manager = self.Get()) manager->Notify(service, LoginDone, error);
     });
 }
 
-void IdentityManager::LoginApple() {
-    Tell(appleListeners, [](AppleListener& l) { l.OnAppleLoginStart(); });
-    const auto self = GetHandleAs<IdentityManager>();
-    appleIdentity->Login([self](bool error) {
-        if (IdentityManager* manager = self.Get())
-            Tell(manager->appleListeners, [error](AppleListener& l) { l.OnAppleLoginDone(error); });
-    });
-}
+void IdentityManager::LoginFB() { Login(SignInService::Facebook); }
+void IdentityManager::LoginGoogle() { Login(SignInService::Google); }
+void IdentityManager::LoginApple() { Login(SignInService::Apple); }
 
 // ---------------------------------------------------------------- [SECTION] account link and switch
-namespace {
-const Texts& TextsOf(int service) {
-    static constexpr const Texts* all[] = {&FacebookTexts, &GoogleTexts, &AppleTexts};
-    return *all[service];
-}
-}  // namespace
-
-TilvoIdentity& IdentityManager::Identity(Service service) const {
+TilvoIdentity& IdentityManager::Identity(SignInService service) const {
     switch (service) {
-        case Service::Google: return *googleIdentity;
-        case Service::Apple: return *appleIdentity;
-        case Service::Facebook: break;
+        case SignInService::Google: return *googleIdentity;
+        case SignInService::Apple: return *appleIdentity;
+        case SignInService::Facebook: break;
     }
     return *fbIdentity;
 }
 
-void IdentityManager::FBLink() {
-    Tell(fbListeners, [](FBListener& l) { l.OnFBLinkStart(); });
-    SendLink(Service::Facebook, false);
+void IdentityManager::Link(SignInService service) {
+    if (service == SignInService::Facebook) Notify(service, LinkStart);  // only Facebook's button says it is linking
+    SendLink(service, false);
 }
-void IdentityManager::GoogleLink() { SendLink(Service::Google, false); }
-void IdentityManager::AppleLink() { SendLink(Service::Apple, false); }
 
-void IdentityManager::SendLink(Service service, bool merge) {
+void IdentityManager::FBLink() { Link(SignInService::Facebook); }
+void IdentityManager::GoogleLink() { Link(SignInService::Google); }
+void IdentityManager::AppleLink() { Link(SignInService::Apple); }
+
+void IdentityManager::SendLink(SignInService service, bool merge) {
     const TilvoIdentity& identity = Identity(service);
     const auto self = GetHandleAs<IdentityManager>();
     RequestCallback cb = [self, service, merge](bool error, const std::string& text) {
@@ -179,21 +181,21 @@ void IdentityManager::SendLink(Service service, bool merge) {
     };
     TilvoUser& user = TilvoUser::Current();
     switch (service) {
-        case Service::Facebook:
+        case SignInService::Facebook:
             user.FBLink(identity.Id(), identity.Token(), identity.AuthCode(), identity.FullName(), identity.PictureUrl(), merge, std::move(cb));
             break;
-        case Service::Google:
+        case SignInService::Google:
             user.GoogleLink(identity.Id(), identity.Token(), identity.AuthCode(), identity.FullName(), identity.PictureUrl(), merge,
                             std::move(cb));
             break;
-        case Service::Apple:
+        case SignInService::Apple:
             user.AppleLink(identity.Id(), identity.Token(), identity.AuthCode(), identity.FullName(), merge, std::move(cb));
             break;
     }
 }
 
-void IdentityManager::LinkReply(Service service, bool error, const std::string& text) {
-    const Texts& texts = TextsOf(static_cast<int>(service));
+void IdentityManager::LinkReply(SignInService service, bool error, const std::string& text) {
+    const SignInServiceData& texts = DataOf(service);
     if (error) {
         MessageBox("ERROR", std::string("Failed to link to your ") + texts.account + " Account\nPlease try again later.");
         NotifyLinkDone(service, true);
@@ -219,19 +221,19 @@ void IdentityManager::LinkReply(Service service, bool error, const std::string& 
         NotifyLinkDone(service, true);
         return;
     }
-    if (service == Service::Facebook) NotifyLinkDone(service, false);
+    if (service == SignInService::Facebook) NotifyLinkDone(service, false);
 }
 
-void IdentityManager::MergeAnswer(Service service, int button) {
+void IdentityManager::MergeAnswer(SignInService service, int button) {
     if (button != 0) {
-        if (service == Service::Facebook) NotifyLinkDone(service, true);
+        if (service == SignInService::Facebook) NotifyLinkDone(service, true);
         return;
     }
     Log::Info("User chose MERGE");
     SendLink(service, true);
 }
 
-void IdentityManager::MergeReply(Service service, bool error, const std::string& text) {
+void IdentityManager::MergeReply(SignInService service, bool error, const std::string& text) {
     if (error) {
         MessageBox("ERROR", "Failed to link with existing account\nPlease try again later.");
         NotifyLinkDone(service, true);
@@ -252,7 +254,7 @@ void IdentityManager::MergeReply(Service service, bool error, const std::string&
         NotifyLinkDone(service, true);
         return;
     }
-    Log::InfoText(TextsOf(static_cast<int>(service)).mergeWorked);
+    Log::InfoText(DataOf(service).mergeWorked);
     Log::InfoText("New User LocalId: " + engine::MaskLocalId(response.localId));
     if (!TilvoUser::Current().UpdateUser(response.localId, response.password, response.saveData)) {
         MessageBox("ERROR", "Failed to link with existing account\nPlease try again later.");
@@ -263,13 +265,7 @@ void IdentityManager::MergeReply(Service service, bool error, const std::string&
     NotifyLinkDone(service, false);
 }
 
-void IdentityManager::NotifyLinkDone(Service service, bool error) {
-    switch (service) {
-        case Service::Facebook: NotifyFBLinkDone(error); break;
-        case Service::Google: NotifyGoogleLinkDone(error); break;
-        case Service::Apple: NotifyAppleLinkDone(error); break;
-    }
-}
+void IdentityManager::NotifyLinkDone(SignInService service, bool error) { Notify(service, LinkDone, error); }
 
 void IdentityManager::MessageBox(const std::string& title, const std::string& message) {
     if (ScreenManager* screens = screenManager.Get()) screens->PushMessageBox(title, message, nullptr);

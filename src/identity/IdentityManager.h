@@ -13,6 +13,7 @@
 #include "identity/FBListener.h"
 #include "identity/GoogleIdentity.h"
 #include "identity/GoogleListener.h"
+#include "identity/SignInService.h"
 
 #include <memory>
 #include <string>
@@ -48,6 +49,16 @@ public:
     void AddAppleListener(AppleListener* listener);
     void RemoveAppleListener(AppleListener* listener);
 
+    // The services alike: the identity, the social record's linked flag, the signed-in state.
+    TilvoIdentity& Identity(SignInService service) const;
+    bool IsLinked(SignInService service) const;
+    bool IsLoggedIn(SignInService service) const;
+    void Login(SignInService service);  // LoginStart, then LoginDone to every listener of the service
+    void Link(SignInService service);   // binds the signed-in identity to the backend account
+    void NotifyLinkDone(SignInService service, bool error);
+    struct Step;       // a step that reports an outcome (init, login, link done) in each listener interface
+    struct StartStep;  // a step that begins (login, link start)
+
     bool IsFBLinked() const;  // the social record's linked flags
     bool IsGoogleLinked() const;
     bool IsAppleLinked() const;
@@ -77,14 +88,13 @@ protected:
     void OnApplicationFocus(bool hasFocus) override;  // the game active again: Facebook hears of it
 
 private:
-    enum class Service { Facebook, Google, Apple };
-
-    TilvoIdentity& Identity(Service service) const;
-    void SendLink(Service service, bool merge);
-    void LinkReply(Service service, bool error, const std::string& text);
-    void MergeAnswer(Service service, int button);
-    void MergeReply(Service service, bool error, const std::string& text);
-    void NotifyLinkDone(Service service, bool error);
+    void Notify(SignInService service, const Step& step, bool error) const;
+    void Notify(SignInService service, const StartStep& step) const;
+    void InitService(SignInService service);
+    void SendLink(SignInService service, bool merge);
+    void LinkReply(SignInService service, bool error, const std::string& text);
+    void MergeAnswer(SignInService service, int button);
+    void MergeReply(SignInService service, bool error, const std::string& text);
     void MessageBox(const std::string& title, const std::string& message);
 };
 

@@ -15,7 +15,7 @@ GameData::GameData() : pieces(std::make_unique<PieceMap>()) { Reset(); }
 
 void GameData::Reset() {
     boardId = GameMaster::GetStartingBoard();
-    themeId = GameMaster::default_theme_id;
+    themeId = GameSettings::Current().default_theme_id;
     mode = GameMaster::GetStartingMode();
     elapsedTime = 0;
     moves = 0;

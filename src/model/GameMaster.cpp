@@ -80,17 +80,10 @@ bool GameMaster::IsAcceptableEndpoint(std::string_view url, bool development) {
 }
 
 void GameMaster::RestoreBuiltInSettings() {
-    assignmentId.clear();
-    playfab = false;
-    engine_analytics = true;
-    internal_analytics = true;
-    internal_analytics_endpoint = engine::ServiceUrls::Current().AnalyticsEndpoint;
-    internal_backend = true;
-    internal_backend_endpoint = engine::ServiceUrls::Current().Backend;
-    default_theme_id = "tilvo.theme.food";
-    mismatch_ui_delay = 0.75f;
-    picture_reveal_duration = 0.4f;
-    remoteReady = false;
+    GameSettings& settings = GameSettings::Current();
+    settings = GameSettings{};
+    settings.internal_analytics_endpoint = engine::ServiceUrls::Current().AnalyticsEndpoint;
+    settings.internal_backend_endpoint = engine::ServiceUrls::Current().Backend;
 }
 
 void GameMaster::Init() {
@@ -116,11 +109,11 @@ void GameMaster::ApplyRemoteSettings(const engine::ConfigResponse& response) {
     switch (response.Origin) {
         case ConfigOrigin::Default:
             Log::Info("GAMEMASTER: No settings loaded this session; using default values.");
-            remoteReady = true;
+            GameSettings::Current().remoteReady = true;
             break;
         case ConfigOrigin::Cached:
             Log::Info("GAMEMASTER: No settings loaded this session; using cached values from a previous session.");
-            remoteReady = true;
+            GameSettings::Current().remoteReady = true;
             break;
         case ConfigOrigin::Remote:
             Log::Info("GAMEMASTER: New settings loaded this session; update values accordingly.");
@@ -131,25 +124,26 @@ void GameMaster::ApplyRemoteSettings(const engine::ConfigResponse& response) {
 
 void GameMaster::ReadRemoteSettings() {
     const RemoteConfig* config = Services::Get<RemoteConfig>();
+    GameSettings& settings = GameSettings::Current();
     if (config) {
-        assignmentId = config->AssignmentId();
-        playfab = config->GetBool("3p.playfab", false);
-        engine_analytics = config->GetBool("3p.engine_analytics", engine_analytics);
-        internal_analytics = config->GetBool("feature.internal_analytics", internal_analytics);
-        internal_analytics_endpoint = ConfiguredEndpoint(*config, "feature.internal_analytics.endpoint", internal_analytics_endpoint);
-        internal_backend = config->GetBool("feature.internal_backend", internal_backend);
-        internal_backend_endpoint = ConfiguredEndpoint(*config, "feature.internal_backend.endpoint", internal_backend_endpoint);
-        default_theme_id = config->GetString("default.theme", default_theme_id);
+        settings.assignmentId = config->AssignmentId();
+        settings.playfab = config->GetBool("3p.playfab", false);
+        settings.engine_analytics = config->GetBool("3p.engine_analytics", settings.engine_analytics);
+        settings.internal_analytics = config->GetBool("feature.internal_analytics", settings.internal_analytics);
+        settings.internal_analytics_endpoint = ConfiguredEndpoint(*config, "feature.internal_analytics.endpoint", settings.internal_analytics_endpoint);
+        settings.internal_backend = config->GetBool("feature.internal_backend", settings.internal_backend);
+        settings.internal_backend_endpoint = ConfiguredEndpoint(*config, "feature.internal_backend.endpoint", settings.internal_backend_endpoint);
+        settings.default_theme_id = config->GetString("default.theme", settings.default_theme_id);
     }
-    Log::InfoText("GameConfig Assignment ID: " + engine::ReplyForLog(assignmentId));
-    Log::Info("Playfab: {0}", playfab);
-    Log::Info("Engine Analytics: {0}", engine_analytics);
-    Log::Info("Internal Analytics: {0}", internal_analytics);
-    Log::InfoText("Endpoint: " + internal_analytics_endpoint);
-    Log::Info("Internal Backend: {0}", internal_backend);
-    Log::InfoText("Endpoint: " + internal_backend_endpoint);
-    Log::InfoText("Default Theme: " + default_theme_id);
-    remoteReady = true;
+    Log::InfoText("GameConfig Assignment ID: " + engine::ReplyForLog(settings.assignmentId));
+    Log::Info("Playfab: {0}", settings.playfab);
+    Log::Info("Engine Analytics: {0}", settings.engine_analytics);
+    Log::Info("Internal Analytics: {0}", settings.internal_analytics);
+    Log::InfoText("Endpoint: " + settings.internal_analytics_endpoint);
+    Log::Info("Internal Backend: {0}", settings.internal_backend);
+    Log::InfoText("Endpoint: " + settings.internal_backend_endpoint);
+    Log::InfoText("Default Theme: " + settings.default_theme_id);
+    settings.remoteReady = true;
 }
 
 }  // namespace tilvo

@@ -1,9 +1,10 @@
-// The game's fixed vocabulary and its process-wide settings, some overwritten once at start-up
-// from the remote configuration.
+// The game's fixed vocabulary, and the start-up steps that fill its settings (GameSettings) from
+// the remote configuration.
 #pragma once
 
 #include "BuildSettings.h"
 #include "engine/services/ConfigResponse.h"
+#include "model/GameSettings.h"
 #include "rules/Boards.h"
 #include "rules/Difficulties.h"
 #include "rules/GameModes.h"
@@ -46,19 +47,7 @@ public:
     static constexpr std::string_view THMES_LABEL_BUILTIN = "builtin";
     static constexpr std::string_view THMES_LABEL_EXTRA = "extra";
 
-    // Settings, with their built-in values (see RestoreBuiltInSettings, which also takes a run's
-    // own backend, engine::ServiceUrls).
-    static inline std::string assignmentId;
-    static inline bool playfab = false;
-    static inline bool engine_analytics = true;
-    static inline bool internal_analytics = true;
-    static inline std::string internal_analytics_endpoint = build::AnalyticsEndpoint;
-    static inline bool internal_backend = true;
-    static inline std::string internal_backend_endpoint = build::BackendUrl;
-    static inline std::string default_theme_id = "tilvo.theme.food";
-    static inline float mismatch_ui_delay = 0.75f;
-    static inline float picture_reveal_duration = 0.4f;
-    static inline bool remoteReady = false;
+    // The settings themselves are one record, GameSettings; these functions fill and read it.
 
     // Sent with every fetch; no fields.
     struct userAttributes {
@@ -82,7 +71,7 @@ public:
 
     static std::string GetStartingBoard() { return std::string(BOARD_NORMAL_DEFAULT); }
     static std::string GetTutorialBoard() { return std::string(BOARD_TUTORIAL); }
-    static std::string GetStartingTheme() { return default_theme_id; }
+    static std::string GetStartingTheme() { return GameSettings::Current().default_theme_id; }
     static std::string GetStartingMode() { return std::string(MODE_UNLIMITED); }
     static bool IsValidTheme(std::string_view theme) { return !theme.empty(); }
 

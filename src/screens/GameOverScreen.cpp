@@ -58,8 +58,10 @@ void GameOverScreen::PrePush() {
     // The game was counted in the statistics as it ended (GameManager::BeginGameOver), before the
     // board's effect; the screen shows the result against the bests as they now stand.
     SaveManager& saves = SaveManager::Current();
-    GameData& game = FinishedGame ? *FinishedGame : *saves.GetLocalData().Game;
-    FinishedGame = nullptr;  // the next push names its own
+    GameData& record = *saves.GetLocalData().Game;
+    const GameResult game = _finished.value_or(GameResult{record.boardId, record.mode, record.themeId, record.score, record.elapsedTime,
+                                                          record.moves, record.bestMatchStreak});
+    _finished.reset();
 
     ThemeManager* themes = Themes();
     const std::optional<std::string> themeName = themes ? themes->GetThemeName(game.themeId) : std::nullopt;
@@ -96,7 +98,7 @@ void GameOverScreen::PrePush() {
     SetText(BestStreakText, std::to_string(best.BestStreak));
 
     // The finished game is no longer in progress.
-    game.Reset();
+    record.Reset();
     saves.Save(SaveManager::SAVE_NAME);
     TilvoUser::Current().Save();
 }

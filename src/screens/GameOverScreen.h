@@ -6,6 +6,7 @@
 
 #include "engine/scene/MathTypes.h"
 #include "engine/tween/Tween.h"
+#include "model/GameResult.h"
 #include "screens/TextState.h"
 #include "ui/BaseScreen.h"
 
@@ -52,15 +53,17 @@ public:
         bool entry = false;
     };
 
-    // Set by the game before each push: the record of the game that ended (null: the local
-    // save's game) and, after a daily game, what it was.
-    GameData* FinishedGame = nullptr;
+    // Set by the game before each push after a daily game: what it was.
     std::optional<DailyResult> Daily;
 
     std::vector<TextState> FxTexts;  // the four animated results of this showing
     VFXManager* vfxManager = nullptr;
 
     std::string ClassName() const override { return "GameOverScreen"; }
+
+    // The finished game, as the game manager raises it just before it asks for this screen; a
+    // showing without one reads the game record as it stands.
+    void TakeFinishedGame(const GameResult& result) { _finished = result; }
 
     void CaptureAndAdjust() override;  // the base capture, then the board effects
     void PrePush() override;           // records the finished game and fills the screen
@@ -82,6 +85,7 @@ private:
     std::uint64_t _dailyRevision = 0;  // of the daily record last shown
 
     engine::TweenPtr _slideOut;  // while the panel slides out
+    std::optional<GameResult> _finished;
 };
 
 }  // namespace tilvo

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UiImage.h"
 #include "identity/IdentityManager.h"
 #include "identity/IdentitySettings.h"
 #include "model/GameData.h"
@@ -63,6 +64,29 @@ void MainMenuScreen::Push() {
     RefreshDaily();
     if (UIScreen) UIScreen->SetActive(true);
     PostPush();
+}
+
+void MainMenuScreen::Update() {
+    if (!_cardsShown && !CardPictures.empty()) _cardsShown = ShowCardPictures();
+}
+
+// The theme the player picked last, else the first loaded one with a picture.
+bool MainMenuScreen::ShowCardPictures() {
+    const ThemeManager* themes = GetScene().FindObjectOfType<ThemeManager>(true);
+    if (!themes) return false;
+    std::shared_ptr<ThemeSO> theme = themes->GetThemeSO(SaveManager::Current().GetRemoteData().User->lastThemeId);
+    if (!theme || theme->Pictures.empty() || !theme->Pictures.front()) {
+        theme = nullptr;
+        for (const auto& [id, loaded] : themes->ThemesSO)
+            if (loaded && !loaded->Pictures.empty() && loaded->Pictures.front()) {
+                theme = loaded;
+                break;
+            }
+    }
+    if (!theme) return false;
+    for (engine::UiImage* picture : CardPictures)
+        if (picture) picture->texture = theme->Pictures.front();
+    return true;
 }
 
 void MainMenuScreen::Pop() {

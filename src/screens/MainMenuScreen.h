@@ -20,6 +20,7 @@ namespace tilvo {
 namespace engine {
 class Button;
 class TextLabel;
+class UiImage;
 }  // namespace engine
 
 class IdentityManager;
@@ -50,6 +51,7 @@ public:
     engine::Button* DailyPlayButton = nullptr;  // wired by the scene to the daily game
     engine::TextLabel* DailyPlayText = nullptr;
     engine::Button* DailyBoardsButton = nullptr;  // wired by the scene to the day's leaderboard
+    std::vector<engine::UiImage*> CardPictures;  // the face-up cards over the title: a real theme's first picture
     std::string SigningText = "Signing In";
     std::string SignedInText = "Signed In";
     std::string SignedOutText = "Sign In";
@@ -90,6 +92,7 @@ public:
     void OnAppleLinkDone(bool error) override;
 
 protected:
+    void Update() override;     // the cards' picture, once a theme with pictures has loaded
     void OnDestroy() override;  // leaves the identity manager's lists: they hold plain pointers
     void LateUpdate() override;  // the card follows a new answer or a finished daily game while shown
 
@@ -99,6 +102,9 @@ private:
     void RefreshGoogle();
     void RefreshApple();
     static void SetCaption(engine::TextLabel* label, const std::string& caption);
+    bool ShowCardPictures();  // false while no loaded theme has a picture
+
+    bool _cardsShown = false;
 
     void StepDailyBoard(int delta);
 

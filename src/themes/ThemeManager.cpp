@@ -316,7 +316,7 @@ std::shared_ptr<ThemeSO> ThemeManager::GetPlayableThemeSO(const std::string& the
 std::shared_ptr<ThemeSO> ThemeManager::GetStandInThemeSO(const BoardSO& board, const std::string& themeId, int pictures) {
     const auto fits = [&](const std::string& id) { return GetPlayableThemeSO(id, pictures); };
     if (auto wanted = fits(themeId)) return wanted;
-    std::vector<std::string> candidates{GameMaster::default_theme_id};
+    std::vector<std::string> candidates{GameSettings::Current().default_theme_id};
     for (std::string& id : GetValidThemes(board, GameMaster::GetStartingMode())) candidates.push_back(std::move(id));
     for (const std::string& id : candidates) {
         if (auto fallback = fits(id)) {

@@ -93,6 +93,8 @@ void ScreenManager::Pop() {
     BaseScreen* screen = screenStack.back().Get();
     screenStack.pop_back();
     Log::Info("SCRMGR Popping {0} {1}", screen->ClassName(), static_cast<int>(screenStack.size()));
+    // A screen sliding out takes no more taps or keys: only the top acts.
+    if (auto* group = screen->UIScreen ? screen->UIScreen->GetComponent<engine::CanvasGroup>() : nullptr) group->interactable = false;
     screen->Pop();
     EnableTop();
 }

@@ -1,5 +1,6 @@
 // The stack of full-screen menus. Only the top screen takes input: pushing a screen (or opening
-// a dialog) makes the one below non-interactive, popping (or the dialog's close) gives it back.
+// a dialog) makes the one below non-interactive, popping (or the dialog's close) gives it back;
+// a popped screen takes nothing while it slides out. Buttons need no check of their own.
 // The screens are components on the manager's own object, found by their class names at
 // Awake; an operation for a screen the scene lacks logs a warning and shows nothing.
 #pragma once

@@ -45,7 +45,7 @@ protected:
         SaveManager::SetDataFolder(folder);
         SaveManager::ResetForTests();
         GameMaster::RestoreBuiltInSettings();
-        GameMaster::internal_backend_endpoint = "http://backend.test";
+        GameSettings::Current().internal_backend_endpoint = "http://backend.test";
         TilvoApi::Current().Init();
         TilvoUser::ResetForTests();
         TilvoAnalytics::ResetForTests();
@@ -142,8 +142,8 @@ TEST_F(Analytics, EachSinkFollowsItsOwnSetting) {
     for (const Case& c : cases) {
         log.Clear();
         service.events.clear();
-        GameMaster::internal_analytics = c.internal;
-        GameMaster::engine_analytics = c.engine;
+        GameSettings::Current().internal_analytics = c.internal;
+        GameSettings::Current().engine_analytics = c.engine;
         ReportEverything();
         EXPECT_EQ(Posted().size(), c.posts) << c.internal << c.engine;
         EXPECT_EQ(EngineNames(), c.engineEvents) << c.internal << c.engine;

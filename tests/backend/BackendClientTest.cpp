@@ -805,7 +805,7 @@ TEST_F(BackendClient, GameEventsArePostedToTheBackendAsJson) {
 
 TEST_F(BackendClient, WithTheBackendOffTheUserIsLocal) {
     GameMaster::RestoreBuiltInSettings();
-    GameMaster::internal_backend = false;
+    GameSettings::Current().internal_backend = false;
     TilvoUser::ResetForTests();
     TilvoAnalytics::ResetForTests();
     player = std::make_unique<engine::HeadlessPlayer>(0.05f);

@@ -220,7 +220,7 @@ TEST_F(HostileBackend, AnEndpointFromTheConfigurationIsTakenOnlyOverHttps) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning,
                              "GAMEMASTER: Refused feature.internal_backend.endpoint from the configuration (https only): http://example.test:9"));
     EXPECT_EQ(TilvoApi::Current().Endpoint(), backend.Url(""));
-    EXPECT_EQ(GameMaster::internal_analytics_endpoint, "https://analytics.example.test/e");
+    EXPECT_EQ(GameSettings::Current().internal_analytics_endpoint, "https://analytics.example.test/e");
     EXPECT_TRUE(User().logged) << "the run went on with the endpoint it had";
 }
 

@@ -32,7 +32,7 @@ TEST(GameData, ResetKeepsTheSameMapAndFollowsTheCurrentDefaultTheme) {
     game.elapsedTime = 12.5f;
     game.boardId = "x";
     const PieceMap* map = game.pieces.get();
-    GameMaster::default_theme_id = "tilvo.theme.animals";
+    GameSettings::Current().default_theme_id = "tilvo.theme.animals";
     game.Reset();
     EXPECT_EQ(game.pieces.get(), map);
     EXPECT_TRUE(game.pieces->Empty());
@@ -71,7 +71,7 @@ TEST(GameData, DumpWritesTheRecordLineByLine) {
     game.score = 150;
     LogCapture log;
     game.Dump();
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Board: tilvo.board.cube2x2", "Theme: " + GameMaster::default_theme_id,
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Board: tilvo.board.cube2x2", "Theme: " + GameSettings::Current().default_theme_id,
                                                       "Mode: Unlimited", "Elapsed: 83.52", "Moves: 0", "Matches: 2/12",
                                                       "Streaks: 2/0/2", "Score: 150"}));
 }
@@ -155,9 +155,9 @@ protected:
         settings.CacheFile = cacheFile;
         RemoteConfig config(web, settings);
         Services::Set<RemoteConfig>(&config);
-        GameMaster::remoteReady = false;
+        GameSettings::Current().remoteReady = false;
         GameMaster::Init();
-        const bool ready = test::PollUntil(web, [] { return GameMaster::remoteReady; });
+        const bool ready = test::PollUntil(web, [] { return GameSettings::Current().remoteReady; });
         Services::Set<RemoteConfig>(nullptr);
         ASSERT_TRUE(ready) << "the settings were never ready";
     }
@@ -172,10 +172,10 @@ TEST_F(RemoteSettings, RemoteDocumentOverwritesOnlyTheKeysItHolds) {
     LogCapture log;
     Fetch(Url());
     EXPECT_TRUE(log.Contains("GAMEMASTER: New settings loaded this session; update values accordingly."));
-    EXPECT_FALSE(GameMaster::internal_analytics);
-    EXPECT_TRUE(GameMaster::internal_backend);
-    EXPECT_EQ(GameMaster::internal_backend_endpoint, tilvo::build::BackendUrl);
-    EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.animals");
+    EXPECT_FALSE(GameSettings::Current().internal_analytics);
+    EXPECT_TRUE(GameSettings::Current().internal_backend);
+    EXPECT_EQ(GameSettings::Current().internal_backend_endpoint, tilvo::build::BackendUrl);
+    EXPECT_EQ(GameSettings::Current().default_theme_id, "tilvo.theme.animals");
     EXPECT_EQ(GameMaster::GetStartingTheme(), "tilvo.theme.animals");
     EXPECT_EQ(GameData().themeId, "tilvo.theme.animals");
     EXPECT_TRUE(log.Contains("GameConfig Assignment ID: exp-7"));
@@ -194,13 +194,13 @@ TEST_F(RemoteSettings, CachedAndDefaultOriginsKeepTheBuiltInValues) {
     LogCapture log;
     Fetch(url);  // server gone, copy from the earlier run on disk
     EXPECT_TRUE(log.Contains("GAMEMASTER: No settings loaded this session; using cached values from a previous session."));
-    EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.food");
+    EXPECT_EQ(GameSettings::Current().default_theme_id, "tilvo.theme.food");
 
     std::filesystem::remove(cacheFile);
     log.Clear();
     Fetch(url);
     EXPECT_TRUE(log.Contains("GAMEMASTER: No settings loaded this session; using default values."));
-    EXPECT_EQ(GameMaster::default_theme_id, "tilvo.theme.food");
+    EXPECT_EQ(GameSettings::Current().default_theme_id, "tilvo.theme.food");
 }
 
 TEST(GameMasterVocabulary, AnyNamedThemeIsValidButNoName) {
@@ -223,11 +223,11 @@ TEST(ServiceUrls, ARunPointedAtAnotherBackendTakesEveryServiceFromIt) {
 
     engine::Services::Set<ServiceUrls>(&other);
     GameMaster::RestoreBuiltInSettings();
-    EXPECT_EQ(GameMaster::internal_backend_endpoint, other.Backend);
-    EXPECT_EQ(GameMaster::internal_analytics_endpoint, other.AnalyticsEndpoint);
+    EXPECT_EQ(GameSettings::Current().internal_backend_endpoint, other.Backend);
+    EXPECT_EQ(GameSettings::Current().internal_analytics_endpoint, other.AnalyticsEndpoint);
     EXPECT_EQ(engine::RemoteConfigSettings{}.Url, other.Config);
     engine::Services::Clear<ServiceUrls>(&other);
     GameMaster::RestoreBuiltInSettings();
-    EXPECT_EQ(GameMaster::internal_backend_endpoint, tilvo::build::BackendUrl);
+    EXPECT_EQ(GameSettings::Current().internal_backend_endpoint, tilvo::build::BackendUrl);
     EXPECT_EQ(engine::RemoteConfigSettings{}.Url, tilvo::build::ConfigUrl);
 }

@@ -36,7 +36,7 @@ TEST_F(SaveRecords, FreshLocalTreeHasTheDefaults) {
 }
 
 TEST_F(SaveRecords, FreshAccountTreeHasTheDefaultsAndTheDeviceId) {
-    GameMaster::default_theme_id = "tilvo.theme.animals";  // the value at construction counts
+    GameSettings::Current().default_theme_id = "tilvo.theme.animals";  // the value at construction counts
     LogCapture capture;
     const RemoteData remote;
     const UserData& user = *remote.User;

@@ -51,7 +51,7 @@ protected:
         return GameStatsManager::Current().GetGameStats(board, GameMaster::GetStartingMode(), theme).GamesStarted;
     }
     bool BoardShown() { return game.boardParent->GetGameObject().ActiveSelf(); }
-    bool InGameUIShown() { return Manager().InGameUI->ActiveSelf(); }
+    bool InGameUIShown() { return Manager().Hud().InGameUI->ActiveSelf(); }
 };
 }  // namespace
 

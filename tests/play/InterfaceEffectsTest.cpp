@@ -16,7 +16,7 @@
 #include "screens/UIControl.h"
 #include "ui/ButtonFx.h"
 #include "ui/DialogManager.h"
-#include "ui/OrientationLayout.h"
+#include "ui/ScreenArrangement.h"
 #include "ui/SafeAreaAdjust.h"
 
 #include <algorithm>
@@ -213,7 +213,7 @@ TEST_P(OptionsArrangement, ThePauseMenuFitsAndRearrangesWhenTheScreenTurns) {
     StartPlaying();
     Manager().OnClickOptions();
     Settle();
-    auto& layout = *InOptions("Card").GetComponent<OrientationLayout>();
+    auto& layout = *InOptions("Card").GetComponent<ScreenArrangement>();
     EXPECT_EQ(layout.IsLandscape(), GetParam().landscape);
     ExpectUsable();
 

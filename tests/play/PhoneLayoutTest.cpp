@@ -147,7 +147,7 @@ TEST_F(PhoneLayout, APopUpMessageKeepsClearOfTheBoardAndTheDisplay) {
             Hold(phone);
             player->Step(2);  // the camera's rest follows the screen
             Manager().ShowInGameMessage(text);
-            player->RunFor(Manager().IGADuration + 0.1f);  // at its largest
+            player->RunFor(Manager().Hud().IGADuration + 0.1f);  // at its largest
             ASSERT_EQ(game.messageText->GetTransform().localScale.x, 1.5f);
             const auto board = game.framing->BoardOnScreen();
             ASSERT_TRUE(board);
@@ -257,7 +257,7 @@ TEST_F(BoardAtRest, AFourByFourPieceIsATouchTargetAndTheCubeFillsThePhoneUnderTh
         {"390 x 844 with a notch and a home bar", 390, 844, {.bottom = 34, .top = 47}, 0.8f, 0},
         {"1920 x 1080 sideways", 1920, 1080, {}, 0, 0.7f},
     };
-    engine::GameObject& hud = *Manager().InGameUI;
+    engine::GameObject& hud = *Manager().Hud().InGameUI;
     std::vector<engine::RectTransform*> display;  // the bar and the pause button
     for (const char* path : {"TopBar", "PauseButton"}) display.push_back(hud.Find(path)->GetComponent<engine::RectTransform>());
     for (const Case& c : cases) {

@@ -25,7 +25,7 @@ TEST_F(PlayFixture, StartUpWaitsForTheConfigurationThenReachesTheMainMenu) {
     EXPECT_LT(at("START GameManager..."), at("Waiting is over; Proceeding with RealStart..."));
     EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("GotoMainMenu()"));
     EXPECT_LT(at("AWAKE GameManager..."), at("ENVIRONMENT"));
-    EXPECT_EQ(TilvoApi::Current().Endpoint(), GameMaster::internal_backend_endpoint);
+    EXPECT_EQ(TilvoApi::Current().Endpoint(), GameSettings::Current().internal_backend_endpoint);
     // The app start reaches the internal analytics sink, which posts it to the backend.
     EXPECT_LT(at("Waiting is over; Proceeding with RealStart..."), at("Enabling Internal Analytics..."));
     const std::string eventPost = "DOPOST " + TilvoApi::Current().Endpoint() + "/event ";

@@ -213,7 +213,7 @@ TEST(DrawListBuilderTest, TheGameSceneDrawsEveryPieceInViewAndFindsFrontPieces) 
     HeadlessPlayer player;
     EngineRuntime runtime(player.GetScene(), {.Network = false});
     const tilvo::GameScene game =
-        tilvo::ComposeGameScene(player.GetScene(), {tilvo::GeneratedTheme(tilvo::GameMaster::default_theme_id, 48)},
+        tilvo::ComposeGameScene(player.GetScene(), {tilvo::GeneratedTheme(tilvo::GameSettings::Current().default_theme_id, 48)},
                                 {tilvo::MakeCubeBoard(tilvo::GameMaster::GetStartingBoard(), "Cube", "Normal", 4, 4)});
     player.Step(2);  // start-up reaches the main menu
     ASSERT_TRUE(game.gameManager->StartUpDone());

@@ -6,6 +6,7 @@
 #include "ServerProcess.h"
 #include "WaitUntil.h"
 #include "server/PostgresConnection.h"
+#include "server/OpenStorage.h"
 #include "server/Storage.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +295,7 @@ TEST_P(DailyServer, TheDaysLeaderboardRanksEntriesByScoreAndAddsThePlayersOwnRow
 
 TEST_P(DailyServer, EntriesAreKeptWhileTheirDaysLeaderboardIsReadThenDropped) {
     {
-        auto store = tilvo::server::Storage::Open(_db, 1);
+        auto store = tilvo::server::OpenStorage(_db, 1);
         bool created = false;
         const auto account = store->CreateAccount("daily-kept", "Keeper", "{}", 1, created);
         int64_t at = 638700000000000000LL;

@@ -1,5 +1,6 @@
 // Account links against a fake sign-in provider: the real binary on loopback. Nothing is bound
 // or handed over unless the provider confirms the identity.
+#include "BuildSettings.h"
 #include "FakeIdentityProvider.h"
 #include "PgCluster.h"
 #include "ServerProcess.h"
@@ -414,11 +415,13 @@ void SlowKeySetHoldsNoOneBeyondTheDeadline(Links& test, FakeIdentityProvider& pr
 
 TEST_P(Refusals, AKeySetThatDoesNotAnswerHoldsNoOneBeyondItsDeadline) {
     FakeIdentityProvider provider;
+    if constexpr (!tilvo::build::DeveloperShortcuts) GTEST_SKIP() << "the test clock (--clock-file) exists only in developer builds";
     SlowKeySetHoldsNoOneBeyondTheDeadline(*this, provider, FakeIdentityProvider::JwksPace::Silent);
 }
 
 TEST_P(Refusals, AKeySetTrickledAByteASecondHoldsNoOneBeyondItsDeadline) {
     FakeIdentityProvider provider;
+    if constexpr (!tilvo::build::DeveloperShortcuts) GTEST_SKIP() << "the test clock (--clock-file) exists only in developer builds";
     SlowKeySetHoldsNoOneBeyondTheDeadline(*this, provider, FakeIdentityProvider::JwksPace::Trickle);
 }
 

@@ -1,4 +1,5 @@
 // Black-box tests: the real binary on loopback, for each storage engine.
+#include "BuildSettings.h"
 #include "PgCluster.h"
 #include "ServerProcess.h"
 #include "MissingTool.h"
@@ -7,7 +8,7 @@
 #include "server/Migrations.h"
 #include "server/PostgresConnection.h"
 
-#include "server/Storage.h"
+#include "server/OpenStorage.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -226,7 +227,7 @@ TEST_P(ServerApi, GuestAccountFlowFromSignupToLeaderboard) {
 TEST_P(ServerApi, NewAccountsAreNamedGuestAndEarlierAccountsKeepTheirNames) {
     // An account from before guest names, written as the storage keeps it.
     {
-        auto store = tilvo::server::Storage::Open(_db, 1);
+        auto store = tilvo::server::OpenStorage(_db, 1);
         ASSERT_TRUE(store);
         bool created = false;
         store->CreateAccount("old-device", "Player042917", "{}", 1700000000, created);
@@ -263,6 +264,7 @@ TEST_P(ServerApi, SignupOfAKnownLocalIdIssuesAnotherCredentialForTheSameAccount)
 TEST_P(ServerApi, WrongAndExpiredCredentialsAreRefusedOnEveryPath) {
     const auto clock = _dir.Path() / "clock";
     std::ofstream(clock) << 0;
+    if constexpr (!tilvo::build::DeveloperShortcuts) GTEST_SKIP() << "the test clock (--clock-file) exists only in developer builds";
     auto server = Start({"--token-ttl", "3", "--clock-file", clock.string()});
     const Player p = Signup(*server, "tok-device");
     // Accepted (and so remembered) while valid: expiry must still end it.
@@ -633,7 +635,7 @@ TEST_P(ServerApi, OldEventsAndResultsBeyondTheBestsAreDropped) {
     const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t old = now - 100 * 24 * 3600;
     {
-        auto store = tilvo::server::Storage::Open(_db, 1);
+        auto store = tilvo::server::OpenStorage(_db, 1);
         bool created = false;
         const auto account = store->CreateAccount("retained-device", "Keeper", "{}", old, created);
         struct Row {

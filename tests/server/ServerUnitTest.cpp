@@ -4,6 +4,7 @@
 #include "server/Base64Url.h"
 #include "server/BoardRules.h"
 #include "server/ContentFolder.h"
+#include "server/OpenStorage.h"
 #include "server/Crypto.h"
 #include "server/IdTokenVerifier.h"
 #include "server/JwksCache.h"
@@ -421,7 +422,7 @@ TEST(RetentionTask, DropsWhatIsOlderThanItsDaysByTheClockItIsGiven) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = testing::TempDir() + "tilvo-retention-" + std::to_string(::getpid()) + ".db";
         std::filesystem::remove(file);
-        auto store = Storage::Open("sqlite:" + file.string(), 1);
+        auto store = OpenStorage("sqlite:" + file.string(), 1);
         bool created = false;
         const auto account = store->CreateAccount("retained-device", "Keeper", "{}", now - 200 * DAY, created);
         int64_t at = 638400000000000000LL;

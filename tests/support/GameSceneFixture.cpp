@@ -39,7 +39,7 @@ void GameSceneFixture::TearDown() {
 
 void GameSceneFixture::StartRun() {
     GameMaster::RestoreBuiltInSettings();
-    GameMaster::internal_backend_endpoint = BackendUrl();
+    GameSettings::Current().internal_backend_endpoint = BackendUrl();
     GameState::Current() = GameState();
     TilvoUser::ResetForTests();
     TilvoAnalytics::ResetForTests();

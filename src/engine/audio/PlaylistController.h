@@ -28,7 +28,6 @@ public:
     bool IsPlaying() const { return _playing; }       // a song is running (paused or not)
     bool IsPaused() const { return _paused; }
     bool IsMuted() const { return _muted; }
-    const std::string& PlaylistName() const { return _playlist; }
     const std::string& CurrentSong() const;           // "" when none plays
     float EffectiveVolume() const;                    // what the device is told
 

@@ -22,7 +22,6 @@ public:
     void RemoveListener(int id) {
         std::erase_if(_listeners, [id](const Entry& e) { return e.id == id; });
     }
-    void RemoveAllListeners() { _listeners.clear(); }
     std::size_t ListenerCount() const { return _listeners.size(); }
 
     void Invoke(Args... args) {

@@ -21,7 +21,6 @@ public:
     // Asks the platform layer to end the app after this frame (it then sends the quit notification).
     static void RequestQuit() { _quitRequested = true; }
     static bool QuitRequested() { return _quitRequested; }
-    static void ClearQuitRequest() { _quitRequested = false; }
 
     // Asks the platform layer to open a page in the system's browser (after this frame).
     static void OpenUrl(std::string url) { _urlsToOpen.push_back(std::move(url)); }

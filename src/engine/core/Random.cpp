@@ -21,6 +21,4 @@ float Random::Value() { return static_cast<float>(_generator()) / 4294967295.0f;
 
 float Random::Range(float minInclusive, float maxInclusive) { return minInclusive + (maxInclusive - minInclusive) * Value(); }
 
-std::mt19937& Random::Generator() { return _generator; }
-
 }  // namespace tilvo::engine

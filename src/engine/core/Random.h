@@ -12,7 +12,6 @@ public:
     static int Range(int minInclusive, int maxExclusive);          // a <= n < b, unbiased; a when b <= a
     static float Range(float minInclusive, float maxInclusive);
     static float Value();                                          // [0, 1]
-    static std::mt19937& Generator();
 
 private:
     static inline std::mt19937 _generator{5489u};

@@ -35,7 +35,6 @@ public:
         const int left = std::clamp(_insets.left, 0, width), bottom = std::clamp(_insets.bottom, 0, height);
         return {left, bottom, std::max(0, width - left - std::max(0, _insets.right)), std::max(0, height - bottom - std::max(0, _insets.top))};
     }
-    static ScreenInsets SafeAreaInsets() { return _insets; }
     static void SetSafeAreaInsets(ScreenInsets insets) { _insets = insets; }
 
 private:

@@ -22,7 +22,6 @@ public:
 
     void AddRaycaster(IRaycaster& raycaster);     // once; kept sorted by priority
     void RemoveRaycaster(IRaycaster& raycaster);  // no effect when absent
-    std::size_t RaycasterCount() const { return _raycasters.size(); }
 
     // Replaces `results` with every hit under `screenPosition` (pixels), first = top-most.
     void RaycastAll(const Vector2& screenPosition, std::vector<RaycastResult>& results) const;

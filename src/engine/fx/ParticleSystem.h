@@ -42,7 +42,6 @@ public:
 
     const std::vector<Particle>& Particles() const { return _particles; }
     std::size_t ParticleCount() const { return _particles.size(); }
-    float CycleTime() const { return _cycleTime; }             // seconds into the current cycle
 
     void Simulate(float deltaTime);  // one step; Update calls it with the frame's step
 

@@ -14,17 +14,6 @@ GestureRecognizer::~GestureRecognizer() {
     for (GestureRecognizer* other : _simultaneous) std::erase(other->_simultaneous, this);
 }
 
-std::string_view GestureRecognizer::StateName(State state) {
-    switch (state) {
-    case State::Possible: return "Possible";
-    case State::Began: return "Began";
-    case State::Executing: return "Executing";
-    case State::Ended: return "Ended";
-    case State::Failed: return "Failed";
-    }
-    return "Unknown";
-}
-
 void GestureRecognizer::SetPlatformSpecificView(GameObject* view) {
     _view = view ? view->GetHandle() : Handle<GameObject>{};
     _hasView = view != nullptr;

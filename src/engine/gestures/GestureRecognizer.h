@@ -49,7 +49,6 @@ public:
     // Only touches that start on `view` or one of its children (the first event-system hit at
     // the touch-down point) are tracked; null (the default) accepts touches anywhere.
     void SetPlatformSpecificView(GameObject* view);
-    GameObject* PlatformSpecificView() const { return _view.Get(); }
 
     void AllowSimultaneousExecution(GestureRecognizer& other);     // both ways
     void DisallowSimultaneousExecution(GestureRecognizer& other);  // both ways
@@ -61,7 +60,6 @@ public:
 
     // ---- Current values ----
     State GetState() const { return _state; }
-    static std::string_view StateName(State state);  // "Possible", "Began", ...
     float FocusX() const { return _focus.x; }        // centre of the tracked touches, pixels
     float FocusY() const { return _focus.y; }
     float DeltaX() const { return _delta.x; }        // focus movement in this update, pixels

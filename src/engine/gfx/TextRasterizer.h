@@ -33,8 +33,6 @@ public:
     TexturePtr Render(const std::string& text, int pixels, bool bold, TextJustify justify);
     int LineHeight(int pixels, bool bold);
     void EndFrame();  // forgets texts not drawn for a while, and the oldest beyond the budget
-    std::size_t CachedCount() const { return _cache.size(); }
-    std::size_t CachedBytes() const { return _cachedBytes; }
     static constexpr std::size_t CacheBudgetBytes = 8u << 20;
 
 private:

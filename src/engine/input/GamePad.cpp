@@ -11,11 +11,6 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(PadButton::Count
 };
 }  // namespace
 
-std::string_view PadButtonName(PadButton button) {
-    const auto index = static_cast<std::size_t>(button);
-    return index < Names.size() ? Names[index] : "None";
-}
-
 PadButton PadButtonFromName(std::string_view name) {
     for (std::size_t i = 0; i < Names.size(); ++i)
         if (Names[i] == name) return static_cast<PadButton>(i);

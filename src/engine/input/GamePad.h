@@ -17,7 +17,6 @@ enum class PadAxis {
     Count  // not an axis
 };
 
-std::string_view PadButtonName(PadButton button);  // "A", "DPadUp", ...; "None" out of range
 PadButton PadButtonFromName(std::string_view name);  // Count when unknown
 
 }  // namespace tilvo::engine

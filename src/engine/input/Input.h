@@ -55,7 +55,6 @@ public:
 
     Vector2 MousePosition() const { return _mousePosition; }  // pixels
     bool MouseSeen() const { return _mouseSeen; }  // a mouse has reported a position (never on a phone)
-    Vector2 MouseDelta() const { return _mouseDelta; }        // pixels moved this frame
     bool GetMouseButtonDown(int button) const;  // pressed this frame
     bool GetMouseButton(int button) const;      // held (including the frame it was pressed)
     bool GetMouseButtonUp(int button) const;    // released this frame
@@ -69,7 +68,6 @@ public:
     bool GetKeyDown(KeyCode key) const;  // went down this frame
     bool GetKey(KeyCode key) const;      // held (including the frame it went down)
     bool GetKeyUp(KeyCode key) const;    // released this frame
-    bool AnyKeyDown() const { return _keysDown.any(); }
 
     bool GetPadButtonDown(PadButton button) const;  // went down this frame
     bool GetPadButton(PadButton button) const;      // held

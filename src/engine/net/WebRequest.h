@@ -35,7 +35,6 @@ public:
     long StatusCode() const { return _statusCode; }      // last HTTP status; 0 without a response
     const std::string& Error() const { return _error; }  // the failure's description; empty on success
     const std::string& Text() const { return _text; }    // the response body as received
-    const WebHeaders& ResponseHeaders() const { return _headers; }  // of the last response, in order
     std::string ResponseHeader(std::string_view name) const;        // first value, name in any case; "" if absent
     bool Stalled() const { return _stalled; }            // ended by the stall, minimum rate or time limit
     const Image& Picture() const { return _picture; }    // picture downloads: the decoded body

@@ -20,16 +20,11 @@ public:
     explicit Material(std::string shader = "Standard") : _shader(std::move(shader)), _revision(NextRevision()) {}
 
     const std::string& Shader() const { return _shader; }
-    void SetShader(std::string shader) {
-        if (shader != _shader) _revision = NextRevision();
-        _shader = std::move(shader);
-    }
 
     void SetTexture(const std::string& name, TexturePtr texture) { Set(_textures, name, std::move(texture)); }
     TexturePtr GetTexture(const std::string& name) const;
     void SetFloat(const std::string& name, float value) { Set(_floats, name, value); }
     float GetFloat(const std::string& name, float fallback = 0.0f) const;
-    bool HasFloat(const std::string& name) const { return _floats.contains(name); }
     void SetColor(const std::string& name, Color value) { Set(_colors, name, value); }
     Color GetColor(const std::string& name, Color fallback = {}) const;
     std::uint64_t Revision() const { return _revision; }  // new with every change (setting what is there already is none)
@@ -40,9 +35,7 @@ public:
 
     std::unique_ptr<Material> Clone() const { return std::make_unique<Material>(*this); }
 
-    const std::map<std::string, TexturePtr>& Textures() const { return _textures; }
     const std::map<std::string, float>& Floats() const { return _floats; }
-    const std::map<std::string, Color>& Colors() const { return _colors; }
 
 private:
     template <class Map, class Value>

@@ -41,15 +41,8 @@ public:
     EngineRuntime(const EngineRuntime&) = delete;
     EngineRuntime& operator=(const EngineRuntime&) = delete;
 
-    Scene& GetScene() { return *_scene; }
     Input& GetInput() { return *_input; }
-    EventSystem& GetEventSystem() { return *_eventSystem; }
-    GestureSystem& GetGestureSystem() { return *_gestures; }
-    PointerRouter& GetPointerRouter() { return *_pointers; }
-    TweenManager& GetTweens() { return *_tweens; }
-    ContactSystem& GetContacts() { return *_contacts; }
     WebRequests* GetWebRequests() { return _web.get(); }
-    RemoteConfig* GetRemoteConfig() { return _config.get(); }
     AudioSystem& GetAudio() { return *_audio; }
 
 private:

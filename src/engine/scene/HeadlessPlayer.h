@@ -12,14 +12,12 @@ public:
     explicit HeadlessPlayer(float fixedStep = 1.0f / 60.0f);
 
     Scene& GetScene() { return _scene; }
-    float FixedStep() const { return _fixedStep; }
 
     void Step(int frames = 1);
     void RunFor(float seconds);  // whole frames until at least `seconds` of game time passed
     bool RunUntil(const std::function<bool()>& condition, float maxSeconds);  // false on time-out
 
     void SetFocus(bool hasFocus) { _scene.SendApplicationFocus(hasFocus); }
-    void SetPaused(bool paused) { _scene.SendApplicationPause(paused); }
     void Quit();  // OnApplicationQuit, then every object is destroyed
 
 private:

@@ -80,8 +80,4 @@ void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
 
 Vector3 Transform::TransformPoint(const Vector3& local) const { return Vector3(LocalToWorldMatrix() * Vector4(local, 1)); }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(glm::inverse(LocalToWorldMatrix()) * Vector4(world, 1));
-}
-
 }  // namespace tilvo::engine

@@ -40,7 +40,6 @@ public:
     void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
     void LookAt(const Vector3& worldTarget, const Vector3& worldUp = VectorUp);
     Vector3 TransformPoint(const Vector3& local) const;
-    Vector3 InverseTransformPoint(const Vector3& world) const;
 
 private:
     GameObject* _owner;

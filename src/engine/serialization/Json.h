@@ -198,12 +198,6 @@ std::string ToJsonIndented(const R& record, int indent = 2) {
     return writer.Take();
 }
 
-// Overwrites the fields of `record` whose keys are present in `object` (a parsed JSON object).
-template <IsRecord R>
-void ReadJsonFields(const nlohmann::json& object, R& record) {
-    if (object.is_object()) json_detail::ReadFields(object, record);
-}
-
 // A new record from JSON text: the record's defaults, then the keys that are present.
 template <IsRecord R>
 Outcome<std::unique_ptr<R>> FromJson(std::string_view text) {

@@ -96,7 +96,7 @@ struct NrbfObject {
 
     Kind kind = Kind::Class;
     std::int32_t id = 0;
-    std::size_t classIndex = 0;        // Class: NrbfDocument::Classes()[classIndex]
+    std::size_t classIndex = 0;        // Class: its class, through NrbfDocument::ClassOf()
     std::vector<NrbfValue> values;     // Class: one per member; Array: every item, last index fastest
     std::string text;                  // String
     NrbfArrayShape shape = NrbfArrayShape::Single;  // Array
@@ -113,7 +113,6 @@ public:
     const NrbfObject* Resolve(const NrbfValue& value) const;  // the referenced object, or null
     const NrbfClass& ClassOf(const NrbfObject& object) const { return _classes[object.classIndex]; }
     const std::vector<NrbfObject>& Objects() const { return _objects; }
-    const std::vector<NrbfClass>& Classes() const { return _classes; }
     // Bytes up to and including the MessageEnd record; anything after it is not part of the stream.
     std::size_t StreamLength() const { return _streamLength; }
 

@@ -57,7 +57,6 @@ public:
     int Subscribe(Listener onFetchCompleted);  // returns the id for Unsubscribe
     void Unsubscribe(int id);
 
-    const ConfigResponse& LastResponse() const { return _response; }  // Status None before the first fetch
     ConfigOrigin Origin() const { return _response.Origin; }
     const std::string& AssignmentId() const { return _response.AssignmentId; }
 

@@ -49,7 +49,6 @@ public:
     bool IsActive() const { return !_killed && !_complete; }             // not killed, not finished
     bool IsPlaying() const { return IsActive() && !_paused; }
     bool IsComplete() const { return _complete; }
-    bool IsNested() const { return _nested; }                             // owned by a sequence
 
     float Duration() const { return _duration; }                          // one cycle, without the delay
     float Delay() const { return _delay; }

@@ -20,7 +20,6 @@ public:
         : Tween(duration, ease), _get(std::move(get)), _set(std::move(set)), _start(end), _end(std::move(end)) {}
 
     const T& StartValue() const { return _start; }
-    const T& EndValue() const { return _end; }
 
 protected:
     void Begin() override {

@@ -17,7 +17,6 @@ class InterfaceTouchGuard : public GestureRecognizer {
 public:
     InterfaceTouchGuard();  // tracks up to ten touches
 
-    bool IsGuarding() const { return GetState() == State::Began; }
     static bool IsOverInterface(Vector2 screenPosition);  // topmost hit of EventSystem::Current()
 
 protected:

@@ -36,7 +36,6 @@ public:
     float DragThresholdUnits = 0.08f;  // inches (DeviceInfo) a pointer moves before a drag begins
 
     void Update();  // the hook: one frame of delivery
-    InterfaceTouchGuard& Guard() { return *_guard; }
 
     // The nearest enabled target at or above `object` for which `wants` holds and that no
     // non-interactable group covers; null when none.

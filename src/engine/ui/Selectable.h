@@ -24,7 +24,6 @@ public:
 
     // Its own flag, active and enabled, and every CanvasGroup above lets it interact.
     bool IsInteractable() const;
-    bool IsPressed() const { return _pressed; }
     void SetBaseColor(Color color);
     Color BaseColor() const { return _baseColor; }
     Color CurrentTint() const;  // the ColorBlock entry of the current state

@@ -1,4 +1,4 @@
-#include "app/ScreenArrangement.h"
+#include "ui/ScreenArrangement.h"
 
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/InterfaceRect.h"
@@ -17,10 +17,10 @@ void ScreenArrangement::Apply() {
     if (arrange) arrange(_applied);
 }
 
-void ScreenArrangement::Start() { Apply(); }
-
-void ScreenArrangement::Update() {
-    if (Units() != _applied) Apply();
+void ScreenArrangement::Follow() {
+    const engine::Vector2 units = Units();
+    if (units.x <= 0 || units.y <= 0 || units == _applied) return;
+    Apply();
 }
 
 }  // namespace tilvo
