@@ -267,6 +267,7 @@ MainMenuScreen& ComposeMainMenu(const CompositionContext& context) {
 
     auto& arrangement = screensCanvas.AddComponent<ScreenArrangement>();
     arrangement.area = frame.panel;
+    screen.Arrangement = &arrangement;
     arrangement.arrange = [&chip, &about, test, &titleBlock, &commands, &signIn, daily](Vector2 units) {
         const bool landscape = ScreenArrangement::IsLandscape(units);
         Place(chip, {0, 1}, {40, -36}, {520, 112});

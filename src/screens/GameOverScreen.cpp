@@ -58,7 +58,9 @@ void GameOverScreen::PrePush() {
     // The game was counted in the statistics as it ended (GameManager::BeginGameOver), before the
     // board's effect; the screen shows the result against the bests as they now stand.
     SaveManager& saves = SaveManager::Current();
-    GameData& record = *saves.GetLocalData().Game;
+    // A daily game has a record of its own beside the game that waits for Play.
+    LocalData& local = saves.GetLocalData();
+    GameData& record = Daily && local.DailyGame ? *local.DailyGame : *local.Game;
     const GameResult game = _finished.value_or(GameResult{record.boardId, record.mode, record.themeId, record.score, record.elapsedTime,
                                                           record.moves, record.bestMatchStreak});
     _finished.reset();

@@ -18,6 +18,7 @@
 #include "rules/DailyDeal.h"
 #include "themes/ThemeManager.h"
 #include "ui/BoardCaption.h"
+#include "ui/ScreenArrangement.h"
 
 #include <algorithm>
 #include <array>
@@ -48,6 +49,8 @@ void MainMenuScreen::CaptureAndAdjust() {
     if (AppleButton) AppleButton->GetGameObject().SetActive(apple);
     if (GoogleButton) GoogleButton->GetGameObject().SetActive(google);
     if (SignInGroup) SignInGroup->SetActive(facebook || apple || google);
+    // The commands take the room a hidden sign-in row leaves; the size alone does not say so.
+    if (Arrangement) Arrangement->Apply();
 }
 
 void MainMenuScreen::OnDestroy() {

@@ -24,6 +24,7 @@ class UiImage;
 }  // namespace engine
 
 class IdentityManager;
+class ScreenArrangement;
 class ThemeManager;
 
 class MainMenuScreen : public BaseScreen, public FBListener, public GoogleListener, public AppleListener {
@@ -51,6 +52,7 @@ public:
     engine::Button* DailyPlayButton = nullptr;  // wired by the scene to the daily game
     engine::TextLabel* DailyPlayText = nullptr;
     engine::Button* DailyBoardsButton = nullptr;  // wired by the scene to the day's leaderboard
+    ScreenArrangement* Arrangement = nullptr;  // re-applied when the sign-in row shows or hides
     std::vector<engine::UiImage*> CardPictures;  // the face-up cards over the title: a real theme's first picture
     std::string SigningText = "Signing In";
     std::string SignedInText = "Signed In";
