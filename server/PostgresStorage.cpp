@@ -42,7 +42,7 @@ public:
         if (!owner._idle.empty()) {
             _connection = std::move(owner._idle.back());
             owner._idle.pop_back();
-            owner._leased.emplace(_connection.get(), deadline);
+            owner._leased.push_back({_connection.get(), deadline});
             return;
         }
         ++owner._open;
@@ -50,7 +50,7 @@ public:
         try {
             _connection = std::make_unique<PostgresConnection>(owner._url, owner._timeout, deadline);
             std::lock_guard relock(owner._mutex);
-            owner._leased.emplace(_connection.get(), deadline);
+            owner._leased.push_back({_connection.get(), deadline});
         } catch (const StorageError&) {
             std::lock_guard relock(owner._mutex);
             --owner._open;
@@ -70,7 +70,11 @@ private:
         std::vector<std::unique_ptr<PostgresConnection>> dropped;  // closed after the lock is left
         {
             std::lock_guard lock(_owner._mutex);
-            _owner._leased.erase(_connection.get());
+            const auto it = std::find_if(_owner._leased.begin(), _owner._leased.end(), [&](const Leased& l) { return l.Connection == _connection.get(); });
+            if (it != _owner._leased.end()) {
+                *it = _owner._leased.back();
+                _owner._leased.pop_back();
+            }
             if (!_connection->Lost() && _generation == _owner._generation) {
                 _owner._idle.push_back(std::move(_connection));
             } else {
@@ -127,6 +131,8 @@ std::string Text(const PGresult* r, int row, int col) { return std::string(PQget
 // ---------------------------------------------------------------- [SECTION] the database: opening, schema
 PostgresStorage::PostgresStorage(const std::string& url, int poolSize, std::chrono::milliseconds timeout)
     : _url(url), _poolSize(static_cast<size_t>(std::max(1, poolSize))), _timeout(timeout) {
+    // At most one entry a connection: leasing and giving back never allocate under the lock.
+    _leased.reserve(_poolSize);
     Migrate();
     _watch = std::thread([this] { WatchDeadlines(); });
 }
@@ -148,8 +154,8 @@ void PostgresStorage::WatchDeadlines() {
     std::unique_lock lock(_mutex);
     while (!_watchWake.wait_for(lock, DEADLINE_WATCH, [this] { return _stopping; })) {
         const auto now = std::chrono::steady_clock::now();
-        for (const auto& [connection, deadline] : _leased) {
-            if (now >= deadline) connection->Abandon();
+        for (const Leased& leased : _leased) {
+            if (now >= leased.Deadline) leased.Connection->Abandon();
         }
     }
 }

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,7 +62,11 @@ private:
     uint64_t _generation = 0;
     // After a failed connection attempt calls fail at once until then, instead of each trying again.
     std::chrono::steady_clock::time_point _retryAt;
-    std::map<PostgresConnection*, std::chrono::steady_clock::time_point> _leased;  // each call's connection and deadline
+    struct Leased {
+        PostgresConnection* Connection;
+        std::chrono::steady_clock::time_point Deadline;
+    };
+    std::vector<Leased> _leased;  // each call's connection and deadline; a few, in no order
     bool _stopping = false;
     std::condition_variable _watchWake;  // only for stopping: the pool's own would wake it at every release
     std::thread _watch;
