@@ -3,27 +3,23 @@
 // of our own, since a page must hand control back after every frame. The data folder is IndexedDB
 // (mounted and loaded by the page before main runs); the backend is the page's own origin unless
 // ?backend= names another. Script lines come from the page (window.tilvo.push) and run in order,
-// as the desktop's script player runs a script file.
+// each played by a ScriptHost as the desktop plays a script file.
 #include "app/Application.h"
 
 #include "app/GameComposition.h"
 #include "app/GameStage.h"
 #include "app/InterfaceDump.h"
-#include "app/PieceLocator.h"
-#include "app/ScriptPlayer.h"
+#include "app/ScriptHost.h"
 #include "backend/Environment.h"
 #include "game/GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
-#include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
-#include "engine/net/WebRequests.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/AssetLoader.h"
 #include "persistence/UserFolders.h"
 
 #include <SDL.h>
@@ -49,7 +45,7 @@ constexpr const char* FontFolder = "/fonts";
 // The script lines the page queued, one parsed line at a time.
 struct PageScript {
     std::deque<std::string> lines;
-    std::optional<ScriptPlayer> current;
+    std::unique_ptr<ScriptHost> current;
     std::string output;  // the last dump-ui's text
     int frames = 0;
     std::string error;
@@ -74,8 +70,7 @@ struct Application::State {
     Uint64 last = 0;
     bool paused = false;
 
-    void Frame();                  // one step of the game, drawn when the screen changed
-    InterfaceSnapshot Snapshot();  // what dump-ui and tap-ui read
+    void Frame();  // one step of the game, drawn when the screen changed
 };
 
 Application::Application(AppOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
@@ -140,40 +135,22 @@ void Application::State::Frame() {
             continue;
         }
         if (commands->empty()) continue;
-        script.current.emplace(std::move(*commands));
+        script.current = std::make_unique<ScriptHost>(std::move(*commands));
+        script.current->Attach(window, renderer, scene, stage.Game());
         script.error.clear();  // error() tells of the line played last
-        script.current->SetQuiet([] {
-            const auto* web = Services::Get<WebRequests>();
-            const auto* assets = AssetLoader::Current();
-            return (!web || web->InFlight() == 0) && (!assets || !assets->Busy());
-        });
     }
 
     float dt = ScriptStep;
     ScriptPlayer::Step step;
     const Uint64 now = SDL_GetPerformanceCounter();
+    const ScriptHost* host = script.current.get();  // the line this step plays, if any
+    std::unique_ptr<ScriptHost> failed;              // a line that failed this step, kept for its dumps
     if (script.current) {
-        auto toScreen = [&window](float x, float y) {
-            int w = 1, h = 1;
-            SDL_GetWindowSize(window.Native(), &w, &h);
-            const float sx = static_cast<float>(window.DrawableWidth()) / static_cast<float>(std::max(1, w));
-            const float sy = static_cast<float>(window.DrawableHeight()) / static_cast<float>(std::max(1, h));
-            return Vector2(x * sx, static_cast<float>(window.DrawableHeight()) - y * sy);
-        };
-        auto locate = [&scene](const std::string& name) { return LocatePiece(scene, name); };
-        auto facing = [&scene](const std::string& name) { return PieceFacing(scene, name); };
-        auto locateElement = [this](const std::string& name) -> std::optional<Vector2> {
-            const InterfaceSnapshot shown = Snapshot();
-            const InterfaceElement* element = InterfaceDump::Find(shown, name);
-            if (!element) return std::nullopt;
-            if (!element->interactable) Log::WarningText("tap-ui " + name + ": " + element->path + " is shown but would not take a tap now");
-            return element->rect.Center();
-        };
-        step = script.current->Next(ScriptStep, toScreen, locate, locateElement, facing);
+        step = script.current->Next(ScriptStep);
         if (!step.error.empty()) {
             Log::ErrorText("tilvo: " + step.error);
             script.error = step.error;
-            script.current.reset();
+            failed = std::move(script.current);
         }
         for (auto& e : step.events) events.push_back(std::move(e));
     } else {
@@ -210,7 +187,7 @@ void Application::State::Frame() {
         Log::InfoText("Start-up done");
     }
     for (const std::string& path : step.interfaceDumps) {
-        InterfaceSnapshot shown = Snapshot();
+        InterfaceSnapshot shown = host->Snapshot();
         shown.framesPresented = script.frames;
         int w = 1, h = 1;
         SDL_GetWindowSize(window.Native(), &w, &h);
@@ -220,19 +197,6 @@ void Application::State::Frame() {
     }
     if (script.current && (step.quit || script.current->Finished())) script.current.reset();
     GameStage::ServePlatformRequests();
-}
-
-InterfaceSnapshot Application::State::Snapshot() {
-    State& s = *this;
-    auto measure = [&s](const std::string& text, int pixels, bool bold, TextAlignment alignment) -> std::optional<Vector2> {
-        const int column = static_cast<int>(alignment) % 3;
-        const TexturePtr drawn =
-            s.stage.Renderer().Text().Render(text, pixels, bold, column == 0 ? TextJustify::Left : column == 1 ? TextJustify::Center : TextJustify::Right);
-        if (!drawn) return std::nullopt;
-        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
-    };
-    const Vector2 drawable{static_cast<float>(s.stage.GetWindow().DrawableWidth()), static_cast<float>(s.stage.GetWindow().DrawableHeight())};
-    return InterfaceDump::Take(s.stage.GetScene(), s.stage.Game().screenManager, drawable, measure);
 }
 
 }  // namespace tilvo
