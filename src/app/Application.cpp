@@ -1,18 +1,16 @@
 #include "app/Application.h"
 
-#include "app/BoardTemplates.h"
 #include "app/FramePacer.h"
 #include "app/GameComposition.h"
+#include "app/GameStage.h"
 #include "app/InstallLayout.h"
 #include "app/Screenshot.h"
 #include "app/ScriptHost.h"
 #include "BuildSettings.h"
 #include "backend/Environment.h"
 #include "identity/IdentitySettings.h"
-#include "board/PieceHelper.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
-#include "engine/core/Screen.h"
 #include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
 #include "engine/net/PictureDecoder.h"
@@ -21,11 +19,7 @@
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/TextLabel.h"
-#include "engine/services/ServiceUrls.h"
-#include "model/GameMaster.h"
 #include "model/GameSettings.h"
-#include "persistence/SaveManager.h"
 #include "persistence/UserFolders.h"
 #include "persistence/ComfortSettings.h"
 #include "screens/OptionsScreen.h"
@@ -151,14 +145,8 @@ private:
 
 struct Application::State {
     GameSettings settings;  // the run's settings, handed to the game through engine::Services
-    std::optional<ServiceUrls> serviceUrls;  // registered while the run lasts, when pointed at another backend
-    std::optional<IdentitySettings> identitySettings;  // likewise, when pointed at another sign-in provider
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    std::unique_ptr<Scene> scene;
-    std::unique_ptr<EngineRuntime> runtime;  // input, gestures, events, tweens, web requests
-    GameScene game;
-    PerformanceOverlay* overlay = nullptr;
+    std::optional<IdentitySettings> identitySettings;  // registered while the run lasts, when pointed at another sign-in provider
+    GameStage stage;
     std::string dataDir;
     int screenshotCount = 0;
     bool firstFramePresented = false;
@@ -167,16 +155,7 @@ struct Application::State {
 Application::Application(AppOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
 
 Application::~Application() {
-    if (_state->scene) {
-        _state->scene->SendApplicationQuit();
-        _state->scene->Shutdown();
-    }
-    _state->runtime.reset();
-    _state->scene.reset();
-    TextLabel::SetMeasure({});
-    _state->renderer.reset();  // GL objects go while the context still lives
-    _state->window.reset();
-    if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
+    _state->stage.Close();
     if (_state->identitySettings) Services::Clear<IdentitySettings>(&*_state->identitySettings);
     Services::Clear<GameSettings>(&_state->settings);
     SDL_Quit();
@@ -193,12 +172,7 @@ int Application::Run() {
         if (!player) return 2;
     }
 
-    if (!_options.backendUrl.empty()) {
-        s.serviceUrls = ServiceUrls::ForBackend(_options.backendUrl);
-        Services::Set<ServiceUrls>(&*s.serviceUrls);
-        GameMaster::RestoreBuiltInSettings();  // its backend and analytics endpoints follow
-        Log::InfoText("Backend: " + s.serviceUrls->Backend);
-    }
+    if (!_options.backendUrl.empty()) s.stage.UseBackend(_options.backendUrl);
 
     if (!_options.identityProvider.empty() || !_options.fbAppId.empty()) {
         s.identitySettings = _options.identityProvider.empty() ? IdentitySettings::Build()
@@ -228,53 +202,23 @@ int Application::Run() {
     // Smooth edges cost software GL (no GPU) more than a phone's frame allows: off there unless asked.
     const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     windowOptions.multisample = _options.multisample >= 0 ? _options.multisample : (software && *software && *software != '0') ? 0 : 4;
-    std::string error;
-    s.window = Window::Open(windowOptions, error);
-    if (!s.window) {
-        Log::ErrorText("tilvo: " + error);
-        return 1;
-    }
-    Environment::SetRefreshRate(s.window->RefreshRate());
-    SetWindowIcon(*s.window, _options.contentDir.empty() ? InstallLayout::ForThisBinary().content : std::filesystem::path(_options.contentDir));
+    if (!s.stage.OpenWindow(windowOptions)) return 1;
+    Window& window = s.stage.GetWindow();
+    SetWindowIcon(window, _options.contentDir.empty() ? InstallLayout::ForThisBinary().content : std::filesystem::path(_options.contentDir));
     if (!_options.openUrl.empty()) Environment::SetOpenUrl(_options.openUrl);
-    GlRendererOptions rendererOptions;
-    rendererOptions.gles = s.window->IsGles();
-    rendererOptions.pieceMaterial = PieceHelper::MaterialKeys();
     const InstallLayout& layout = InstallLayout::ForThisBinary();
-    const std::string fontDir = !_options.fontDir.empty() ? _options.fontDir : layout.fonts.string();
-    if (!fontDir.empty()) {
-        rendererOptions.fonts.regular = fontDir + "/DejaVuSans.ttf";
-        rendererOptions.fonts.bold = fontDir + "/DejaVuSans-Bold.ttf";
-    }
-    s.renderer = GlRenderer::Create(rendererOptions, error);
-    if (!s.renderer) {
-        Log::ErrorText("tilvo: " + error);
-        return 1;
-    }
+    if (!s.stage.CreateRenderer(!_options.fontDir.empty() ? _options.fontDir : layout.fonts.string())) return 1;
+    GlRenderer& renderer = s.stage.Renderer();
 
-    // Larger text fits its labels by the renderer's own measure.
-    TextLabel::SetMeasure([renderer = s.renderer.get()](const std::string& text, int pixels, bool bold) -> std::optional<Vector2> {
-        const TexturePtr drawn = renderer->Text().Render(text, pixels, bold, TextJustify::Left);
-        if (!drawn) return std::nullopt;
-        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
-    });
-    SaveManager::SetFolders(folders);
-    s.scene = std::make_unique<Scene>();
-    s.scene->MakeActive();
     EngineRuntimeOptions runtimeOptions;
-    runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(folders.cache);
     runtimeOptions.AudioOutput = !player;  // scripted runs are checks: they never open a sound device
     runtimeOptions.ContentRoot = _options.contentDir.empty() ? layout.content : std::filesystem::path(_options.contentDir);
     Log::InfoText("Content folder: " + runtimeOptions.ContentRoot.string());
-    runtimeOptions.DownloadHost = ServiceUrls::Current().DownloadHost;  // --backend moves the downloads too
-    runtimeOptions.AssetCache = folders.cache / "content-cache";
-    s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
-    // The readouts first: the options screen switches them from the settings as it is composed.
-    s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
-    s.overlay->SetRendererDescription(s.renderer->Description());
-    s.game = ComposeGameScene(*s.scene, {}, GameBoards());  // the themes come from the content's asset groups
+    s.stage.Compose(folders, runtimeOptions);
+    Scene& scene = s.stage.GetScene();
+    PerformanceOverlay& overlay = s.stage.Overlay();
 
-    if (player) player->Attach(*s.window, *s.renderer, *s.scene, s.game);
+    if (player) player->Attach(window, renderer, scene, s.stage.Game());
 
     // The frame limiter sleeps until the next frame is due (vsync alone paces a display that has it).
     const int maxFps = _options.maxFps >= 0 ? _options.maxFps : player ? 0 : 60;
@@ -283,7 +227,7 @@ int Application::Run() {
     // at once. Without a limit the display's refresh sets that moment (scripted check runs that
     // go as fast as they can never wait).
     const bool paced = !player || maxFps > 0;
-    const auto stepPeriod = period.count() > 0 ? period : std::chrono::nanoseconds(1'000'000'000 / std::max(30, s.window->RefreshRate()));
+    const auto stepPeriod = period.count() > 0 ? period : std::chrono::nanoseconds(1'000'000'000 / std::max(30, window.RefreshRate()));
     FramePacer pacer(stepPeriod, std::chrono::steady_clock::now());
     FrameClock frames(period);
     auto nextStep = std::chrono::steady_clock::now();
@@ -298,44 +242,30 @@ int Application::Run() {
         std::vector<InputEvent> events;
         const bool idle = paused && !player;  // scripted runs keep their fixed step
         if (idle) {
-            s.window->WaitEvents(events, IdleWaitMs);
+            window.WaitEvents(events, IdleWaitMs);
         } else if (!drewLast && paced) {
             // Nothing changed on the screen last step: sleep until the next step or the first event.
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextStep - std::chrono::steady_clock::now());
-            if (wait.count() > 0) s.window->WaitEvents(events, static_cast<int>(wait.count()));
+            if (wait.count() > 0) window.WaitEvents(events, static_cast<int>(wait.count()));
             if (events.empty()) {
                 FramePacer::SleepUntil(nextStep);  // the part of a millisecond the wait leaves
-                s.window->PollEvents(events);
+                window.PollEvents(events);
             }
         } else {
-            s.window->PollEvents(events);
+            window.PollEvents(events);
         }
-        Environment::SetRefreshRate(s.window->RefreshRate());  // follows the window to another display or mode
+        Environment::SetRefreshRate(window.RefreshRate());  // follows the window to another display or mode
         bool wantScreenshot = false;
         for (const InputEvent& e : events) {
-            switch (e.kind) {
-            case InputEvent::Kind::Quit: running = false; break;
-            case InputEvent::Kind::FocusGained: s.scene->SendApplicationFocus(true); break;
-            case InputEvent::Kind::FocusLost: s.scene->SendApplicationFocus(false); break;
-            case InputEvent::Kind::Paused:
-                paused = true;
-                s.scene->SendApplicationPause(true);
-                break;
-            case InputEvent::Kind::Resumed:
-                paused = false;
-                s.scene->SendApplicationPause(false);
-                s.renderer->Invalidate();
-                break;
-            case InputEvent::Kind::Exposed:
-            case InputEvent::Kind::Resized: s.renderer->Invalidate(); break;
-            default: break;
-            }
+            if (e.kind == InputEvent::Kind::Quit)
+                running = false;
+            else
+                s.stage.OnWindowEvent(e, paused);
         }
         if (!running) break;
-        if (paused && !s.window->IsMinimised()) {  // a restore whose event never came must not leave the game asleep
+        if (paused && !window.IsMinimised()) {  // a restore whose event never came must not leave the game asleep
             paused = false;
-            s.scene->SendApplicationPause(false);
-            s.renderer->Invalidate();
+            s.stage.Resume();
         }
         if (paused && !player) {
             last = SDL_GetPerformanceCounter();  // the time spent away is no frame's step
@@ -358,41 +288,41 @@ int Application::Run() {
             dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency())), 0.0f, LongestStep);
             last = now;
         }
-        if (std::any_of(events.begin(), events.end(), IsFullscreenKey)) ToggleFullscreen(*s.window, s.game.options);
+        if (std::any_of(events.begin(), events.end(), IsFullscreenKey)) ToggleFullscreen(window, s.stage.Game().options);
         for (const InputEvent& e : events) {
-            DeliverInput(e, s.runtime->GetInput());
+            DeliverInput(e, s.stage.Runtime().GetInput());
             if (!build::DeveloperShortcuts || e.kind != InputEvent::Kind::KeyDown) continue;
             // Developer keys of the window itself, in developer builds only; the player's keys
             // (arrows, Enter, Space, Escape, W/A/S/D, +/-) never use them.
             if (e.key == "F12") wantScreenshot = true;
-            if (e.key == "F1") s.overlay->SetFpsCounterEnabled(!s.overlay->FpsCounterEnabled());
-            if (e.key == "F2") s.overlay->SetMemoryCounterEnabled(!s.overlay->MemoryCounterEnabled());
-            if (e.key == "F3") s.overlay->SetDeviceInfoEnabled(!s.overlay->DeviceInfoEnabled());
+            if (e.key == "F1") overlay.SetFpsCounterEnabled(!overlay.FpsCounterEnabled());
+            if (e.key == "F2") overlay.SetMemoryCounterEnabled(!overlay.MemoryCounterEnabled());
+            if (e.key == "F3") overlay.SetDeviceInfoEnabled(!overlay.DeviceInfoEnabled());
         }
-        s.scene->Frame(dt);
+        scene.Frame(dt);
         // The game's time and its per-frame work went on above; drawing and presenting wait for a
         // change on the screen. A screenshot is always of a frame drawn for it.
         const bool shoot = wantScreenshot || !step.screenshots.empty();
         bool draw = !s.firstFramePresented || shoot;
         if (paced) {
-            draw = s.renderer->Prepare(*s.scene) || draw;
+            draw = renderer.Prepare(scene) || draw;
         } else if (draw || ++undrawnFrames >= ScriptDrawEvery) {
             // Scripted checks at full speed draw the frames the script looks at, and a changed one
             // in every few besides, which keeps the drawing path in use at a fraction of its cost.
-            draw = s.renderer->Prepare(*s.scene) || draw;
+            draw = renderer.Prepare(scene) || draw;
         }
         if (draw) {
             undrawnFrames = 0;
-            s.renderer->Draw();
+            renderer.Draw();
 
             if (wantScreenshot && !s.dataDir.empty()) {
                 const std::string dir = s.dataDir + "/screenshots";
                 std::filesystem::create_directories(dir, ec);
-                SaveFrame(*s.renderer, dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
+                SaveFrame(renderer, dir + "/tilvo-" + std::to_string(++s.screenshotCount) + "-" + std::to_string(SDL_GetTicks()) + ".png");
             }
             if (player && !player->SaveScreenshots(step)) exitCode = 4;
-            s.window->Swap();
-            s.overlay->FramePresented();
+            window.Swap();
+            overlay.FramePresented();
             if (!s.firstFramePresented) {
                 // The start-up benchmark reads this line: the wall clock's moment, and the time since start.
                 s.firstFramePresented = true;
@@ -412,10 +342,7 @@ int Application::Run() {
         if (player && (step.quit || player->Finished())) running = false;
         if (exitCode != 0) running = false;
         if (Platform::QuitRequested()) running = false;  // the game asked to end the app
-        for (const std::string& url : Platform::TakeUrlsToOpen())
-            if (SDL_OpenURL(url.c_str()) != 0) Log::WarningText("Cannot open " + url + ": " + SDL_GetError());
-        if (const auto text = Platform::TakeClipboardRequest(); text && SDL_SetClipboardText(text->c_str()) != 0)
-            Log::WarningText(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
+        GameStage::ServePlatformRequests();
     }
     frames.Report();
     return exitCode;

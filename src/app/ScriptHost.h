@@ -33,9 +33,9 @@ public:
     bool Finished() const { return _player.Finished(); }
     bool SaveScreenshots(const ScriptPlayer::Step& step) const;                 // after the step's frame is drawn, before it is shown
     bool SaveInterfaceDumps(const ScriptPlayer::Step& step, int framesPresented) const;  // after the step
+    InterfaceSnapshot Snapshot() const;  // what a dump-ui writes and a tap-ui looks in
 
 private:
-    InterfaceSnapshot Snapshot() const;  // what a dump-ui writes and a tap-ui looks in
 
     ScriptPlayer _player;
     engine::Window* _window = nullptr;

@@ -377,24 +377,8 @@ void RemoteUser::GetLeaderboard(const std::string& boardId, const std::string& g
         return;
     }
     const UserData& user = *Account();
-    const std::string query =
-        ApiData::LeaderboardQuery(user.LocalId, Environment::AppVersion(), user.AuthToken, boardId, gamemode, themeId);
-    Get("/leaderboard", query, [cb = std::move(cb)](bool error, const std::string& text) {
-        TilvoUtilities::CheckError(error, text, "Leaderboard get SUCCESSFUL!", "Failed to get Leaderboard");
-        if (!cb) return;
-        if (error) {
-            cb(true, nullptr, nullptr, nullptr);
-            return;
-        }
-        // An unreadable body is a failure too, so the screen waiting on it always hears back.
-        auto reply = engine::FromJson<ApiData::LeaderboardResponse>(text);
-        if (!reply) {
-            cb(true, nullptr, nullptr, nullptr);
-            return;
-        }
-        const ApiData::LeaderboardResponse& boards = *reply.Value();
-        cb(false, &boards.scoreLB, &boards.timeLB, &boards.moveLB);
-    });
+    GetBoards("/leaderboard", ApiData::LeaderboardQuery(user.LocalId, Environment::AppVersion(), user.AuthToken, boardId, gamemode, themeId),
+              "Leaderboard get SUCCESSFUL!", "Failed to get Leaderboard", std::move(cb));
 }
 
 void RemoteUser::GetDailyLeaderboard(const std::string& boardId, const std::string& date, LeaderboardCallback cb) {
@@ -404,14 +388,20 @@ void RemoteUser::GetDailyLeaderboard(const std::string& boardId, const std::stri
         return;
     }
     const UserData& user = *Account();
-    const std::string query = ApiData::DailyLeaderboardQuery(user.LocalId, Environment::AppVersion(), user.AuthToken, boardId, date);
-    Get("/dailyleaderboard", query, [cb = std::move(cb)](bool error, const std::string& text) {
-        TilvoUtilities::CheckError(error, text, "Daily leaderboard get SUCCESSFUL!", "Failed to get the daily leaderboard");
+    GetBoards("/dailyleaderboard", ApiData::DailyLeaderboardQuery(user.LocalId, Environment::AppVersion(), user.AuthToken, boardId, date),
+              "Daily leaderboard get SUCCESSFUL!", "Failed to get the daily leaderboard", std::move(cb));
+}
+
+void RemoteUser::GetBoards(const std::string& path, const std::string& query, const std::string& success, const std::string& failure,
+                           LeaderboardCallback cb) {
+    Get(path, query, [cb = std::move(cb), success, failure](bool error, const std::string& text) {
+        TilvoUtilities::CheckError(error, text, success, failure);
         if (!cb) return;
         if (error) {
             cb(true, nullptr, nullptr, nullptr);
             return;
         }
+        // An unreadable body is a failure too, so the screen waiting on it always hears back.
         auto reply = engine::FromJson<ApiData::LeaderboardResponse>(text);
         if (!reply) {
             cb(true, nullptr, nullptr, nullptr);

@@ -55,6 +55,9 @@ private:
     WebHelper* Helper();   // the scene's WebHelper; looked up again if the scene was rebuilt
     void PostJson(const std::string& path, const std::string& body, RequestCallback cb);
     void Get(const std::string& path, const std::string& query, RequestCallback cb);
+    // GET of one of the leaderboard routes; the callback always hears back, a failure included.
+    void GetBoards(const std::string& path, const std::string& query, const std::string& success, const std::string& failure,
+                   LeaderboardCallback cb);
     // Wraps a reply handler so it does nothing once this user is gone.
     RequestCallback Bind(std::function<void(RemoteUser&, bool, const std::string&)> handler);
     void Link(const std::string& path, const std::string& body, const std::string& success, const std::string& failure,

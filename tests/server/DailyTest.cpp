@@ -4,6 +4,7 @@
 #include "MissingTool.h"
 #include "PgCluster.h"
 #include "ServerProcess.h"
+#include "ServerStorageTest.h"
 #include "WaitUntil.h"
 #include "server/PostgresConnection.h"
 #include "server/OpenStorage.h"
@@ -43,17 +44,11 @@ int64_t Epoch(std::chrono::sys_days day, std::chrono::seconds into) {
     return std::chrono::duration_cast<std::chrono::seconds>((day + into).time_since_epoch()).count();
 }
 
-class DailyServer : public ::testing::TestWithParam<std::string> {
+class DailyServer : public ServerStorageTest {
 protected:
     void SetUp() override {
-        if (GetParam() == "postgresql") {
-            std::string why;
-            _cluster = PgCluster::Shared(why);
-            if (!_cluster) TILVO_SKIP_OR_FAIL_MISSING("PostgreSQL (" + why + ")");
-            _db = _cluster->CreateDatabase();
-        } else {
-            _db = "sqlite:" + (_dir.Path() / "tilvo.db").string();
-        }
+        ServerStorageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         SetClock(std::chrono::sys_days(std::chrono::year(2028) / 3 / 1), std::chrono::hours(10));
     }
 
@@ -86,26 +81,7 @@ protected:
         return "/dailyleaderboard?localId=" + p.LocalId + "&version=1.0&authToken=" + p.Token + "&boardId=" + board + "&date=" + date;
     }
 
-    int64_t CountRows(const std::string& table) const {
-        if (GetParam() == "postgresql") {
-            tilvo::server::PostgresConnection c(_db);
-            auto r = c.Run("SELECT COUNT(*) FROM " + table, {});
-            return std::stoll(PQgetvalue(r.get(), 0, 0));
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open((_dir.Path() / "tilvo.db").c_str(), &db);
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &q, nullptr);
-        const int64_t n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
-        sqlite3_finalize(q);
-        sqlite3_close(db);
-        return n;
-    }
-
-    TempDir _dir;
     std::filesystem::path _clock = _dir.Path() / "clock";
-    std::string _db;
-    PgCluster* _cluster = nullptr;
 };
 
 TEST_P(DailyServer, TheDaysDealIsTheSameForEveryoneAndCachedUntilUtcMidnight) {

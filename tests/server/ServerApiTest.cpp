@@ -2,6 +2,7 @@
 #include "BuildSettings.h"
 #include "PgCluster.h"
 #include "ServerProcess.h"
+#include "ServerStorageTest.h"
 #include "MissingTool.h"
 #include "WaitUntil.h"
 #include "server/Crypto.h"
@@ -105,19 +106,8 @@ bool Listening(int port) {
 }
 
 
-class ServerApi : public ::testing::TestWithParam<std::string> {
+class ServerApi : public ServerStorageTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == "postgresql") {
-            std::string why;
-            _cluster = PgCluster::Shared(why);
-            if (!_cluster) TILVO_SKIP_OR_FAIL_MISSING("PostgreSQL (" + why + ")");
-            _db = _cluster->CreateDatabase();
-        } else {
-            _db = "sqlite:" + (_dir.Path() / "tilvo.db").string();
-        }
-    }
-
     std::unique_ptr<ServerProcess> Start(std::vector<std::string> args = {}) {
         args.insert(args.end(), {"--db", _db, "--signup-rate", "0", "--score-rate", "0"});
         return std::make_unique<ServerProcess>(args, _dir.Path() / "server.log");
@@ -141,26 +131,6 @@ protected:
         return s.str();
     }
 
-    // Rows of a table as the engine holds them, read beside the server.
-    int64_t CountRows(const std::string& table) const {
-        if (GetParam() == "postgresql") {
-            tilvo::server::PostgresConnection c(_db);
-            auto r = c.Run("SELECT COUNT(*) FROM " + table, {});
-            return std::stoll(PQgetvalue(r.get(), 0, 0));
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open((_dir.Path() / "tilvo.db").c_str(), &db);
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &q, nullptr);
-        const int64_t n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
-        sqlite3_finalize(q);
-        sqlite3_close(db);
-        return n;
-    }
-
-    TempDir _dir;
-    std::string _db;
-    PgCluster* _cluster = nullptr;
 };
 
 TEST_P(ServerApi, GuestAccountFlowFromSignupToLeaderboard) {

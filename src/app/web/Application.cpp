@@ -3,32 +3,23 @@
 // of our own, since a page must hand control back after every frame. The data folder is IndexedDB
 // (mounted and loaded by the page before main runs); the backend is the page's own origin unless
 // ?backend= names another. Script lines come from the page (window.tilvo.push) and run in order,
-// as the desktop's script player runs a script file.
+// each played by a ScriptHost as the desktop plays a script file.
 #include "app/Application.h"
 
-#include "app/BoardTemplates.h"
 #include "app/GameComposition.h"
+#include "app/GameStage.h"
 #include "app/InterfaceDump.h"
-#include "app/PieceLocator.h"
-#include "app/ScriptPlayer.h"
+#include "app/ScriptHost.h"
 #include "backend/Environment.h"
-#include "board/PieceHelper.h"
 #include "game/GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
-#include "engine/core/Services.h"
 #include "engine/gfx/GlRenderer.h"
-#include "engine/net/WebRequests.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/PerformanceOverlay.h"
 #include "engine/platform/Window.h"
 #include "engine/runtime/EngineRuntime.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/AssetLoader.h"
-#include "engine/services/ServiceUrls.h"
-#include "engine/ui/TextLabel.h"
-#include "model/GameMaster.h"
-#include "persistence/SaveManager.h"
 #include "persistence/UserFolders.h"
 
 #include <SDL.h>
@@ -54,7 +45,7 @@ constexpr const char* FontFolder = "/fonts";
 // The script lines the page queued, one parsed line at a time.
 struct PageScript {
     std::deque<std::string> lines;
-    std::optional<ScriptPlayer> current;
+    std::unique_ptr<ScriptHost> current;
     std::string output;  // the last dump-ui's text
     int frames = 0;
     std::string error;
@@ -73,36 +64,20 @@ std::string PageBackend() {
 }  // namespace
 
 struct Application::State {
-    std::optional<ServiceUrls> serviceUrls;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    std::unique_ptr<Scene> scene;
-    std::unique_ptr<EngineRuntime> runtime;
-    GameScene game;
-    PerformanceOverlay* overlay = nullptr;
+    GameStage stage;
     bool firstFramePresented = false;
     bool startUpReported = false;
     Uint64 last = 0;
     bool paused = false;
 
-    void Frame();                          // one step of the game, drawn when the screen changed
-    InterfaceSnapshot Snapshot() const;    // what dump-ui and tap-ui read
+    void Frame();  // one step of the game, drawn when the screen changed
 };
 
 Application::Application(AppOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
 
 Application::~Application() {
     emscripten_cancel_main_loop();
-    if (_state->scene) {
-        _state->scene->SendApplicationQuit();
-        _state->scene->Shutdown();
-    }
-    _state->runtime.reset();
-    _state->scene.reset();
-    TextLabel::SetMeasure({});
-    _state->renderer.reset();
-    _state->window.reset();
-    if (_state->serviceUrls) Services::Clear<ServiceUrls>(&*_state->serviceUrls);
+    _state->stage.Close();
     SDL_Quit();
 }
 
@@ -110,12 +85,7 @@ int Application::Run() {
     State& s = *_state;
     PrepareGameAudio();
     const std::string backend = _options.backendUrl.empty() ? PageBackend() : _options.backendUrl;
-    if (!backend.empty()) {
-        s.serviceUrls = ServiceUrls::ForBackend(backend);
-        Services::Set<ServiceUrls>(&*s.serviceUrls);
-        GameMaster::RestoreBuiltInSettings();  // its backend and analytics endpoints follow
-        Log::InfoText("Backend: " + s.serviceUrls->Backend);
-    }
+    if (!backend.empty()) s.stage.UseBackend(backend);
     const UserFolders folders = UserFolders::InOne(DataFolder);
     std::error_code ec;
     std::filesystem::create_directories(folders.data, ec);
@@ -131,41 +101,11 @@ int Application::Run() {
     windowOptions.vsync = true;  // the browser paces the frames
     windowOptions.gles = true;   // WebGL 2 is OpenGL ES 3.0
     windowOptions.multisample = _options.multisample >= 0 ? _options.multisample : 4;
-    std::string error;
-    s.window = Window::Open(windowOptions, error);
-    if (!s.window) {
-        Log::ErrorText("tilvo: " + error);
-        return 1;
-    }
-    Environment::SetRefreshRate(s.window->RefreshRate());
-    GlRendererOptions rendererOptions;
-    rendererOptions.gles = s.window->IsGles();
-    rendererOptions.pieceMaterial = PieceHelper::MaterialKeys();
-    rendererOptions.fonts.regular = std::string(FontFolder) + "/DejaVuSans.ttf";
-    rendererOptions.fonts.bold = std::string(FontFolder) + "/DejaVuSans-Bold.ttf";
-    s.renderer = GlRenderer::Create(rendererOptions, error);
-    if (!s.renderer) {
-        Log::ErrorText("tilvo: " + error);
-        return 1;
-    }
-    TextLabel::SetMeasure([renderer = s.renderer.get()](const std::string& text, int pixels, bool bold) -> std::optional<Vector2> {
-        const TexturePtr drawn = renderer->Text().Render(text, pixels, bold, TextJustify::Left);
-        if (!drawn) return std::nullopt;
-        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
-    });
-    SaveManager::SetFolders(folders);
-    s.scene = std::make_unique<Scene>();
-    s.scene->MakeActive();
+    if (!s.stage.OpenWindow(windowOptions) || !s.stage.CreateRenderer(FontFolder)) return 1;
     EngineRuntimeOptions runtimeOptions;
-    runtimeOptions.Config.CacheFile = RemoteConfigSettings::CacheFileIn(folders.cache);
     runtimeOptions.AudioOutput = true;
     runtimeOptions.ContentRoot = ContentFolder;
-    runtimeOptions.DownloadHost = ServiceUrls::Current().DownloadHost;
-    runtimeOptions.AssetCache = folders.cache / "content-cache";
-    s.runtime = std::make_unique<EngineRuntime>(*s.scene, runtimeOptions);
-    s.overlay = &s.scene->CreateObject("PerformanceOverlay").AddComponent<PerformanceOverlay>();
-    s.overlay->SetRendererDescription(s.renderer->Description());
-    s.game = ComposeGameScene(*s.scene, {}, GameBoards());
+    s.stage.Compose(folders, runtimeOptions);
     s.last = SDL_GetPerformanceCounter();
 
     // The page's frame callback, at the display's rate; the state lives on the heap past Run().
@@ -175,28 +115,14 @@ int Application::Run() {
 
 void Application::State::Frame() {
     State& s = *this;
+    Window& window = stage.GetWindow();
+    GlRenderer& renderer = stage.Renderer();
+    Scene& scene = stage.GetScene();
     PageScript& script = Page();
     std::vector<InputEvent> events;
-    s.window->PollEvents(events);
-    Environment::SetRefreshRate(s.window->RefreshRate());
-    for (const InputEvent& e : events) {
-        switch (e.kind) {
-        case InputEvent::Kind::FocusGained: s.scene->SendApplicationFocus(true); break;
-        case InputEvent::Kind::FocusLost: s.scene->SendApplicationFocus(false); break;
-        case InputEvent::Kind::Paused:
-            s.paused = true;
-            s.scene->SendApplicationPause(true);
-            break;
-        case InputEvent::Kind::Resumed:
-            s.paused = false;
-            s.scene->SendApplicationPause(false);
-            s.renderer->Invalidate();
-            break;
-        case InputEvent::Kind::Exposed:
-        case InputEvent::Kind::Resized: s.renderer->Invalidate(); break;
-        default: break;
-        }
-    }
+    window.PollEvents(events);
+    Environment::SetRefreshRate(window.RefreshRate());
+    for (const InputEvent& e : events) s.stage.OnWindowEvent(e, s.paused);
 
     // The next queued line becomes the script being played once the one before it is done.
     while (!script.current && !script.lines.empty()) {
@@ -209,40 +135,22 @@ void Application::State::Frame() {
             continue;
         }
         if (commands->empty()) continue;
-        script.current.emplace(std::move(*commands));
+        script.current = std::make_unique<ScriptHost>(std::move(*commands));
+        script.current->Attach(window, renderer, scene, stage.Game());
         script.error.clear();  // error() tells of the line played last
-        script.current->SetQuiet([] {
-            const auto* web = Services::Get<WebRequests>();
-            const auto* assets = AssetLoader::Current();
-            return (!web || web->InFlight() == 0) && (!assets || !assets->Busy());
-        });
     }
 
     float dt = ScriptStep;
     ScriptPlayer::Step step;
     const Uint64 now = SDL_GetPerformanceCounter();
+    const ScriptHost* host = script.current.get();  // the line this step plays, if any
+    std::unique_ptr<ScriptHost> failed;              // a line that failed this step, kept for its dumps
     if (script.current) {
-        auto toScreen = [&s](float x, float y) {
-            int w = 1, h = 1;
-            SDL_GetWindowSize(s.window->Native(), &w, &h);
-            const float sx = static_cast<float>(s.window->DrawableWidth()) / static_cast<float>(std::max(1, w));
-            const float sy = static_cast<float>(s.window->DrawableHeight()) / static_cast<float>(std::max(1, h));
-            return Vector2(x * sx, static_cast<float>(s.window->DrawableHeight()) - y * sy);
-        };
-        auto locate = [&s](const std::string& name) { return LocatePiece(*s.scene, name); };
-        auto facing = [&s](const std::string& name) { return PieceFacing(*s.scene, name); };
-        auto locateElement = [this](const std::string& name) -> std::optional<Vector2> {
-            const InterfaceSnapshot shown = Snapshot();
-            const InterfaceElement* element = InterfaceDump::Find(shown, name);
-            if (!element) return std::nullopt;
-            if (!element->interactable) Log::WarningText("tap-ui " + name + ": " + element->path + " is shown but would not take a tap now");
-            return element->rect.Center();
-        };
-        step = script.current->Next(ScriptStep, toScreen, locate, locateElement, facing);
+        step = script.current->Next(ScriptStep);
         if (!step.error.empty()) {
             Log::ErrorText("tilvo: " + step.error);
             script.error = step.error;
-            script.current.reset();
+            failed = std::move(script.current);
         }
         for (auto& e : step.events) events.push_back(std::move(e));
     } else {
@@ -252,15 +160,15 @@ void Application::State::Frame() {
     s.last = now;
     if (s.paused && !script.current) return;
 
-    for (const InputEvent& e : events) DeliverInput(e, s.runtime->GetInput());
-    s.scene->Frame(dt);
-    const bool draw = s.renderer->Prepare(*s.scene) || !s.firstFramePresented || !step.screenshots.empty();
+    for (const InputEvent& e : events) DeliverInput(e, s.stage.Runtime().GetInput());
+    scene.Frame(dt);
+    const bool draw = renderer.Prepare(scene) || !s.firstFramePresented || !step.screenshots.empty();
     if (draw) {
-        s.renderer->Draw();
+        renderer.Draw();
         // The page takes its own pictures of the canvas; a script's screenshot line only marks the frame.
         for (const std::string& path : step.screenshots) Log::InfoText("Screenshot: " + path + " (the page captures the canvas)");
-        s.window->Swap();
-        s.overlay->FramePresented();
+        window.Swap();
+        s.stage.Overlay().FramePresented();
         ++script.frames;
         if (!s.firstFramePresented) {
             s.firstFramePresented = true;
@@ -271,7 +179,7 @@ void Application::State::Frame() {
         }
     }
     // Ready once start-up has reached the main menu: what a harness's first line can count on.
-    if (!s.startUpReported && s.firstFramePresented && s.game.gameManager && s.game.gameManager->StartUpDone()) {
+    if (!s.startUpReported && s.firstFramePresented && s.stage.Game().gameManager && s.stage.Game().gameManager->StartUpDone()) {
         s.startUpReported = true;
         EM_ASM({
             if (window.tilvo) window.tilvo.ready = true;
@@ -279,32 +187,16 @@ void Application::State::Frame() {
         Log::InfoText("Start-up done");
     }
     for (const std::string& path : step.interfaceDumps) {
-        InterfaceSnapshot shown = Snapshot();
+        InterfaceSnapshot shown = host->Snapshot();
         shown.framesPresented = script.frames;
         int w = 1, h = 1;
-        SDL_GetWindowSize(s.window->Native(), &w, &h);
+        SDL_GetWindowSize(window.Native(), &w, &h);
         script.output = InterfaceDump::ToJson(shown, Vector2(static_cast<float>(w), static_cast<float>(h)));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << script.output;
         Log::InfoText("Interface dump: " + path);
     }
     if (script.current && (step.quit || script.current->Finished())) script.current.reset();
-    for (const std::string& url : Platform::TakeUrlsToOpen())
-        if (SDL_OpenURL(url.c_str()) != 0) Log::WarningText("Cannot open " + url + ": " + SDL_GetError());
-    if (const auto text = Platform::TakeClipboardRequest(); text && SDL_SetClipboardText(text->c_str()) != 0)
-        Log::WarningText(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
-}
-
-InterfaceSnapshot Application::State::Snapshot() const {
-    const State& s = *this;
-    auto measure = [&s](const std::string& text, int pixels, bool bold, TextAlignment alignment) -> std::optional<Vector2> {
-        const int column = static_cast<int>(alignment) % 3;
-        const TexturePtr drawn =
-            s.renderer->Text().Render(text, pixels, bold, column == 0 ? TextJustify::Left : column == 1 ? TextJustify::Center : TextJustify::Right);
-        if (!drawn) return std::nullopt;
-        return Vector2(static_cast<float>(drawn->Width()), static_cast<float>(drawn->Height()));
-    };
-    const Vector2 drawable{static_cast<float>(s.window->DrawableWidth()), static_cast<float>(s.window->DrawableHeight())};
-    return InterfaceDump::Take(*s.scene, s.game.screenManager, drawable, measure);
+    GameStage::ServePlatformRequests();
 }
 
 }  // namespace tilvo

@@ -44,6 +44,7 @@ public:
 
 private:
     friend class WebRequests;
+    friend struct WebTransferRecord;
 
     WebRequestOptions _options;
     WebResult _result = WebResult::InProgress;

@@ -5,6 +5,7 @@
 #include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/net/PictureDecoder.h"
+#include "engine/net/WebTransferRecord.h"
 
 #include <curl/curl.h>
 
@@ -39,8 +40,6 @@ void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-std::string_view MethodName(WebMethod method) { return method == WebMethod::Post ? "POST" : "GET"; }
 
 std::string TrimLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
@@ -142,23 +141,16 @@ private:
     std::thread _thread;  // last: starts once the rest is ready
 };
 
-struct WebRequests::Transfer {
-    std::shared_ptr<WebRequest> Request;
-    WebCallback OnDone;
+struct WebRequests::Transfer : WebTransferRecord {
+    using WebTransferRecord::WebTransferRecord;
     std::unique_ptr<CURL, EasyDeleter> Easy;
     std::unique_ptr<curl_slist, HeaderListDeleter> Headers;
-    bool Attached = false;  // added to the multi handle
-    bool Finished = false;  // outcome known, waiting for Deliver
-    WebResult Outcome = WebResult::InProgress;
-    std::string Error;
+    bool Attached = false;   // added to the multi handle
     std::string StatusLine;  // of the last response (redirects and 100-continue replace it)
-    std::size_t MaxBody = 0;
     bool BodyTooLarge = false;
     std::string AllowedOrigin;   // where a redirect may lead; empty when redirects are not followed
     std::string RefusedOrigin;   // set when a redirect led elsewhere and the transfer was ended
     std::shared_ptr<PictureJob> Decoding;  // the body is being decoded; done after that
-    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
-    int MinBytesPerSecond = 0, MinRateGraceSeconds = 0;
     bool TooSlow = false;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -230,10 +222,7 @@ WebRequests::~WebRequests() {
     auto* multi = static_cast<CURLM*>(_multi.get());
     for (auto& transfer : _transfers) {
         if (transfer->Attached) curl_multi_remove_handle(multi, transfer->Easy.get());
-        if (!transfer->Request->IsDone()) {
-            transfer->Request->_result = WebResult::Cancelled;
-            transfer->Request->_error = "Request cancelled: web requests shut down";
-        }
+        transfer->CancelAtShutDown();
     }
     if (!_transfers.empty()) Log::Info("WEBREQUEST Cancelled {0} requests at shut-down", _transfers.size());
     _transfers.clear();  // easy handles before the multi handle
@@ -253,11 +242,7 @@ std::shared_ptr<WebRequest> WebRequests::GetPicture(std::string url, WebHeaders 
 }
 
 std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCallback onDone) {
-    auto transfer = std::make_unique<Transfer>();
-    transfer->Request = std::make_shared<WebRequest>(std::move(options));
-    transfer->OnDone = std::move(onDone);
-    transfer->MaxBody = _settings.MaxBodyBytes;
-    if (transfer->Request->_options.MaxBodyBytes > 0) transfer->MaxBody = std::min(transfer->MaxBody, transfer->Request->_options.MaxBodyBytes);
+    auto transfer = std::make_unique<Transfer>(std::move(options), std::move(onDone), _settings);
     auto request = transfer->Request;
     const WebRequestOptions& opts = request->_options;
 
@@ -288,10 +273,7 @@ std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCall
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(_settings.MaxRedirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_settings.ConnectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(_settings.LowSpeedLimitBytes));
-    const int stallSeconds = opts.StallSeconds > 0 ? std::min(opts.StallSeconds, _settings.LowSpeedTimeSeconds) : _settings.LowSpeedTimeSeconds;
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds));
-    transfer->MinBytesPerSecond = _settings.MinBytesPerSecond;
-    transfer->MinRateGraceSeconds = _settings.MinRateGraceSeconds;
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(transfer->StallSeconds));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
@@ -363,32 +345,16 @@ void WebRequests::Poll() {
     for (auto& transfer : _transfers)
         if (transfer->Decoding && transfer->Decoding->Done) Decoded(*transfer);
 
-    // Callbacks may start or cancel requests, so the finished ones leave the list before any runs.
-    // What a frame hands over is held to a budget of text bodies, since whoever waits reads them
-    // at once: replies that finish together are handed over in the frames that follow, the first
-    // of them always, however large.
-    std::vector<std::unique_ptr<Transfer>> done;
-    std::size_t handed = 0;
-    for (auto& transfer : _transfers) {
-        const WebRequest& request = *transfer->Request;
-        if (request.Result() == WebResult::Cancelled) {
-            if (transfer->Decoding) transfer->Decoding->Abandoned = true;
-            done.push_back(std::move(transfer));
-        } else if (transfer->Finished) {
-            const std::size_t text = request._options.Response == WebBody::Text ? request._text.size() : 0;
-            if (handed > 0 && handed + text > _settings.MaxTextBytesPerPoll) continue;
-            handed += std::max<std::size_t>(text, 1);
-            done.push_back(std::move(transfer));
-        }
-    }
-    std::erase(_transfers, nullptr);
+    const auto done = TakeDeliverable(_transfers, _settings.MaxTextBytesPerPoll, [](Transfer& transfer) {
+        if (transfer.Decoding) transfer.Decoding->Abandoned = true;
+    });
     for (auto& transfer : done) {
         if (transfer->Attached) {
             curl_multi_remove_handle(multi, transfer->Easy.get());
             transfer->Attached = false;
         }
     }
-    for (auto& transfer : done) Deliver(*transfer);
+    for (auto& transfer : done) transfer->Deliver();
     _polling = false;
 }
 
@@ -406,11 +372,10 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
     } else if (transfer.TooSlow) {
         transfer.Outcome = WebResult::ConnectionError;
         request._stalled = true;
-        transfer.Error = "Transfer slower than " + std::to_string(transfer.MinBytesPerSecond) + " bytes a second after " +
-                         std::to_string(transfer.MinRateGraceSeconds) + " s";
+        transfer.Error = transfer.TooSlowText();
     } else if (transfer.BodyTooLarge) {
         transfer.Outcome = WebResult::DataProcessingError;
-        transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
+        transfer.Error = transfer.BodyTooLargeText();
     } else if (code != CURLE_OK) {
         transfer.Outcome = WebResult::ConnectionError;
         request._stalled = code == CURLE_OPERATION_TIMEDOUT;
@@ -420,7 +385,7 @@ void WebRequests::Finish(Transfer& transfer, int curlCode) {
         // curl says "timed out" for the stall and the connection limits too; the request's own
         // deadline is told apart by the time spent (curl measures from a moment a little later).
         if (request._stalled && deadlineMs > 0 && elapsedUs / 1000 + 10 >= deadlineMs) {
-            transfer.Error = "Timeout: no complete reply within the deadline of " + std::to_string(deadlineMs) + " ms";
+            transfer.Error = WebTransferRecord::TimeoutText(deadlineMs);
         } else {
             transfer.Error = curl_easy_strerror(code);
             if (transfer.ErrorBuffer[0] != '\0') transfer.Error += std::string(": ") + TrimLineEnd(transfer.ErrorBuffer);
@@ -454,18 +419,6 @@ void WebRequests::Decoded(Transfer& transfer) {
     }
     transfer.Decoding.reset();
     transfer.Finished = true;
-}
-
-void WebRequests::Deliver(Transfer& transfer) {
-    WebRequest& request = *transfer.Request;
-    if (request._result == WebResult::Cancelled) return;  // the owner no longer wants to hear of it
-    request._result = transfer.Outcome;
-    request._error = std::move(transfer.Error);
-    if (!request.Succeeded()) {
-        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + UrlForLog(request.Url()) +
-                         " failed: " + request._error);
-    }
-    if (transfer.OnDone) transfer.OnDone(request);
 }
 
 }  // namespace tilvo::engine

@@ -47,7 +47,6 @@ private:
     };
 
     void Finish(Transfer& transfer, int curlCode);
-    void Deliver(Transfer& transfer);
     void Decoded(Transfer& transfer);
 
     WebRequestSettings _settings;

@@ -6,9 +6,9 @@
 // [SECTION] transfers, start-up and shut-down  [SECTION] starting requests  [SECTION] polling and completion
 #include "engine/net/WebRequests.h"
 
-#include "engine/core/Credentials.h"
 #include "engine/core/Log.h"
 #include "engine/net/PictureDecoder.h"
+#include "engine/net/WebTransferRecord.h"
 
 #include <emscripten/fetch.h>
 
@@ -22,8 +22,6 @@
 namespace tilvo::engine {
 
 namespace {
-std::string_view MethodName(WebMethod method) { return method == WebMethod::Post ? "POST" : "GET"; }
-
 // "name: value\r\n" lines as the browser reports them, in order.
 WebHeaders ParseHeaders(std::string_view text) {
     WebHeaders out;
@@ -46,20 +44,13 @@ WebHeaders ParseHeaders(std::string_view text) {
 struct WebRequests::PictureJob {};
 class WebRequests::PictureWorker {};
 
-struct WebRequests::Transfer {
-    std::shared_ptr<WebRequest> Request;
-    WebCallback OnDone;
+struct WebRequests::Transfer : WebTransferRecord {
+    using WebTransferRecord::WebTransferRecord;
     emscripten_fetch_t* Fetch = nullptr;  // the browser's transfer while it runs
     std::vector<std::string> HeaderText;  // kept alive for the fetch's name/value array
     std::vector<const char*> HeaderArray;
-    bool Arrived = false;    // the browser reported the end; read in the next Poll()
-    bool Finished = false;   // outcome known, waiting for Deliver
-    WebResult Outcome = WebResult::InProgress;
-    std::string Error;
-    std::size_t MaxBody = 0;
+    bool Arrived = false;  // the browser reported the end; read in the next Poll()
     std::size_t Received = 0;
-    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
-    int MinBytesPerSecond = 0, MinRateGraceSeconds = 0, StallSeconds = 0;
     std::chrono::steady_clock::time_point LastProgress = Started;
 
     static void OnEnd(emscripten_fetch_t* fetch) { static_cast<Transfer*>(fetch->userData)->Arrived = true; }
@@ -84,10 +75,7 @@ WebRequests::WebRequests(WebRequestSettings settings) : _settings(std::move(sett
 WebRequests::~WebRequests() {
     for (auto& transfer : _transfers) {
         transfer->Close();
-        if (!transfer->Request->IsDone()) {
-            transfer->Request->_result = WebResult::Cancelled;
-            transfer->Request->_error = "Request cancelled: web requests shut down";
-        }
+        transfer->CancelAtShutDown();
     }
     if (!_transfers.empty()) Log::Info("WEBREQUEST Cancelled {0} requests at shut-down", _transfers.size());
     _transfers.clear();
@@ -107,16 +95,9 @@ std::shared_ptr<WebRequest> WebRequests::GetPicture(std::string url, WebHeaders 
 }
 
 std::shared_ptr<WebRequest> WebRequests::Send(WebRequestOptions options, WebCallback onDone) {
-    auto transfer = std::make_unique<Transfer>();
-    transfer->Request = std::make_shared<WebRequest>(std::move(options));
-    transfer->OnDone = std::move(onDone);
-    transfer->MaxBody = _settings.MaxBodyBytes;
+    auto transfer = std::make_unique<Transfer>(std::move(options), std::move(onDone), _settings);
     auto request = transfer->Request;
     const WebRequestOptions& opts = request->_options;
-    if (opts.MaxBodyBytes > 0) transfer->MaxBody = std::min(transfer->MaxBody, opts.MaxBodyBytes);
-    transfer->MinBytesPerSecond = _settings.MinBytesPerSecond;
-    transfer->MinRateGraceSeconds = _settings.MinRateGraceSeconds;
-    transfer->StallSeconds = opts.StallSeconds > 0 ? std::min(opts.StallSeconds, _settings.LowSpeedTimeSeconds) : _settings.LowSpeedTimeSeconds;
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
@@ -171,37 +152,20 @@ void WebRequests::Poll() {
             transfer->Close();
             transfer->Finished = true;
             transfer->Outcome = WebResult::DataProcessingError;
-            transfer->Error = "Response body larger than " + std::to_string(transfer->MaxBody) + " bytes";
+            transfer->Error = transfer->BodyTooLargeText();
         } else if (still >= transfer->StallSeconds || (transfer->MinBytesPerSecond > 0 && owed > 0 && static_cast<double>(transfer->Received) < owed)) {
             transfer->Close();
             transfer->Finished = true;
             transfer->Outcome = WebResult::ConnectionError;
             transfer->Request->_stalled = true;
-            transfer->Error = still >= transfer->StallSeconds
-                                  ? "Transfer stalled for " + std::to_string(transfer->StallSeconds) + " s"
-                                  : "Transfer slower than " + std::to_string(transfer->MinBytesPerSecond) + " bytes a second after " +
-                                        std::to_string(transfer->MinRateGraceSeconds) + " s";
+            transfer->Error =
+                still >= transfer->StallSeconds ? "Transfer stalled for " + std::to_string(transfer->StallSeconds) + " s" : transfer->TooSlowText();
         }
     }
 
-    // Callbacks may start or cancel requests, so the finished ones leave the list before any runs;
-    // a frame hands over text bodies up to its budget, the first always.
-    std::vector<std::unique_ptr<Transfer>> done;
-    std::size_t handed = 0;
-    for (auto& transfer : _transfers) {
-        const WebRequest& request = *transfer->Request;
-        if (request.Result() == WebResult::Cancelled) {
-            done.push_back(std::move(transfer));
-        } else if (transfer->Finished) {
-            const std::size_t text = request._options.Response == WebBody::Text ? request._text.size() : 0;
-            if (handed > 0 && handed + text > _settings.MaxTextBytesPerPoll) continue;
-            handed += std::max<std::size_t>(text, 1);
-            done.push_back(std::move(transfer));
-        }
-    }
-    std::erase(_transfers, nullptr);
+    const auto done = TakeDeliverable(_transfers, _settings.MaxTextBytesPerPoll, [](Transfer&) {});
     for (auto& transfer : done) transfer->Close();
-    for (auto& transfer : done) Deliver(*transfer);
+    for (auto& transfer : done) transfer->Deliver();
     _polling = false;
 }
 
@@ -222,11 +186,11 @@ void WebRequests::Finish(Transfer& transfer, int) {
         const double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - transfer.Started).count();
         const int deadlineMs = request._options.TimeoutMs;
         request._stalled = deadlineMs > 0 && elapsedMs + 10 >= deadlineMs;
-        transfer.Error = request._stalled ? "Timeout: no complete reply within the deadline of " + std::to_string(deadlineMs) + " ms"
+        transfer.Error = request._stalled ? WebTransferRecord::TimeoutText(deadlineMs)
                                           : std::string("Could not connect") + (fetch->statusText[0] ? std::string(": ") + fetch->statusText : "");
     } else if (bytes > transfer.MaxBody) {
         transfer.Outcome = WebResult::DataProcessingError;
-        transfer.Error = "Response body larger than " + std::to_string(transfer.MaxBody) + " bytes";
+        transfer.Error = transfer.BodyTooLargeText();
     } else {
         request._text.assign(fetch->data ? fetch->data : "", bytes);
         if (fetch->status >= 400) {
@@ -248,17 +212,5 @@ void WebRequests::Finish(Transfer& transfer, int) {
 }
 
 void WebRequests::Decoded(Transfer&) {}
-
-void WebRequests::Deliver(Transfer& transfer) {
-    WebRequest& request = *transfer.Request;
-    if (request._result == WebResult::Cancelled) return;  // the owner no longer wants to hear of it
-    request._result = transfer.Outcome;
-    request._error = std::move(transfer.Error);
-    if (!request.Succeeded()) {
-        Log::WarningText("WEBREQUEST " + std::string(MethodName(request._options.Method)) + " " + UrlForLog(request.Url()) +
-                         " failed: " + request._error);
-    }
-    if (transfer.OnDone) transfer.OnDone(request);
-}
 
 }  // namespace tilvo::engine
