@@ -10,8 +10,11 @@ all: build
 deps:
 	@scripts/install-deps
 
+# CI builds without debug information: a fifth less compiling and linking on its two cores, and
+# nothing of the suite reads it.
+CI_FLAGS := $(if $(filter true,$(CI)),-DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_C_FLAGS_DEBUG=)
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(CI_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
