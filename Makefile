@@ -2,9 +2,6 @@
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
-# Many cases wait on a server, a window or a timer rather than compute: the suite runs twice as
-# many at once as there are cores.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: all deps configure build run test web web-test bench package clean
 
@@ -30,7 +27,7 @@ run: build
 test: build
 	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web; \
 	 else echo "browser build skipped: emscripten is not installed (scripts/install-deps installs it)"; fi
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS) --timeout 300
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 	@if command -v emcc >/dev/null; then $(MAKE) --no-print-directory web-test; \
 	 else echo "wasm unit tests skipped: emscripten is not installed (scripts/install-deps installs it)"; fi
 
